@@ -1,0 +1,35 @@
+// zel-bench: a command-line tool over the program's logic, for benchmarks and inspection.
+// Each command lives in a bench_*.cpp file and registers itself with ZEL_BENCH_COMMAND.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+using BenchArgs = std::vector<std::string>;
+using BenchCommand = int (*)(const BenchArgs& args);
+
+struct BenchRegistrar {
+    BenchRegistrar(const char* name, const char* usage, BenchCommand command);
+};
+
+#define ZEL_BENCH_CAT2(a, b) a##b
+#define ZEL_BENCH_CAT(a, b) ZEL_BENCH_CAT2(a, b)
+#define ZEL_BENCH_COMMAND(name, usage, fn) \
+    static BenchRegistrar ZEL_BENCH_CAT(benchRegistrar_, __LINE__)(name, usage, fn)
+
+// Milliseconds since a start point, for the elapsed_ms= lines.
+inline long long ElapsedMs(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// Reads "--name value" from args (removing both); answers fallback when absent.
+std::string TakeOption(BenchArgs& args, const std::string& name, const std::string& fallback);
+// Parses a whole number argument; exits with a usage error when it is not one.
+long long ArgNumber(const std::string& text, const char* what);
+// Prints "zel-bench: message" to stderr and answers exit status 2.
+int BenchFail(const std::string& message);
+// Opens catalog NAME in DIR as the current catalog (globals set, silent messages);
+// answers false with a message on stderr when it cannot.
+bool BenchOpenCatalog(const std::string& dir, const std::string& name);

@@ -1,0 +1,26 @@
+#include "platform/qt_text.h"
+
+#include "storage/text1252.h"
+
+QString ToQt(const Text& text) {
+    QString s;
+    s.reserve(static_cast<qsizetype>(text.size()));
+    for (unsigned char c : text) s += QChar(static_cast<char16_t>(UnicodeOf1252(c)));
+    return s;
+}
+
+Text FromQt(const QString& text) {
+    Text out;
+    out.reserve(static_cast<size_t>(text.size()));
+    for (QChar ch : text) {
+        int b = AnsiOfUnicode(ch.unicode());
+        out += b < 0 ? '?' : static_cast<char>(b);
+    }
+    return out;
+}
+
+bool FitsAnsi(const QString& text) {
+    for (QChar ch : text)
+        if (AnsiOfUnicode(ch.unicode()) < 0) return false;
+    return true;
+}

@@ -1,0 +1,13 @@
+// Conversion between the program's Windows-1252 texts and Qt's Unicode strings; done
+// only where text crosses into or out of a widget.
+#pragma once
+
+#include <QString>
+
+#include "storage/globals.h"
+
+QString ToQt(const Text& text);
+// Characters that Windows-1252 cannot hold become '?'.
+Text FromQt(const QString& text);
+// True when every character of the string has a Windows-1252 byte.
+bool FitsAnsi(const QString& text);

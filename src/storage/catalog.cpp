@@ -1,0 +1,317 @@
+#include "storage/catalog.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/messages.h"
+#include "storage/fileio.h"
+#include "storage/mbf.h"
+#include "storage/settings.h"
+#include "storage/text1252.h"
+
+std::function<void()> gShowWrongCatalog;
+
+namespace {
+
+constexpr int kDefRecord = 16;
+constexpr int64_t kEndMarkerPos = 1072;
+constexpr int64_t kSettingsPos = 336;
+constexpr int kSettingsBytes = 400;  // bytes 336 to 735
+
+int FieldSum(const CatalogHeader& h) {
+    int s = 0;
+    for (int16_t l : h.FieldLength) s += l > 0 ? l : 0;
+    return s;
+}
+
+void EncodeHeader(const CatalogHeader& h, char* b) {
+    std::memset(b, 0, kHeaderBytes);
+    PutMbf(b, static_cast<float>(h.EntryCount));
+    for (int k = 0; k < kFieldCount; ++k) PutInt16(b + 4 + 2 * k, h.FieldLength[k]);
+    PutInt16(b + 46, h.RecordLength);
+    std::memcpy(b + 48, h.Reserved.data(), 6);
+}
+
+// Decodes the header bytes; answers the stored entry count as it stands (possibly
+// negative, fractional or huge) so that the caller can judge it.
+float DecodeHeader(const char* b, CatalogHeader& h) {
+    float raw = GetMbf(b);
+    int32_t count = GetMbfCount(b);
+    h.EntryCount = count >= 0 ? count : (raw < 0 ? -1 : 0);
+    for (int k = 0; k < kFieldCount; ++k) h.FieldLength[k] = GetInt16(b + 4 + 2 * k);
+    h.RecordLength = GetInt16(b + 46);
+    std::memcpy(h.Reserved.data(), b + 48, 6);
+    return raw;
+}
+
+void EmptyLayout(FieldDefs& defs, CatalogHeader& header) {
+    header.EntryCount = 0;
+    header.RecordLength = 0;
+    header.FieldLength.fill(0);
+    for (int k = 0; k < kFieldCount; ++k) {
+        defs[k].Type = kPlainField;
+        defs[k].Name = "Line " + std::to_string(k + 1);
+    }
+}
+
+float LoadDefinition(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header) {
+    int f = OpenDataFile(CatalogFilePath(dir, name, ".SET"), kModeRandom, kDefRecord);
+    if (f > 0) {
+        char rec[kDefRecord * kFieldCount];
+        if (FileRead(f, 0, rec, sizeof rec)) {
+            for (int k = 0; k < kFieldCount; ++k) {
+                defs[k].Name = OemToAnsi(Text(rec + kDefRecord * k, kFieldNameLength));
+                defs[k].Type = GetInt16(rec + kDefRecord * k + kFieldNameLength);
+            }
+        }
+        CloseFile(f);
+    }
+    float raw = 0;
+    f = OpenDataFile(CatalogFilePath(dir, name, ".DAT"), kModeRandom, kHeaderBytes);
+    if (f > 0) {
+        char b[kHeaderBytes];
+        if (FileRead(f, 0, b, sizeof b)) raw = DecodeHeader(b, header);
+        CloseFile(f);
+    }
+    return raw;
+}
+
+// True when the header describes a catalog that this program can read safely.
+bool HeaderIsSound(const CatalogHeader& h, float rawCount, int64_t dataLength) {
+    int sum = 0;
+    for (int16_t l : h.FieldLength) {
+        if (l < 0 || l > kMaxStoredFieldLength) return false;
+        sum += l;
+    }
+    if (h.RecordLength != (sum + 17 > kHeaderBytes ? sum + 17 : kHeaderBytes)) return false;
+    if (h.EntryCount < 0 || static_cast<float>(h.EntryCount) != rawCount) return false;
+    return (static_cast<int64_t>(h.EntryCount) + 1) * h.RecordLength <= dataLength;
+}
+
+int64_t FileSizeOf(const std::string& path) {
+    int f = OpenDataFile(path, kModeInput, 0);
+    if (f <= 0) return 0;
+    int64_t n = FileLength(f);
+    CloseFile(f);
+    return n;
+}
+
+void PutSettingsBlock(char* block, const CatalogSettings& s) {
+    // Offsets are relative to byte 336 of the definition file.
+    std::memcpy(block + 0, PadOrCut(s.ReportName, 14).data(), 14);
+    PutInt16(block + 14, s.ReportSelected);
+    PutInt16(block + 16, s.ColumnHeadings);
+    PutInt16(block + 30, s.DashedLine);
+    PutInt16(block + 46, s.PageLength);
+    PutMbf(block + 64, static_cast<float>(s.Sorted));
+    PutMbf(block + 68, static_cast<float>(s.LastSorted));
+    PutMbf(block + 72, static_cast<float>(s.FirstSorted));
+    const int16_t tail[] = {s.TopMargin, s.QVColWidth, s.LockTopLine, s.QVMaxLines,
+                            s.IgnoreCase, s.Spare1, s.Spare2, s.PageNumbers};
+    for (int i = 0; i < 8; ++i) PutInt16(block + 286 + 16 * i, tail[i]);
+}
+
+}  // namespace
+
+bool IsValidCatalogName(const Text& name) {
+    if (name.empty() || name.size() > 8) return false;
+    for (unsigned char c : name)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+std::string CatalogFilePath(const std::string& dir, const Text& name, const char* ext) {
+    return JoinPath(dir, name + ext);
+}
+
+bool ReadEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fileNo) {
+    if (number < 1) {
+        MsgBox("Bad RecNum");
+        return false;
+    }
+    const int len = header.RecordLength;
+    std::vector<char> rec(static_cast<size_t>(len > 16 ? len : 16));
+    FileRead(fileNo, static_cast<int64_t>(number) * len, rec.data(), rec.size());
+    const char* p = rec.data();
+    const char* end = rec.data() + rec.size();
+    entry.Status = GetMbfCount(p);  // -1 for a value that is no status
+    p += 4;
+    for (int k = 0; k < kFieldCount; ++k) {
+        int l = header.FieldLength[k];
+        if (l <= 0) {
+            entry.Field[k].clear();
+            continue;
+        }
+        if (p + l + 12 > end) l = static_cast<int>(end - p) - 12;  // a header that lies
+        entry.Field[k].assign(p, static_cast<size_t>(l > 0 ? l : 0));
+        p += l > 0 ? l : 0;
+    }
+    entry.NextEntry = GetMbfCount(p);
+    entry.PrevEntry = GetMbfCount(p + 4);
+    entry.MemoRecord = GetMbfCount(p + 8);
+    if (entry.NextEntry < 0) entry.NextEntry = 0;
+    if (entry.PrevEntry < 0) entry.PrevEntry = 0;
+    if (entry.MemoRecord < 0) entry.MemoRecord = 0;
+    return true;
+}
+
+bool WriteEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fileNo) {
+    if (number < 1) {
+        MsgBox("Bad RecNum");
+        return false;
+    }
+    const int sum = FieldSum(header);
+    const int padding = sum + 17 >= kHeaderBytes ? 1 : 38 - sum;
+    std::vector<char> rec(static_cast<size_t>(16 + sum + padding), 0);
+    char* p = rec.data();
+    PutMbf(p, static_cast<float>(entry.Status));
+    p += 4;
+    for (int k = 0; k < kFieldCount; ++k) {
+        int l = header.FieldLength[k];
+        if (l <= 0) continue;
+        Text t = PadOrCut(entry.Field[k], static_cast<size_t>(l));
+        std::memcpy(p, t.data(), static_cast<size_t>(l));
+        p += l;
+    }
+    PutMbf(p, static_cast<float>(entry.NextEntry));
+    PutMbf(p + 4, static_cast<float>(entry.PrevEntry));
+    PutMbf(p + 8, static_cast<float>(entry.MemoRecord));
+    entry.Padding.assign(static_cast<size_t>(padding), '\0');
+    return FileWrite(fileNo, static_cast<int64_t>(number) * header.RecordLength, rec.data(), rec.size());
+}
+
+bool WriteHeader(int fileNo, const CatalogHeader& header) {
+    char b[kHeaderBytes];
+    EncodeHeader(header, b);
+    return FileWrite(fileNo, 0, b, sizeof b);
+}
+
+void LoadCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header) {
+    LoadDefinition(dir, name, defs, header);
+}
+
+bool WriteCatalogDefinition(const std::string& basePath, const FieldDefs& defs, CatalogHeader& header) {
+    int f = OpenDataFile(basePath + ".SET", kModeRandom, kDefRecord);
+    if (f <= 0) return false;
+    char rec[kDefRecord * kFieldCount];
+    for (int k = 0; k < kFieldCount; ++k) {
+        std::memcpy(rec + kDefRecord * k, AnsiToOem(PadOrCut(defs[k].Name, kFieldNameLength)).data(), kFieldNameLength);
+        PutInt16(rec + kDefRecord * k + kFieldNameLength, defs[k].Type);
+    }
+    const char marker[4] = {2, 0, 0, 0};
+    bool ok = FileWrite(f, 0, rec, sizeof rec) && FileWrite(f, kEndMarkerPos, marker, sizeof marker);
+    ok = CloseFile(f) && ok;
+    if (!ok) return false;
+
+    f = OpenDataFile(basePath + ".DAT", kModeRandom, header.RecordLength > 0 ? header.RecordLength : kHeaderBytes);
+    if (f <= 0) return false;
+    header.Reserved.fill(0);
+    ok = WriteHeader(f, header);
+    return CloseFile(f) && ok;
+}
+
+void NewCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header) {
+    EmptyLayout(defs, header);
+    CatalogSettings s;
+    s.PageLength = 60;
+    s.QVColWidth = 20;
+    s.QVMaxLines = 2000;
+    s.Spare1 = 1;
+    s.Spare2 = 1;
+    s.PageNumbers = 1;
+    std::string savedDir = gCatalogDir;
+    gCatalogDir = dir;
+    WriteCatalogSettings(name, s);
+    gCatalogDir = savedDir;
+}
+
+void ReadCatalogSettings(const Text& name, CatalogSettings& s) {
+    int f = OpenDataFile(CatalogFilePath(gCatalogDir, name, ".SET"), kModeBinary, 0);
+    if (f <= 0) return;
+    char b[kSettingsBytes];
+    bool ok = FileRead(f, kSettingsPos, b, sizeof b);
+    CloseFile(f);
+    if (!ok) return;
+    s.ReportName.assign(b, 14);
+    s.ReportSelected = GetInt16(b + 14);
+    s.ColumnHeadings = GetInt16(b + 16);
+    s.DashedLine = GetInt16(b + 30);
+    s.PageLength = GetInt16(b + 46);
+    s.Sorted = GetMbfCount(b + 64);
+    s.LastSorted = GetMbfCount(b + 68);
+    s.FirstSorted = GetMbfCount(b + 72);
+    // A chain end that is no entry number leaves the catalog unsorted.
+    if (s.Sorted < 0 || s.LastSorted < 0 || s.FirstSorted < 0) s.Sorted = s.LastSorted = s.FirstSorted = 0;
+    int16_t* tail[] = {&s.TopMargin, &s.QVColWidth, &s.LockTopLine, &s.QVMaxLines,
+                       &s.IgnoreCase, &s.Spare1, &s.Spare2, &s.PageNumbers};
+    for (int i = 0; i < 8; ++i) *tail[i] = GetInt16(b + 286 + 16 * i);
+    if (s.PageLength > 500 || s.PageLength < 4) s.PageLength = 60;
+    gReportName = s.ReportSelected == 2 ? RTrim(s.ReportName) : Text();
+    if (s.QVMaxLines > 2000) s.QVMaxLines = 2000;
+    if (s.QVColWidth > 64) s.QVColWidth = 64;
+    if (s.QVColWidth < 3) s.QVColWidth = 3;
+    gCaseSensitive = s.IgnoreCase == 0;
+}
+
+bool WriteCatalogSettings(const Text& name, CatalogSettings& s) {
+    int f = OpenDataFile(CatalogFilePath(gCatalogDir, name, ".SET"), kModeBinary, 0);
+    if (f <= 0) return false;
+    s.IgnoreCase = gCaseSensitive ? 0 : 1;
+    s.ReportName = PadOrCut(gReportName, 14);
+    char b[kSettingsBytes];
+    // Bytes 412 to 621 of the file are not the writer's: keep what is there.
+    bool ok = FileRead(f, kSettingsPos, b, sizeof b);
+    if (ok) {
+        std::memset(b, 0, 76);
+        std::memset(b + 286, 0, kSettingsBytes - 286);
+        PutSettingsBlock(b, s);
+        ok = FileWrite(f, kSettingsPos, b, 76) && FileWrite(f, kSettingsPos + 286, b + 286, kSettingsBytes - 286);
+    }
+    return CloseFile(f) && ok;
+}
+
+bool IsSumType(int type) { return type == kSumField || type == kKeySumField; }
+bool IsIndexedType(int type) { return type == kKeyField || type == kKeySumField; }
+
+int OpenCatalog(const std::string& dir, const Text& name) {
+    if (!IsValidCatalogName(name)) return 0;
+    const std::string dat = CatalogFilePath(dir, name, ".DAT");
+    const std::string set = CatalogFilePath(dir, name, ".SET");
+    if (!FileExists(dat) || !FileExists(set)) return 0;
+    const int64_t datLength = FileSizeOf(dat);
+    if (datLength <= 0 || FileSizeOf(set) <= 0) return 0;
+
+    float raw = LoadDefinition(dir, name, gFieldDefs, gHeader);
+    if (raw < 0) return 0;
+
+    auto refuse = [&](int fileNo) {
+        EmptyLayout(gFieldDefs, gHeader);
+        if (fileNo > 0) CloseFile(fileNo);
+        if (gShowWrongCatalog) gShowWrongCatalog();
+        return 0;
+    };
+    if (!HeaderIsSound(gHeader, raw, datLength)) return refuse(0);
+
+    int f = OpenDataFile(dat, kModeBinary, 0);
+    if (f <= 0) return 0;
+    if (gHeader.EntryCount == 0) return f;
+    Entry first;
+    ReadEntry(first, gHeader, 1, f);
+    if (first.Status == kActiveEntry || first.Status == kDeletedEntry) return f;
+    return refuse(f);
+}
+
+void OpenCurrentCatalog() {
+    gCatalogName = ReadCurrentDB();
+    if (gCatalogName.empty()) return;
+    gDataFile = OpenCatalog(gCatalogDir, gCatalogName);
+    if (gDataFile > 0)
+        ReadCatalogSettings(gCatalogName, gSettings);
+    else
+        gCatalogName.clear();
+}
+
+void CloseCatalogFile(int fileNo) {
+    WriteHeader(fileNo, gHeader);
+    CloseFile(fileNo);
+}

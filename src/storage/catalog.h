@@ -1,0 +1,55 @@
+// Catalog data file NAME.DAT and definition file NAME.SET.
+//
+// NAME.DAT is a run of slots of RecordLength bytes (the larger of 17 plus the sum of the
+// 21 field lengths, and 54). Slot 0 is the header: EntryCount (MBF, 4 bytes), the 21
+// field lengths (int16 LE), RecordLength (int16 LE), six zero bytes, and filler. Slot n
+// is entry n: Status (MBF), the texts of the used fields in field order, each exactly its
+// length and blank-padded, NextEntry, PrevEntry, MemoRecord (MBF each), then zero bytes
+// to the end of the slot (at least one).
+//
+// NAME.SET holds 21 field definitions of 16 bytes (name, 14 bytes in CP437, then the
+// int16 type code), the settings block from byte 336 to 735 (see WriteCatalogSettings
+// for the byte positions) and the end marker 02 00 00 00 at byte 1072.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "storage/globals.h"
+
+using FieldDefs = std::array<FieldDef, kFieldCount>;
+
+// Reads entry number n; answers false (after "Bad RecNum") for a number below 1.
+bool ReadEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fileNo);
+// Writes entry number n, each used field padded or cut to its length. Answers false when
+// nothing was written (a number below 1 or a failed write, told to the user).
+bool WriteEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fileNo);
+// Writes the 54 header bytes at byte 0.
+bool WriteHeader(int fileNo, const CatalogHeader& header);
+
+void LoadCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header);
+// basePath: directory, separator and catalog name, no extension.
+bool WriteCatalogDefinition(const std::string& basePath, const FieldDefs& defs, CatalogHeader& header);
+void NewCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header);
+
+void ReadCatalogSettings(const Text& name, CatalogSettings& settings);
+bool WriteCatalogSettings(const Text& name, CatalogSettings& settings);
+
+bool IsSumType(int type);
+bool IsIndexedType(int type);
+
+// Opens a catalog's data file after checking its files; answers the file number, 0 when
+// the catalog was not opened. A damaged or older catalog shows the "not compatible" form.
+int OpenCatalog(const std::string& dir, const Text& name);
+void OpenCurrentCatalog();
+// Writes gHeader to the file and closes it.
+void CloseCatalogFile(int fileNo);
+
+// Shows the "CATALOG NOT COMPATIBLE" window modally; the main window installs the form.
+extern std::function<void()> gShowWrongCatalog;
+
+// The name rule for catalogs, reports and output files: 1 to 8 letters and digits.
+bool IsValidCatalogName(const Text& name);
+// Path of one of the catalog's files: dir, separator, name and extension.
+std::string CatalogFilePath(const std::string& dir, const Text& name, const char* ext);

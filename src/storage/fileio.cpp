@@ -1,0 +1,331 @@
+#include "storage/fileio.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/messages.h"
+#include "storage/text1252.h"
+
+namespace {
+
+constexpr int kMaxFileNumber = 511;
+constexpr size_t kReadAhead = 64 * 1024;
+
+struct OpenFile {
+    int fd = -1;
+    int mode = 0;
+    std::string path;
+    // Read cache: bytes [cacheStart, cacheStart + cache.size()) of the file.
+    int64_t cacheStart = 0;
+    std::vector<char> cache;
+};
+
+std::vector<OpenFile> gFiles(kMaxFileNumber + 1);
+
+OpenFile* Lookup(int fileNo) {
+    if (fileNo < 1 || fileNo > kMaxFileNumber || gFiles[fileNo].fd < 0) return nullptr;
+    return &gFiles[fileNo];
+}
+
+void ReportIoFailure(const char* what, const std::string& path, int err) {
+    if (err == ENOSPC || err == EDQUOT || err == EIO) {
+        FileErrorMessage(57);
+        return;
+    }
+    MsgBox(std::string("Could not ") + what + " the file " + FileNamePart(path) + ".", MsgButtons::OK,
+           MsgIcon::Exclamation, "File Error");
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::string FileNamePart(const std::string& path) {
+    size_t p = path.find_last_of('/');
+    return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+std::string DirectoryPart(const std::string& path) {
+    size_t p = path.find_last_of('/');
+    return p == std::string::npos ? std::string() : path.substr(0, p);
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+std::string ResolvePath(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) return path;
+    std::string dir = DirectoryPart(path);
+    std::string name = FileNamePart(path);
+    if (name.empty()) return path;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return path;
+    std::string found;
+    Text want = UpperCase1252(name);
+    while (dirent* e = ::readdir(d)) {
+        std::string candidate = e->d_name;
+        if (candidate.size() == name.size() && UpperCase1252(candidate) == want) {
+            found = candidate;
+            break;
+        }
+    }
+    ::closedir(d);
+    if (found.empty()) return path;
+    return dir.empty() ? found : dir + "/" + found;
+}
+
+int FileErrorCodeOf(int err, int mode) {
+    switch (err) {
+    case ENXIO:
+    case ENODEV: return 68;
+    case ENOMEDIUM: return 71;
+    case ENOSPC:
+    case EDQUOT:
+    case EIO: return 57;
+    case ENAMETOOLONG:
+    case EINVAL: return 64;
+    case ENOENT:
+        // A missing file read in input mode has no message; a missing directory has.
+        return mode == kModeInput ? 0 : 76;
+    case ENOTDIR: return 76;
+    case EISDIR: return 54;
+    default: return 0;
+    }
+}
+
+int FileErrorMessage(int code) {
+    const char* text = nullptr;
+    switch (code) {
+    case 68: text = "That device appears to be unavailable."; break;
+    case 71: text = "The disk is not ready."; break;
+    case 57: text = "The disk is full."; break;
+    case 64:
+    case 52: text = "That file name is illegal."; break;
+    case 76: text = "That path doesn't exist."; break;
+    case 54: text = "Can't open your file for that type of access."; break;
+    case 55: text = "That file is already open."; break;
+    case 62:
+        text = "This file has a nonstandard end-of-file marker,"
+               "or an attempt was made to read beyond "
+               "the end-of-file marker.";
+        break;
+    default: return 3;
+    }
+    MsgButtons buttons = code == 68 ? MsgButtons::RetryCancel : MsgButtons::OK;
+    MsgAnswer a = MsgBox(text, buttons, MsgIcon::Exclamation, "File Error");
+    return a == MsgAnswer::Retry ? 0 : 2;
+}
+
+bool FileExists(const std::string& path) {
+    if (path.empty()) return false;
+    return IsRegularFile(ResolvePath(path));
+}
+
+int OpenDataFile(const std::string& path, int mode, int recordLength, bool privateFile) {
+    if (mode < kModeOutput || mode > kModeBinary) return 0;
+    if (mode == kModeRandom && recordLength < 1) return 0;
+    for (;;) {
+        int fileNo = 0;
+        for (int i = 1; i <= kMaxFileNumber; ++i) {
+            if (gFiles[i].fd < 0) { fileNo = i; break; }
+        }
+        int err = 0;
+        int fd = -1;
+        std::string real = ResolvePath(path);
+        if (fileNo == 0) {
+            err = EMFILE;
+        } else if (path.empty()) {
+            err = EINVAL;
+        } else {
+            mode_t perms = privateFile ? 0600 : 0666;
+            int flags = O_CLOEXEC;
+            switch (mode) {
+            case kModeOutput: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+            case kModeInput: flags |= O_RDONLY; break;
+            case kModeAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+            default: flags |= O_RDWR | O_CREAT; break;
+            }
+            fd = ::open(real.c_str(), flags, perms);
+            // Random and binary files that cannot be written (read-only media, a file
+            // without write permission) are still opened for reading.
+            if (fd < 0 && (mode == kModeRandom || mode == kModeBinary) && (errno == EACCES || errno == EROFS || errno == EPERM))
+                fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                err = errno;
+            } else {
+                struct stat st;
+                if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+                    ::close(fd);
+                    fd = -1;
+                    err = EISDIR;
+                }
+            }
+        }
+        if (fd >= 0) {
+            OpenFile& f = gFiles[fileNo];
+            f.fd = fd;
+            f.mode = mode;
+            f.path = real;
+            f.cacheStart = 0;
+            f.cache.clear();
+            return fileNo;
+        }
+        int code = FileErrorCodeOf(err, mode);
+        if (code == 0 || FileErrorMessage(code) != 0) return 0;
+    }
+}
+
+bool FileRead(int fileNo, int64_t pos, void* buf, size_t n) {
+    OpenFile* f = Lookup(fileNo);
+    std::memset(buf, 0, n);
+    if (!f || pos < 0) return false;
+    char* out = static_cast<char*>(buf);
+    // Small reads go through the read-ahead cache; large ones straight to the file.
+    if (n <= kReadAhead / 4) {
+        int64_t cacheEnd = f->cacheStart + static_cast<int64_t>(f->cache.size());
+        if (pos < f->cacheStart || pos + static_cast<int64_t>(n) > cacheEnd) {
+            f->cache.resize(kReadAhead);
+            ssize_t got;
+            do {
+                got = ::pread(f->fd, f->cache.data(), kReadAhead, pos);
+            } while (got < 0 && errno == EINTR);
+            if (got < 0) {
+                int err = errno;
+                f->cache.clear();
+                ReportIoFailure("read", f->path, err);
+                return false;
+            }
+            f->cache.resize(static_cast<size_t>(got));
+            f->cacheStart = pos;
+        }
+        int64_t offset = pos - f->cacheStart;
+        int64_t avail = static_cast<int64_t>(f->cache.size()) - offset;
+        if (avail > 0) std::memcpy(out, f->cache.data() + offset, std::min<int64_t>(avail, static_cast<int64_t>(n)));
+        return true;
+    }
+    size_t done = 0;
+    while (done < n) {
+        ssize_t got = ::pread(f->fd, out + done, n - done, pos + static_cast<int64_t>(done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ReportIoFailure("read", f->path, errno);
+            return false;
+        }
+        if (got == 0) break;  // end of file: the rest stays zero
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool FileWrite(int fileNo, int64_t pos, const void* buf, size_t n) {
+    OpenFile* f = Lookup(fileNo);
+    if (!f || pos < 0) return false;
+    if (f->mode == kModeInput) {
+        ReportIoFailure("write", f->path, EBADF);
+        return false;
+    }
+    const char* in = static_cast<const char*>(buf);
+    size_t done = 0;
+    while (done < n) {
+        ssize_t put = f->mode == kModeAppend || f->mode == kModeOutput
+                          ? ::write(f->fd, in + done, n - done)
+                          : ::pwrite(f->fd, in + done, n - done, pos + static_cast<int64_t>(done));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            f->cache.clear();
+            ReportIoFailure("write", f->path, err);
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    // Keep the read cache in step with what was written.
+    int64_t cacheEnd = f->cacheStart + static_cast<int64_t>(f->cache.size());
+    int64_t end = pos + static_cast<int64_t>(n);
+    if (!f->cache.empty() && pos < cacheEnd + 1 && end > f->cacheStart) {
+        if (end > cacheEnd && end - f->cacheStart <= static_cast<int64_t>(kReadAhead)) {
+            f->cache.resize(static_cast<size_t>(end - f->cacheStart), 0);
+            cacheEnd = end;
+        }
+        int64_t from = std::max(pos, f->cacheStart);
+        int64_t to = std::min(end, cacheEnd);
+        if (to > from) std::memcpy(f->cache.data() + (from - f->cacheStart), in + (from - pos), static_cast<size_t>(to - from));
+    }
+    return true;
+}
+
+bool FilePrint(int fileNo, const std::string& text) {
+    OpenFile* f = Lookup(fileNo);
+    if (!f) return false;
+    return FileWrite(fileNo, FileLength(fileNo), text.data(), text.size());
+}
+
+int64_t FileLength(int fileNo) {
+    OpenFile* f = Lookup(fileNo);
+    if (!f) return -1;
+    struct stat st;
+    if (::fstat(f->fd, &st) != 0) return -1;
+    return st.st_size;
+}
+
+std::string FilePath(int fileNo) {
+    OpenFile* f = Lookup(fileNo);
+    return f ? f->path : std::string();
+}
+
+bool FileSync(int fileNo) {
+    OpenFile* f = Lookup(fileNo);
+    if (!f) return false;
+    if (::fsync(f->fd) != 0) {
+        ReportIoFailure("write", f->path, errno);
+        return false;
+    }
+    return true;
+}
+
+bool CloseFile(int fileNo) {
+    OpenFile* f = Lookup(fileNo);
+    if (!f) return false;
+    int rc = ::close(f->fd);
+    int err = errno;
+    std::string path = f->path;
+    *f = OpenFile{};
+    if (rc != 0 && err != EINTR) {
+        ReportIoFailure("write", path, err);
+        return false;
+    }
+    return true;
+}
+
+void CloseAllFiles() {
+    for (int i = 1; i <= kMaxFileNumber; ++i) {
+        if (gFiles[i].fd >= 0) ::close(gFiles[i].fd);
+        gFiles[i] = OpenFile{};
+    }
+}
+
+int OpenFileCount() {
+    return static_cast<int>(std::count_if(gFiles.begin(), gFiles.end(), [](const OpenFile& f) { return f.fd >= 0; }));
+}
+
+bool ReplaceFile(const std::string& newPath, const std::string& targetPath) {
+    if (::rename(newPath.c_str(), targetPath.c_str()) != 0) {
+        ReportIoFailure("replace", targetPath, errno);
+        return false;
+    }
+    return true;
+}

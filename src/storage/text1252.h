@@ -1,0 +1,31 @@
+// Windows-1252 text: the one upper-case fold shared by searches, index keys and end-point
+// tests; the CP437 conversion of stored field names; conversion to and from UTF-8 at the
+// edges of the program; and the blank padding of fixed-width fields.
+#pragma once
+
+#include <string>
+
+#include "storage/globals.h"
+
+unsigned char UpperChar1252(unsigned char c);
+Text UpperCase1252(const Text& s);
+// Byte-wise comparison of the upper-case folds: <0, 0, >0.
+int CompareFolded1252(const Text& a, const Text& b);
+
+Text AnsiToOem(const Text& s);
+Text OemToAnsi(const Text& s);
+
+// Unicode of one Windows-1252 byte (U+FFFD for the five unassigned bytes).
+char32_t UnicodeOf1252(unsigned char c);
+// The Windows-1252 byte of a code point, or -1 when Windows-1252 cannot hold it.
+int AnsiOfUnicode(char32_t cp);
+std::string Utf8FromAnsi(const Text& s);
+// Converts UTF-8 to Windows-1252; characters it cannot hold become '?' and clear *lossless.
+Text AnsiFromUtf8(const std::string& s, bool* lossless = nullptr);
+
+// Trailing blanks (spaces) removed.
+Text RTrim(const Text& s);
+// Leading and trailing blanks removed.
+Text Trim(const Text& s);
+// Padded with spaces or cut to exactly n bytes.
+Text PadOrCut(const Text& s, size_t n);

@@ -1,0 +1,57 @@
+#include "testkit.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "storage/fileio.h"
+
+TempDir::TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zeltest-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string FileDigest(const std::string& path) {
+    if (!std::filesystem::exists(path)) return "";
+    // FNV-1a over the bytes, with the size: enough to show that a file did not change.
+    std::string bytes = ReadFileBytes(path);
+    unsigned long long h = 1469598103934665603ULL;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ULL;
+    std::ostringstream s;
+    s << bytes.size() << ":" << std::hex << h;
+    return s.str();
+}
+
+std::string FixturePath(const std::string& name) { return std::string(ZEL_FIXTURES) + "/" + name; }
+
+ZelTest::ZelTest() {
+    CloseAllFiles();
+    ResetGlobals();
+    gProgramDir = dir.path();
+    gCatalogDir = dir.path();
+    gIniPath = dir / "ZEL.INI";
+}
+
+ZelTest::~ZelTest() {
+    CloseAllFiles();
+    ResetGlobals();
+}

@@ -1,0 +1,43 @@
+// Helpers shared by the tests: a scratch directory, file bytes, and a fixture that
+// starts every case from fresh program-wide state with a scripted message seam.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/scripted_messages.h"
+#include "storage/globals.h"
+
+// A fresh directory under the system's temp folder, removed with its contents.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+// A stable digest of a file's bytes ("" for a missing file), to show a file unchanged.
+std::string FileDigest(const std::string& path);
+// Path of a file under tests/fixtures.
+std::string FixturePath(const std::string& name);
+
+// Resets the program-wide state, points the program and catalog directories at a
+// scratch directory, and records messages.
+class ZelTest : public ::testing::Test {
+protected:
+    ZelTest();
+    ~ZelTest() override;
+    TempDir dir;
+    ScriptedMessages msgs;
+};
