@@ -152,7 +152,8 @@ int OpenDataFile(const std::string& path, int mode, int recordLength, bool priva
             err = EINVAL;
         } else {
             mode_t perms = privateFile ? 0600 : 0666;
-            int flags = O_CLOEXEC;
+            // Non-blocking, so that a pipe or device file cannot hang the open.
+            int flags = O_CLOEXEC | O_NONBLOCK;
             switch (mode) {
             case kModeOutput: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
             case kModeInput: flags |= O_RDONLY; break;
@@ -163,15 +164,19 @@ int OpenDataFile(const std::string& path, int mode, int recordLength, bool priva
             // Random and binary files that cannot be written (read-only media, a file
             // without write permission) are still opened for reading.
             if (fd < 0 && (mode == kModeRandom || mode == kModeBinary) && (errno == EACCES || errno == EROFS || errno == EPERM))
-                fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+                fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             if (fd < 0) {
                 err = errno;
             } else {
+                // Only ordinary files are the program's files: a directory cannot be
+                // opened for that access, and a pipe or device counts as unavailable.
                 struct stat st;
-                if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+                if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                    err = (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) ? EISDIR : ENXIO;
                     ::close(fd);
                     fd = -1;
-                    err = EISDIR;
+                } else {
+                    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
                 }
             }
         }
