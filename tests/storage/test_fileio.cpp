@@ -101,10 +101,15 @@ TEST_F(FileIoTest, BinaryOpenCreatesAndReadsZerosPastTheEnd) {
     EXPECT_FALSE(FileRead(g, 0, d, 1));
 }
 
-TEST_F(FileIoTest, ReadsSeeEveryWriteThroughTheCache) {
+TEST_F(FileIoTest, ReadsSeeEveryWriteThroughCacheAndBatch) {
     int f = OpenDataFile(dir / "C.BIN", kModeBinary, 0);
     std::string model;
     for (int i = 0; i < 2000; ++i) {
+        // Every other run of 100 writes goes through a write batch.
+        if (i % 100 == 0) {
+            if ((i / 100) % 2) FileBeginBatch(f);
+            else ASSERT_TRUE(FileEndBatch(f));
+        }
         int64_t pos = (i * 7919) % 150000;
         std::string chunk(1 + i % 50, static_cast<char>('a' + i % 26));
         ASSERT_TRUE(FileWrite(f, pos, chunk.data(), chunk.size()));
