@@ -691,12 +691,16 @@ void DbfWriteRecord(int16_t handle, int16_t& status, int32_t& recordNumber, cons
     if (!gEngineReady) DbfEngineInit();
     if ((status = CheckHandle(handle)) != 0) return;
     DbfControlBlock& cb = gDbfTable[handle];
-    if (!cb.HeaderInMemory && (status = ReloadHeader(handle)) != 0) return;
     bool headerLocked = false, recordLocked = false;
     int16_t st = 0;
+    // In shared mode the header is read under the lock, so that two programs appending
+    // to one file see each other's record count.
     if (cb.Shared) {
         st = LockHeaderRegion(cb, true);
         headerLocked = st == 0;
+    }
+    if (st == 0 && !cb.HeaderInMemory) st = ReloadHeader(handle);
+    if (cb.Shared) {
         if (st == 0 && recordNumber == 0) {
             DbfLockRecords(handle, st, cb.Header.RecordCount + 1, 1);
             recordLocked = st == 0;
