@@ -2,6 +2,7 @@
 // the configuration keywords, the system's short date format, and the message texts of
 // every status code the engine, the evaluator and file access can give.
 #include <langinfo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -103,6 +104,7 @@ void DbfEngineReset() {
         if (gDbfTable[h].Fd >= 0) {
             int16_t st = 0;
             DbfClose(static_cast<int16_t>(h), st, 2);
+            if (gDbfTable[h].Fd >= 0) ::close(gDbfTable[h].Fd);
         }
     }
     gDbfTable.clear();

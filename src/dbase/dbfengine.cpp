@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -92,6 +93,62 @@ int16_t WriteAt(int fd, int64_t pos, const void* buf, size_t n) {
         if (put == 0) return 61;
         done += static_cast<size_t>(put);
     }
+    return 0;
+}
+
+// ---- Read-ahead and gathered appends ----
+
+constexpr size_t kReadAhead = 64 * 1024;
+constexpr size_t kAppendBatch = 64 * 1024;
+
+// Writes the gathered appends. When the file takes only part of them, the record count
+// goes back to the records that reached the file whole.
+int16_t FlushAppends(DbfControlBlock& cb) {
+    if (cb.Pending.empty()) return 0;
+    size_t done = 0;
+    int16_t st = 0;
+    while (done < cb.Pending.size()) {
+        ssize_t put = ::pwrite(cb.Fd, cb.Pending.data() + done, cb.Pending.size() - done,
+                               static_cast<off_t>(cb.PendingStart + static_cast<int64_t>(done)));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            st = put < 0 ? StatusOfErrno(errno) : 61;
+            break;
+        }
+        done += static_cast<size_t>(put);
+    }
+    if (st != 0) {
+        size_t whole = cb.Header.RecordLength > 0 ? done / cb.Header.RecordLength : 0;
+        cb.Header.RecordCount = static_cast<int32_t>(cb.PendingFirst - 1 + static_cast<int64_t>(whole));
+    }
+    cb.Pending.clear();
+    return st;
+}
+
+// Reads n bytes at pos, through the read-ahead when the handle has no sharing clause.
+int16_t ReadRecordBytes(DbfControlBlock& cb, int64_t pos, char* out, size_t n) {
+    if (cb.Shared || n > kReadAhead) return ReadAt(cb.Fd, pos, out, n);
+    int64_t end = cb.ReadCacheStart + static_cast<int64_t>(cb.ReadCache.size());
+    if (pos < cb.ReadCacheStart || pos + static_cast<int64_t>(n) > end) {
+        cb.ReadCache.resize(kReadAhead);
+        size_t got = 0;
+        while (got < kReadAhead) {
+            ssize_t r = ::pread(cb.Fd, cb.ReadCache.data() + got, kReadAhead - got,
+                                static_cast<off_t>(pos + static_cast<int64_t>(got)));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) {
+                int err = errno;
+                cb.ReadCache.clear();
+                return StatusOfErrno(err);
+            }
+            if (r == 0) break;
+            got += static_cast<size_t>(r);
+        }
+        cb.ReadCache.resize(got);
+        cb.ReadCacheStart = pos;
+        if (got < n) return 62;
+    }
+    std::memcpy(out, cb.ReadCache.data() + (pos - cb.ReadCacheStart), n);
     return 0;
 }
 
@@ -589,8 +646,8 @@ void DbfClose(int16_t handle, int16_t& status, int16_t option) {
     if ((status = CheckHandle(handle)) != 0) return;
     DbfControlBlock& cb = gDbfTable[handle];
     if (cb.Shared && (status = LockWholeFile(cb, true)) != 0) return;
-    int16_t st = 0;
-    if (!cb.HeaderInMemory) st = ReloadHeader(handle);
+    int16_t st = FlushAppends(cb);
+    if (st == 0 && !cb.HeaderInMemory) st = ReloadHeader(handle);
     if (st == 0 && option < 2 && cb.Dirty) {
         StampToday(cb.Header);
         st = WriteHeader(cb);
@@ -615,9 +672,10 @@ void DbfGetInfo(int16_t handle, int16_t& status, int16_t& fileType, bool& hasMem
     if (!cb.HeaderInMemory && (status = ReloadHeader(handle)) != 0) return;
     const DbfHeader& h = cb.Header;
     hasMemo = h.Version == 0x83 || h.Version == 0x8B;
-    auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
     // The year byte counts years since 1900.
-    lastUpdate = two(h.LastUpdate[1]) + "-" + two(h.LastUpdate[2]) + "-" + std::to_string(1900 + h.LastUpdate[0]);
+    char date[24];
+    std::snprintf(date, sizeof date, "%02d-%02d-%d", h.LastUpdate[1], h.LastUpdate[2], 1900 + h.LastUpdate[0]);
+    lastUpdate = date;
     recordCount = h.RecordCount;
     fieldCount = cb.FieldCount;
     recordLength = static_cast<int16_t>(h.RecordLength);
@@ -680,9 +738,10 @@ void DbfReadRecord(int16_t handle, int16_t& status, int32_t& recordNumber, Text&
         status = 118;
         return;
     }
+    if ((status = FlushAppends(cb)) != 0) return;
     record.resize(static_cast<size_t>(rl));
     int64_t pos = cb.Header.HeaderLength + (n - 1) * static_cast<int64_t>(rl);
-    if ((status = ReadAt(cb.Fd, pos, record.data(), record.size())) != 0) return;
+    if ((status = ReadRecordBytes(cb, pos, record.data(), record.size())) != 0) return;
     cb.CurrentRecord = static_cast<int32_t>(n);
     recordNumber = static_cast<int32_t>(n);
 }
@@ -716,7 +775,20 @@ void DbfWriteRecord(int16_t handle, int16_t& status, int32_t& recordNumber, cons
     if (st == 0 && record.size() != cb.Header.RecordLength) st = 114;
     if (st == 0) {
         int64_t pos = cb.Header.HeaderLength + (n - 1) * static_cast<int64_t>(cb.Header.RecordLength);
-        st = WriteAt(cb.Fd, pos, record.data(), record.size());
+        cb.ReadCache.clear();
+        if (recordNumber == 0 && cb.HeaderInMemory && !cb.Shared &&
+            (cb.Pending.empty() || pos == cb.PendingStart + static_cast<int64_t>(cb.Pending.size()))) {
+            if (cb.Pending.empty()) {
+                cb.PendingStart = pos;
+                cb.PendingFirst = static_cast<int32_t>(n);
+            }
+            cb.Pending += record;
+            cb.Header.RecordCount = static_cast<int32_t>(n);
+            if (cb.Pending.size() >= kAppendBatch) st = FlushAppends(cb);
+        } else {
+            st = FlushAppends(cb);
+            if (st == 0) st = WriteAt(cb.Fd, pos, record.data(), record.size());
+        }
     }
     if (st == 0) {
         if (recordNumber == 0) cb.Header.RecordCount = static_cast<int32_t>(n);

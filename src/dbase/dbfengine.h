@@ -48,6 +48,15 @@ struct DbfControlBlock {
     bool Shared = false;
     bool Dirty = false;
     int Fd = -1;  // the open file descriptor behind FileNo
+    // Read-ahead of a handle without a sharing clause: bytes from ReadCacheStart on.
+    std::string ReadCache;
+    int64_t ReadCacheStart = 0;
+    // Appends to a handle whose header is held in memory and that has no sharing clause
+    // are gathered here from record PendingFirst (at byte PendingStart) and written in one
+    // transfer when enough have come, before any other access to the file, and at close.
+    std::string Pending;
+    int64_t PendingStart = 0;
+    int32_t PendingFirst = 0;
 };
 
 struct DbfFieldEntry {

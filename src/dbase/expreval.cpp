@@ -121,7 +121,7 @@ int16_t Compare(int code, const Text& a1, const Text& a2, Text& out) {
     case 7: r = c <= 0; break;
     case 8: r = c == 0; break;
     }
-    out = r ? "T" : "F";
+    out.assign(1, r ? 'T' : 'F');
     return 0;
 }
 
@@ -197,10 +197,10 @@ int16_t RunOperation(int code, const Args& a, int32_t recNo, const Text& record,
     int32_t n = 0, m = 0;
     char fill = ' ';
     switch (code) {
-    case 1: out = (a.a1 == "T" && a.a2 == "T") ? "T" : "F"; return 0;
-    case 2: out = (a.a1 == "T" || a.a2 == "T") ? "T" : "F"; return 0;
+    case 1: out.assign(1, (a.a1 == "T" && a.a2 == "T") ? 'T' : 'F'); return 0;
+    case 2: out.assign(1, (a.a1 == "T" || a.a2 == "T") ? 'T' : 'F'); return 0;
     case 3: case 4: case 5: case 6: case 7: case 8: return Compare(code, a.a1, a.a2, out);
-    case 9: out = a.a1 == "T" ? "F" : "T"; return 0;
+    case 9: out.assign(1, a.a1 == "T" ? 'F' : 'T'); return 0;
     case 10: {
         if (!WholeOf(a.a1, n)) return kFail;
         if (n < 2299239 || n > 5373484) return 156;
@@ -268,7 +268,7 @@ int16_t RunOperation(int code, const Args& a, int32_t recNo, const Text& record,
         return 0;
     case 24: out = record; return 0;
     case 25: out = std::to_string(recNo); return 0;
-    case 26: out = (!record.empty() && record[0] == '*') ? "T" : "F"; return 0;
+    case 26: out.assign(1, (!record.empty() && record[0] == '*') ? 'T' : 'F'); return 0;
     case 27: out = Trim(a.a1); return 0;
     case 28: {
         std::time_t now = std::time(nullptr);

@@ -1,6 +1,11 @@
 // Reading, writing and appending records, the record text routines, the configuration and
 // the status texts.
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "dbftest.h"
+#include "storage/text1252.h"
 
 namespace {
 
@@ -84,6 +89,60 @@ TEST_F(DbfRecordTest, HeaderOnDiskFollowsEveryAppendWhenNotHeldInMemory) {
     }
     DbfClose(h, st, 0);
     EXPECT_EQ(st, 0);
+}
+
+TEST_F(DbfRecordTest, ManyAppendsReachTheFileInOrder) {
+    int16_t h = CreateFile({{"N", 'C', 39}});
+    int16_t st = -1;
+    for (int i = 1; i <= 5000; ++i) {
+        int32_t n = 0;
+        DbfWriteRecord(h, st, n, " " + PadOrCut(std::to_string(i), 39));
+        ASSERT_EQ(st, 0);
+        ASSERT_EQ(n, i);
+    }
+    Text rec;
+    int32_t n = 4321;
+    DbfReadRecord(h, st, n, rec);
+    EXPECT_EQ(rec, " " + PadOrCut("4321", 39));
+    for (int i = 5001; i <= 5003; ++i) {
+        n = 0;
+        DbfWriteRecord(h, st, n, " " + PadOrCut(std::to_string(i), 39));
+    }
+    DbfClose(h, st, 0);
+    ASSERT_EQ(st, 0);
+    std::string bytes = ReadFileBytes(dir / "W.DBF");
+    ASSERT_EQ(bytes.size(), 65u + 5003u * 40u);
+    EXPECT_EQ(bytes.substr(65 + 4999 * 40, 40), " " + PadOrCut("5000", 39));
+    EXPECT_EQ(bytes.substr(65 + 5002 * 40, 40), " " + PadOrCut("5003", 39));
+}
+
+TEST_F(DbfRecordTest, AFullDiskLeavesOnlyWholeWrittenRecordsCounted) {
+    int16_t h = CreateFile({{"N", 'C', 99}});
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 200000;  // the file may not grow beyond this
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    int16_t st = 0;
+    int32_t last = 0;
+    for (int i = 0; i < 5000 && st == 0; ++i) {
+        int32_t n = 0;
+        DbfWriteRecord(h, st, n, Text(100, 'x'));
+        if (st == 0) last = n;
+    }
+    EXPECT_EQ(st, 61);
+    int32_t counted = gDbfTable[h].Header.RecordCount;
+    DbfClose(h, st, 0);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(st, 0);
+    std::string bytes = ReadFileBytes(dir / "W.DBF");
+    int32_t whole = static_cast<int32_t>((bytes.size() - 65) / 100);
+    EXPECT_EQ(counted, whole);
+    EXPECT_LE(counted, last);
+    uint32_t onDisk = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8;
+    EXPECT_EQ(onDisk, static_cast<uint32_t>(whole));
 }
 
 TEST_F(DbfRecordTest, BuildingRecordsFromValues) {
