@@ -195,6 +195,9 @@ void DbfEngineInit() {
 
 void DbfSetConfig(const Text& keyword, int16_t& status, const Text& value) {
     Text key = UpperCase1252(keyword);
+    // The table sizes are fixed once the engine is set up; later size keywords do nothing.
+    bool sizeKeyword = key == "MAXDBFS" || key == "MAXDBTS" || key == "MAXNDXS" || key == "MAXBUFS" || key == "MAXFLDS";
+    if (sizeKeyword && gEngineReady) return;
     if (key == "MAXDBFS") {
         gMaxDbfs = std::max<int16_t>(ConfigNumber(value), 1);
     } else if (key == "MAXDBTS") {

@@ -317,6 +317,14 @@ TEST_F(DbfRecordTest, ConfigurationKeywords) {
     DbfSetConfig("DELAY", st, "5");
     DbfSetConfig("TEXTLIMIT", st, "5");
     EXPECT_EQ(gMaxFields, before);
+    // Once the tables exist their sizes stay.
+    DbfEngineInit();
+    DbfSetConfig("MAXDBFS", st, "50");
+    EXPECT_EQ(gMaxDbfs, 3);
+    Text rec;
+    int32_t n = 1;
+    DbfReadRecord(40, st, n, rec);
+    EXPECT_EQ(st, 104);
 }
 
 TEST_F(DbfRecordTest, FirstUseSetsUpDefaultsAndDateOrder) {
