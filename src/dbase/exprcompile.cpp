@@ -190,8 +190,11 @@ int16_t Compile(Text s, int depth, double& out) {
             if ((rc = AdditiveStep(s, more, done)) != 0) return rc;
         }
     }
-    // The remaining text must be exactly the number text of its value.
+    // The remaining text must be the number text of its value (an exponent may be written
+    // with D), so that a text holding no number at all does not pass as 0.
     double v = TextValue(s);
+    for (char& c : s)
+        if (c == 'D') c = 'E';
     if (!std::isfinite(v) || NumberText(v) != s) return 134;
     out = v;
     return 0;
