@@ -168,8 +168,7 @@ int16_t WithLockRetry(Step step) {
 
 int16_t RangeLock(const DbfControlBlock& cb, int64_t start, int64_t length, bool lock) {
     struct flock fl {};
-    bool writable = (cb.Mode & kDbfReadOnly) == 0;
-    fl.l_type = static_cast<short>(!lock ? F_UNLCK : (writable ? F_WRLCK : F_RDLCK));
+    fl.l_type = static_cast<short>(!lock ? F_UNLCK : (cb.Writable ? F_WRLCK : F_RDLCK));
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(start);
     fl.l_len = static_cast<off_t>(length);  // 0 = to the end of the file and beyond
@@ -294,10 +293,14 @@ int16_t OpenForMode(DbfControlBlock& cb, const std::string& path, int mode, bool
     int flags = O_CLOEXEC | (readOnly ? O_RDONLY : O_RDWR);
     if (create) flags |= O_CREAT | (exclusiveCreate ? O_EXCL : 0);
     int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0 && !readOnly && !create && share == 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    bool writable = !readOnly;
+    if (fd < 0 && !readOnly && !create && share == 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        writable = false;
+    }
     if (fd < 0) return StatusOfOpenFailure(errno, path);
     cb.Fd = fd;
+    cb.Writable = writable;
     struct stat st;
     if (::fstat(fd, &st) != 0) return StatusOfErrno(errno);
     if (!S_ISREG(st.st_mode)) return 75;
@@ -776,7 +779,7 @@ void DbfWriteRecord(int16_t handle, int16_t& status, int32_t& recordNumber, cons
     if (st == 0) {
         int64_t pos = cb.Header.HeaderLength + (n - 1) * static_cast<int64_t>(cb.Header.RecordLength);
         cb.ReadCache.clear();
-        if (recordNumber == 0 && cb.HeaderInMemory && !cb.Shared &&
+        if (recordNumber == 0 && cb.HeaderInMemory && !cb.Shared && cb.Writable &&
             (cb.Pending.empty() || pos == cb.PendingStart + static_cast<int64_t>(cb.Pending.size()))) {
             if (cb.Pending.empty()) {
                 cb.PendingStart = pos;

@@ -48,6 +48,7 @@ struct DbfControlBlock {
     bool Shared = false;
     bool Dirty = false;
     int Fd = -1;  // the open file descriptor behind FileNo
+    bool Writable = false;  // Fd was opened for writing
     // Read-ahead of a handle without a sharing clause: bytes from ReadCacheStart on.
     std::string ReadCache;
     int64_t ReadCacheStart = 0;

@@ -449,6 +449,10 @@ TEST_F(DbfEngineTest, ReadOnlyHandleRefusesWrites) {
     int32_t n = 1;
     DbfWriteRecord(h, st, n, " xyz");
     EXPECT_EQ(st, 54);
+    n = 0;
+    DbfWriteRecord(h, st, n, " xyz");
+    EXPECT_EQ(st, 54);
+    EXPECT_EQ(gDbfTable[h].Header.RecordCount, 1);
     DbfClose(h, st, 0);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(ReadFileBytes(path), bytes);
