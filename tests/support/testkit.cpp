@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "dbase/dbfengine.h"
 #include "storage/fileio.h"
 
 TempDir::TempDir() {
@@ -46,6 +47,7 @@ std::string FixturePath(const std::string& name) { return std::string(ZEL_FIXTUR
 ZelTest::ZelTest() {
     CloseAllFiles();
     ResetGlobals();
+    DbfEngineReset();
     gProgramDir = dir.path();
     gCatalogDir = dir.path();
     gIniPath = dir / "ZEL.INI";
@@ -54,4 +56,5 @@ ZelTest::ZelTest() {
 ZelTest::~ZelTest() {
     CloseAllFiles();
     ResetGlobals();
+    DbfEngineReset();
 }
