@@ -25,7 +25,7 @@ inline constexpr int kNdxCancelled = -5;  // BuildNDX: stopped through its cance
 inline constexpr size_t kNdxKeyLength = 24;
 inline constexpr int kNdxMaxHandles = 256;
 
-// Closes every open handle (without committing pending writes) and resets the engine.
+// Closes every open handle (without committing pending writes) and every kept connection.
 int InitIndexes();
 // mode 0 opens an existing index file, 2 creates an empty one (emptying an existing one).
 // Answers 0 and sets handle, or kNdxMissing / kNdxFailed with handle -1.
@@ -47,6 +47,9 @@ int GetPrev(int handle, int32_t& entry);
 Text NdxKey(const Text& text);
 // True while a handle is open on the file at path.
 bool NdxFileInUse(const std::string& path);
+// The engine keeps a file's connection for a while after its last handle closed; this
+// lets go of it, before the file is deleted or replaced.
+void NdxRelease(const std::string& path);
 
 // One key of a bulk build: the key as NdxKey makes it, its fold, and the entry number.
 struct NdxKeyRow {
