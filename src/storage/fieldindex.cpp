@@ -279,13 +279,17 @@ bool RebuildAllIndexes(const std::string& dir, const Text& name, std::function<b
         offset += len;
     }
     if (builds.empty()) return true;
-    if (!BuildIndexes(dataPath, header, builds, progress)) return false;
-    bool ok = true;
+    // The new files are written beside the old ones and put in place when all are
+    // complete, so that a cancelled or failed rebuild leaves every index as it was.
+    bool ok = (!progress || progress(0)) && BuildIndexes(dataPath, header, builds, progress);
+    for (const auto& b : builds)
+        if (b->result != kNdxOk) ok = false;
+    if (ok && progress) ok = progress(header.EntryCount);
     for (const auto& b : builds) {
-        if (b->result == kNdxOk) continue;
-        if (b->result != kNdxCancelled) ShowOpenError(b->path);
-        ok = false;
+        if (PlaceNDX(b->path, ok) != kNdxOk) b->result = kNdxFailed;
+        if (b->result == kNdxFailed) ShowOpenError(b->path);
     }
-    if (ok && progress) progress(header.EntryCount);
+    for (const auto& b : builds)
+        if (b->result != kNdxOk) ok = false;
     return ok;
 }

@@ -654,10 +654,19 @@ int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::a
     if (result == kNdxOk && cancel && cancel->load()) result = kNdxCancelled;
     if (result == kNdxOk && !Exec(db, "COMMIT")) result = kNdxFailed;
     if (sqlite3_close(db) != SQLITE_OK && result == kNdxOk) result = kNdxFailed;
-    if (result == kNdxOk) {
-        RemoveDbFiles(real, false);
-        if (std::rename(tmp.c_str(), real.c_str()) != 0) result = kNdxFailed;
-    }
     if (result != kNdxOk) RemoveDbFiles(tmp, true);
     return result;
+}
+
+int PlaceNDX(const std::string& path, bool keep) {
+    const std::string real = ResolvePath(path);
+    const std::string tmp = real + ".new";
+    if (!keep) {
+        RemoveDbFiles(tmp, true);
+        return kNdxOk;
+    }
+    RemoveDbFiles(real, false);  // a journal of the file replaced must not touch the new one
+    if (std::rename(tmp.c_str(), real.c_str()) == 0) return kNdxOk;
+    RemoveDbFiles(tmp, true);
+    return kNdxFailed;
 }

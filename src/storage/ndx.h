@@ -60,8 +60,10 @@ struct NdxKeyRow {
 };
 // Makes the row for a field text of n bytes.
 NdxKeyRow MakeNdxKeyRow(const char* text, size_t n, int32_t entry);
-// Writes a new index file beside path holding the rows (order 0 each; rows are sorted here)
-// and renames it into place. No handle may be open on path (see NdxFileInUse). Safe to run
-// in several threads at once for different files. Polls cancel now and then; a cancelled
-// or failed build leaves the file at path as it was.
+// Writes a new index file beside path (path + ".new") holding the rows, order 0 each (they
+// are sorted here). Safe to run in several threads at once for different files. Polls
+// cancel now and then; a cancelled or failed build leaves nothing behind.
 int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel = nullptr);
+// Puts the file BuildNDX wrote in place of path (keep), or throws it away. No handle may
+// be open on path (see NdxFileInUse, NdxRelease).
+int PlaceNDX(const std::string& path, bool keep);

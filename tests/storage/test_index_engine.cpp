@@ -429,6 +429,8 @@ TEST_F(IndexEngineTest, BulkBuildMatchesKeysAddedOneByOne) {
     CloseNDX(h);
     WriteFileBytes(dir / "BULK.WDX", "not an index");
     ASSERT_EQ(BuildNDX(dir / "BULK.WDX", rows), kNdxOk);
+    EXPECT_EQ(ReadFileBytes(dir / "BULK.WDX"), "not an index");  // until it is put in place
+    ASSERT_EQ(PlaceNDX(dir / "BULK.WDX", true), kNdxOk);
     EXPECT_FALSE(std::filesystem::exists(dir / "BULK.WDX.new"));
     h = Open(0, "BULK.WDX");
     EXPECT_EQ(Walk(h), want);
@@ -439,6 +441,11 @@ TEST_F(IndexEngineTest, BulkBuildMatchesKeysAddedOneByOne) {
     const std::string before = FileDigest(dir / "BULK.WDX");
     std::atomic<bool> cancel{true};
     EXPECT_EQ(BuildNDX(dir / "BULK.WDX", rows, &cancel), kNdxCancelled);
+    EXPECT_EQ(FileDigest(dir / "BULK.WDX"), before);
+    EXPECT_FALSE(std::filesystem::exists(dir / "BULK.WDX.new"));
+    // As does one that is thrown away.
+    ASSERT_EQ(BuildNDX(dir / "BULK.WDX", rows), kNdxOk);
+    ASSERT_EQ(PlaceNDX(dir / "BULK.WDX", false), kNdxOk);
     EXPECT_EQ(FileDigest(dir / "BULK.WDX"), before);
     EXPECT_FALSE(std::filesystem::exists(dir / "BULK.WDX.new"));
 }
