@@ -178,7 +178,8 @@ bool LayoutIsSound(const CatalogHeader& h) {
 }
 
 // Reads the field's key of every entry from the data file through its own descriptor
-// (the numbered files are not for other threads); the part past the end reads as blanks.
+// (the numbered files are not for other threads); the part past the end reads as zero
+// bytes, as ReadEntry reads it.
 bool ReadFieldKeys(int fd, const CatalogHeader& h, FieldBuild& b, std::vector<NdxKeyRow>& rows,
                    const std::atomic<bool>& cancel) {
     const size_t rl = static_cast<size_t>(h.RecordLength);
@@ -197,7 +198,7 @@ bool ReadFieldKeys(int fd, const CatalogHeader& h, FieldBuild& b, std::vector<Nd
             if (r == 0) break;
             got += static_cast<size_t>(r);
         }
-        std::fill(buf.begin() + static_cast<long>(got), buf.begin() + static_cast<long>(want), ' ');
+        std::fill(buf.begin() + static_cast<long>(got), buf.begin() + static_cast<long>(want), '\0');
         for (int32_t i = 0; i < n; ++i)
             rows.push_back(MakeNdxKeyRow(buf.data() + rl * static_cast<size_t>(i) + b.offset, static_cast<size_t>(b.length), first + i));
         b.read.store(first + n - 1);

@@ -300,6 +300,18 @@ bool BeginWrite(Conn& c) {
     return s && Run(s) == SQLITE_DONE;
 }
 
+// The whole file passes SQLite's page checks (mode 2 only: it reads every page).
+bool PagesAreSound(Conn& c) {
+    sqlite3_stmt* s = nullptr;
+    bool ok = sqlite3_prepare_v2(c.db, "PRAGMA quick_check(1)", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW;
+    if (ok) {
+        const unsigned char* t = sqlite3_column_text(s, 0);
+        ok = t && std::strcmp(reinterpret_cast<const char*>(t), "ok") == 0;
+    }
+    sqlite3_finalize(s);
+    return ok;
+}
+
 // Empties the index inside the connection's write transaction.
 bool EmptyIndex(Conn& c) {
     if (!BeginWrite(c)) return false;
@@ -415,9 +427,9 @@ int OpenNDX(int& handle, const std::string& path, int mode) {
         if (!conn) return code;
         gConns[conn->id] = conn;
     }
-    if (mode == 2 && !fresh && !EmptyIndex(*conn)) {
-        // A file whose pages are damaged cannot be emptied in place: replace it when
-        // no other handle uses it.
+    // Emptied in place, so that the old keys stay until the handle closes. A file whose
+    // pages are damaged is replaced instead, when no other handle uses it.
+    if (mode == 2 && !fresh && ((conn->users == 0 && !PagesAreSound(*conn)) || !EmptyIndex(*conn))) {
         if (conn->users > 0) return kNdxFailed;
         gConns.erase(conn->id);
         conn.reset();

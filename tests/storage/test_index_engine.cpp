@@ -17,9 +17,6 @@ namespace {
 
 class IndexEngineTest : public ZelTest {
 protected:
-    IndexEngineTest() { InitIndexes(); }
-    ~IndexEngineTest() override { InitIndexes(); }
-
     int Open(int mode = 0, const std::string& name = "TESTXX00.WDX") {
         int h = -1;
         EXPECT_EQ(OpenNDX(h, dir / name, mode), kNdxOk);

@@ -14,9 +14,6 @@ namespace fs = std::filesystem;
 
 class FieldIndexTest : public ZelTest {
 protected:
-    FieldIndexTest() { InitIndexes(); }
-    ~FieldIndexTest() override { InitIndexes(); }
-
     // Makes catalog NAME the open catalog: fields of the given lengths and types, and
     // entries whose field texts are given in field order (status 9 when marked deleted).
     struct Field {
