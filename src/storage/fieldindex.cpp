@@ -24,10 +24,12 @@ namespace {
 
 constexpr const char* kOpenErrorTitle = "ERROR OPENING INDEX FILE";
 
+void ShowIndexError(const std::string& path, const char* what) {
+    MsgBox("The index file " + FileNamePart(path) + what, MsgButtons::OK, MsgIcon::Exclamation, kOpenErrorTitle);
+}
+
 void ShowOpenError(const std::string& path) {
-    MsgBox("The index file " + FileNamePart(path) +
-               " cannot be opened. Rebuild the indexes with Utilities, ReIndex.",
-           MsgButtons::OK, MsgIcon::Exclamation, kOpenErrorTitle);
+    ShowIndexError(path, " cannot be opened. Rebuild the indexes with Utilities, ReIndex.");
 }
 
 // The field's text as a key: its first 24 characters, trailing blanks removed.
@@ -271,7 +273,7 @@ bool RebuildAllIndexes(const std::string& dir, const Text& name, std::function<b
             b->length = len;
             b->path = JoinPath(dir, IndexFileName(f, name));
             if (NdxFileInUse(b->path)) {
-                ShowOpenError(b->path);
+                ShowIndexError(b->path, " is in use and cannot be rebuilt now.");
                 return false;
             }
             NdxRelease(b->path);
@@ -288,7 +290,7 @@ bool RebuildAllIndexes(const std::string& dir, const Text& name, std::function<b
     if (ok && progress) ok = progress(header.EntryCount);
     for (const auto& b : builds) {
         if (PlaceNDX(b->path, ok) != kNdxOk) b->result = kNdxFailed;
-        if (b->result == kNdxFailed) ShowOpenError(b->path);
+        if (b->result == kNdxFailed) ShowIndexError(b->path, " could not be written; it was left as it was.");
     }
     for (const auto& b : builds)
         if (b->result != kNdxOk) ok = false;
