@@ -152,11 +152,9 @@ TEST_F(IndexEngineTest, RandomOperationsMatchAModelAcrossCloseAndReopen) {
                 break;
             }
             case 2: {
-                bool had = m.rows.size();
                 size_t before = m.rows.size();
                 m.Delete(k, e);
-                int rc = DeleteKey(h, k, e);
-                ASSERT_EQ(rc, m.rows.size() < before ? kNdxOk : kNdxNoKey) << had;
+                ASSERT_EQ(DeleteKey(h, k, e), m.rows.size() < before ? kNdxOk : kNdxNoKey);
                 break;
             }
             case 3: ASSERT_EQ(Seek(h, k), c.Seek(m, k)); break;
@@ -175,6 +173,13 @@ TEST_F(IndexEngineTest, RandomOperationsMatchAModelAcrossCloseAndReopen) {
                     int nh = Open(0, name);
                     (onA ? a : b) = nh;
                     c = ModelCursor{};
+                } else if (pick(8) == 0) {  // close both, the file reopened afresh or not
+                    ASSERT_EQ(CloseNDX(a), kNdxOk);
+                    ASSERT_EQ(CloseNDX(b), kNdxOk);
+                    if (pick(2)) NdxRelease(dir / name);
+                    a = Open(0, name);
+                    b = Open(0, name);
+                    ca = cb = ModelCursor{};
                 }
                 break;
             }
