@@ -44,9 +44,12 @@ void DeleteIndexFile(int fieldNo, const Text& catalogName);
 void DeleteAllIndexFiles();
 
 // Empties and rebuilds the index of every key field of catalog NAME in DIR from its data
-// file: every entry, deleted ones included, order 0. Uses the open catalog's header,
-// layout and data file when NAME in DIR is the open catalog, else reads them from DIR.
-// progress gets the number of entries read so far (and, while the files are written, the
-// entry count again); answering false cancels. Answers false when cancelled or when an
-// index could not be built (told to the user); an index not rebuilt keeps its old file.
+// file: every entry, deleted ones included, order 0. Uses the open catalog's header and
+// layout when NAME in DIR is the open catalog, else reads them from DIR. The new files are
+// written beside the old ones (several at once, in worker threads) and put in place when
+// all are complete. progress is asked now and then on the calling thread with the number
+// of entries read so far: first with 0, last with the entry count just before the files are
+// put in place; answering false cancels. Answers true when every index was rebuilt (also
+// when there is no key field); false when cancelled, or when the catalog could not be read
+// or an index not written (told to the user); every index file is then left as it was.
 bool RebuildAllIndexes(const std::string& dir, const Text& name, std::function<bool(int32_t done)> progress = {});

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -12,12 +13,23 @@
 
 namespace {
 
-const std::string& ScratchDir() {
-    static const std::string dir = [] {
+// A scratch directory of this process, removed when it ends.
+struct Scratch {
+    std::string dir;
+    Scratch() {
         char t[] = "/tmp/zelfuzz-index-XXXXXX";
-        return std::string(mkdtemp(t) ? t : "/tmp");
-    }();
-    return dir;
+        if (mkdtemp(t)) dir = t;
+    }
+    ~Scratch() {
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+};
+
+const std::string& ScratchDir() {
+    static const Scratch scratch;
+    if (scratch.dir.empty()) std::abort();
+    return scratch.dir;
 }
 
 // Walks to one end; a walk longer than any file of this size could hold is a hang.
