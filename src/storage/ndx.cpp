@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -389,12 +390,26 @@ std::shared_ptr<Conn> ConnectFile(const std::string& real, int mode, bool& fresh
     return OpenConn(real);
 }
 
-bool RowLess(const NdxKeyRow& a, const NdxKeyRow& b) {
-    size_t n = std::min(a.length, b.length);
-    int c = n ? std::memcmp(a.fold, b.fold, n) : 0;
-    if (c != 0) return c < 0;
-    if (a.length != b.length) return a.length < b.length;
-    return a.entry < b.entry;
+// The upper-case fold as a table of this file, for the comparisons of a bulk build.
+const std::array<unsigned char, 256>& FoldTable() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = UpperChar1252(static_cast<unsigned char>(c));
+        return t;
+    }();
+    return table;
+}
+
+// Key order of bulk rows: folds byte by byte (a shorter key first), then entry number.
+// Answers <0, 0 or >0; 0 also needs equal entries.
+int CompareKeyRows(const NdxKeyRow& a, const NdxKeyRow& b, const std::array<unsigned char, 256>& fold) {
+    const size_t n = std::min(a.length, b.length);
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = fold[static_cast<unsigned char>(a.key[i])], y = fold[static_cast<unsigned char>(b.key[i])];
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.length != b.length) return a.length < b.length ? -1 : 1;
+    return a.entry < b.entry ? -1 : (a.entry > b.entry ? 1 : 0);
 }
 
 }  // namespace
@@ -616,17 +631,17 @@ NdxKeyRow MakeNdxKeyRow(const char* text, size_t n, int32_t entry) {
     if (n > kNdxKeyLength) n = kNdxKeyLength;
     while (n > 0 && text[n - 1] == ' ') --n;
     std::memcpy(r.key, text, n);
-    for (size_t i = 0; i < n; ++i) r.fold[i] = static_cast<char>(UpperChar1252(static_cast<unsigned char>(text[i])));
     r.length = static_cast<uint8_t>(n);
     r.entry = entry;
     return r;
 }
 
 int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel) {
-    std::sort(rows.begin(), rows.end(), RowLess);
+    const auto& fold = FoldTable();
+    std::sort(rows.begin(), rows.end(), [&](const NdxKeyRow& a, const NdxKeyRow& b) { return CompareKeyRows(a, b, fold) < 0; });
     // The same key of the same entry twice would break the primary key: keep one.
     rows.erase(std::unique(rows.begin(), rows.end(),
-                           [](const NdxKeyRow& a, const NdxKeyRow& b) { return a.entry == b.entry && !RowLess(a, b) && !RowLess(b, a); }),
+                           [&](const NdxKeyRow& a, const NdxKeyRow& b) { return CompareKeyRows(a, b, fold) == 0; }),
                rows.end());
     const std::string real = ResolvePath(path);
     const std::string tmp = real + ".new";
@@ -634,7 +649,7 @@ int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::a
     sqlite3* db = OpenDb(tmp, true);
     if (!db) return kNdxFailed;
     std::string sql = "PRAGMA page_size=8192; PRAGMA journal_mode=OFF; PRAGMA locking_mode=EXCLUSIVE; "
-                      "PRAGMA cache_size=-131072; PRAGMA application_id=" + std::to_string(kAppId) +
+                      "PRAGMA cache_size=-8192; PRAGMA application_id=" + std::to_string(kAppId) +
                       "; PRAGMA user_version=" + std::to_string(kFormatVersion) + "; BEGIN; " + kTableSql;
     int result = Exec(db, sql.c_str()) ? kNdxOk : kNdxFailed;
     // Rows go in by statements of many rows each, which saves most of the cost of a step.
@@ -647,13 +662,15 @@ int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::a
         return st;
     };
     sqlite3_stmt* batch = result == kNdxOk ? prepareInsert(kBatch) : nullptr;
+    char folds[kBatch][kNdxKeyLength];
     for (size_t at = 0; result == kNdxOk && at < rows.size();) {
         const size_t n = std::min(kBatch, rows.size() - at);
         sqlite3_stmt* st = n == kBatch ? batch : prepareInsert(n);
         for (size_t i = 0; st && i < n; ++i) {
             const NdxKeyRow& r = rows[at + i];
+            for (size_t k = 0; k < r.length; ++k) folds[i][k] = static_cast<char>(fold[static_cast<unsigned char>(r.key[k])]);
             const int p = static_cast<int>(3 * i);
-            sqlite3_bind_blob(st, p + 1, r.fold, r.length, SQLITE_STATIC);
+            sqlite3_bind_blob(st, p + 1, folds[i], r.length, SQLITE_STATIC);
             sqlite3_bind_int64(st, p + 2, r.entry);
             sqlite3_bind_blob(st, p + 3, r.key, r.length, SQLITE_STATIC);
         }

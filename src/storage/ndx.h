@@ -51,12 +51,12 @@ bool NdxFileInUse(const std::string& path);
 // lets go of it, before the file is deleted or replaced.
 void NdxRelease(const std::string& path);
 
-// One key of a bulk build: the key as NdxKey makes it, its fold, and the entry number.
+// One key of a bulk build: the key as NdxKey makes it and the entry number (its fold is
+// made when it is needed, which keeps a million of them small).
 struct NdxKeyRow {
-    char fold[kNdxKeyLength];
-    char key[kNdxKeyLength];
-    uint8_t length;
     int32_t entry;
+    uint8_t length;
+    char key[kNdxKeyLength];
 };
 // Makes the row for a field text of n bytes.
 NdxKeyRow MakeNdxKeyRow(const char* text, size_t n, int32_t entry);
