@@ -5,8 +5,11 @@
 // are ordered by their Windows-1252 upper-case fold, byte by byte, then by the order value
 // given when they were added, then by entry number. A handle's position is the last key it
 // returned, so it stays meaningful while another handle on the same file adds or removes
-// keys. Writes through the handles of one file form one transaction, committed when a
-// handle on that file closes.
+// keys. A new handle stands before the first key (GetNext gives the first key); a GetKey
+// that finds nothing leaves it after the last (GetPrev gives the last key). Writes through
+// the handles of one file form one transaction, committed when a handle on that file
+// closes. While a handle is open the file is locked against other programs; no
+// transaction stays open between calls.
 #pragma once
 
 #include <atomic>
