@@ -1,23 +1,72 @@
 // The index engine: sorted key files, one per key field (see ndx.cpp for the file's contents).
 // Handles are small non-negative integers; -1 is "no handle", on which every call fails.
+//
+// Keys are at most 24 bytes with trailing blanks removed (longer keys are cut first). They
+// are ordered by their Windows-1252 upper-case fold, byte by byte, then by the order value
+// given when they were added, then by entry number. A handle's position is the last key it
+// returned, so it stays meaningful while another handle on the same file adds or removes
+// keys. A new handle stands before the first key (GetNext gives the first key); a GetKey
+// that finds nothing leaves it after the last (GetPrev gives the last key). Writes through
+// the handles of one file form one transaction, committed when a handle on that file
+// closes. While a handle is open the file is locked against other programs; no
+// transaction stays open between calls.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "storage/globals.h"
 
 inline constexpr int kNdxOk = 0;
+inline constexpr int kNdxFailed = -1;   // bad handle, unreadable or unwritable file
 inline constexpr int kNdxMissing = -3;  // OpenNDX mode 0: the file does not exist
 inline constexpr int kNdxNoKey = -4;    // no (further) key
+inline constexpr int kNdxCancelled = -5;  // BuildNDX: stopped through its cancel flag
 
+inline constexpr size_t kNdxKeyLength = 24;
+inline constexpr int kNdxMaxHandles = 256;
+
+// Closes every open handle (without committing pending writes) and every kept connection.
 int InitIndexes();
 // mode 0 opens an existing index file, 2 creates an empty one (emptying an existing one).
+// Answers 0 and sets handle, or kNdxMissing / kNdxFailed with handle -1.
 int OpenNDX(int& handle, const std::string& path, int mode);
 int CloseNDX(int handle);
+// Adds a key; a negative order counts as 0. A key that the entry already has in this index
+// (same fold) is not added a second time; that answers 0 too.
 int AddKey(int handle, const Text& key, int32_t entry, int32_t order);
+// Removes the entry's key (whatever its order); kNdxNoKey when it was not there.
 int DeleteKey(int handle, const Text& key, int32_t entry);
+// Positions at the first key not less than the partial key ("" = the first key).
 int GetKey(int handle, const Text& key, int32_t& entry);
 int GetFirst(int handle, int32_t& entry);
+// Step from the last key returned; kNdxNoKey at either end, the position unchanged.
 int GetNext(int handle, int32_t& entry);
 int GetPrev(int handle, int32_t& entry);
+
+// The key rule: cut to 24 bytes, trailing blanks removed.
+Text NdxKey(const Text& text);
+// True while a handle is open on the file at path.
+bool NdxFileInUse(const std::string& path);
+// The engine keeps a file's connection for a while after its last handle closed; this
+// lets go of it, before the file is deleted or replaced.
+void NdxRelease(const std::string& path);
+
+// One key of a bulk build: the key as NdxKey makes it and the entry number (its fold is
+// made when it is needed, which keeps a million of them small).
+struct NdxKeyRow {
+    int32_t entry;
+    uint8_t length;
+    char key[kNdxKeyLength];
+};
+// Makes the row for a field text of n bytes.
+NdxKeyRow MakeNdxKeyRow(const char* text, size_t n, int32_t entry);
+// Writes a new index file beside path (path + ".new") holding the rows, order 0 each (they
+// are sorted here). Safe to run in several threads at once for different files. Polls
+// cancel now and then; a cancelled or failed build leaves nothing behind.
+int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel = nullptr);
+// Puts the file BuildNDX wrote in place of path (keep), or throws it away. No handle may
+// be open on path (see NdxFileInUse, NdxRelease).
+int PlaceNDX(const std::string& path, bool keep);

@@ -8,6 +8,7 @@
 
 #include "dbase/dbfengine.h"
 #include "storage/fileio.h"
+#include "storage/ndx.h"
 
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "zeltest-XXXXXX").string();
@@ -45,6 +46,7 @@ std::string FileDigest(const std::string& path) {
 std::string FixturePath(const std::string& name) { return std::string(ZEL_FIXTURES) + "/" + name; }
 
 ZelTest::ZelTest() {
+    InitIndexes();
     CloseAllFiles();
     ResetGlobals();
     DbfEngineReset();
@@ -54,6 +56,7 @@ ZelTest::ZelTest() {
 }
 
 ZelTest::~ZelTest() {
+    InitIndexes();
     CloseAllFiles();
     ResetGlobals();
     DbfEngineReset();
