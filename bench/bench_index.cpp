@@ -1,5 +1,5 @@
 // Field index commands: list an index, rebuild all indexes, and time the index work of a
-// save and of an alphabetical walk. index-sample writes a catalog to try them on.
+// save and of an alphabetical walk.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -132,63 +132,6 @@ int IndexSeek(const BenchArgs& args) {
     return 0;
 }
 
-// Writes catalog NAME in DIR with COUNT entries: three key fields (a title of 30, an artist
-// of 20 from 5000 names, a genre of 12 from 40 names), two plain fields; then its indexes.
-int IndexSample(const BenchArgs& args) {
-    if (args.size() != 3) return BenchFail("usage: index-sample DIR NAME COUNT");
-    StderrMessages messages;
-    const std::string dir = args[0];
-    const Text name = args[1];
-    const long long count = ArgNumber(args[2], "COUNT");
-    if (!IsValidCatalogName(name) || count < 0 || count > kMaxEntryNumber) return BenchFail("bad NAME or COUNT");
-    FieldDefs defs;
-    CatalogHeader header;
-    const std::pair<const char*, int> layout[] = {{"Title", 30}, {"Artist", 20}, {"Genre", 12}, {"Notes", 40}, {"Year", 4}};
-    for (int k = 0; k < kFieldCount; ++k) defs[static_cast<size_t>(k)] = {"Line " + std::to_string(k + 1), kPlainField};
-    for (int k = 0; k < 5; ++k) {
-        defs[static_cast<size_t>(k)] = {layout[k].first, k < 3 ? kKeyField : kPlainField};
-        header.FieldLength[static_cast<size_t>(k)] = static_cast<int16_t>(layout[k].second);
-    }
-    header.RecordLength = static_cast<int16_t>(RecordLengthFor(header.FieldLength));
-    header.EntryCount = static_cast<int32_t>(count);
-    const std::string base = JoinPath(dir, name);
-    if (!WriteCatalogDefinition(base, defs, header)) return BenchFail("cannot write the catalog");
-    int f = OpenDataFile(base + ".DAT", kModeBinary, 0);
-    if (f <= 0) return BenchFail("cannot open the data file");
-    static const char* const syll[] = {"la", "mo", "ri", "ka", "ne", "so", "tu", "vi", "be", "do", "fa", "gu", "xe", "pi", "zo", "ha"};
-    std::mt19937 rng(1);
-    auto words = [&](int n) {
-        Text t;
-        for (int w = 0; w < n; ++w) {
-            if (w) t += ' ';
-            int len = 2 + static_cast<int>(rng() % 3);
-            for (int s = 0; s < len; ++s) t += syll[rng() % 16];
-            if (rng() % 2) t[t.size() - static_cast<size_t>(len) * 2] ^= 0x20;  // some capitals
-        }
-        return t;
-    };
-    std::vector<Text> artists(5000), genres(40);
-    for (auto& a : artists) a = words(2);
-    for (auto& g : genres) g = words(1);
-    Entry e;
-    e.Status = kActiveEntry;
-    for (int32_t n = 1; n <= header.EntryCount; ++n) {
-        e.Status = n % 50 == 0 ? kDeletedEntry : kActiveEntry;
-        e.Field[0] = words(1 + static_cast<int>(rng() % 4));
-        e.Field[1] = artists[rng() % artists.size()];
-        e.Field[2] = genres[rng() % genres.size()];
-        e.Field[3] = words(3);
-        e.Field[4] = std::to_string(1950 + rng() % 75);
-        if (!WriteEntry(e, header, n, f)) return BenchFail("cannot write an entry");
-    }
-    if (!CloseFile(f)) return BenchFail("cannot close the data file");
-    if (!BenchOpenCatalog(dir, name)) return 1;
-    auto start = Clock::now();
-    bool ok = RebuildAllIndexes(dir, name);
-    std::printf("entries=%lld index_ms=%lld\n", count, ElapsedMs(start));
-    return ok ? 0 : 1;
-}
-
 }  // namespace
 
 ZEL_BENCH_COMMAND("keys", "DIR NAME FIELD   entry numbers of FIELD's index in key order", Keys);
@@ -196,4 +139,3 @@ ZEL_BENCH_COMMAND("reindex", "DIR NAME   rebuild every key field's index", Reind
 ZEL_BENCH_COMMAND("index-update", "DIR NAME ROUNDS [--cold yes]   open all indexes, delete and add one entry's keys, close",
                   IndexUpdate);
 ZEL_BENCH_COMMAND("index-seek", "DIR NAME FIELD ROUNDS   seek and 100 steps along FIELD's index", IndexSeek);
-ZEL_BENCH_COMMAND("index-sample", "DIR NAME COUNT   write a catalog with 3 key fields and its indexes", IndexSample);

@@ -6,6 +6,7 @@
 
 #include "bench.h"
 #include "storage/catalog.h"
+#include "storage/fieldindex.h"
 #include "storage/fileio.h"
 #include "storage/globals.h"
 #include "storage/text1252.h"
@@ -109,6 +110,12 @@ int Make(const BenchArgs& in) {
     ok = ok && WriteHeader(f, gHeader);
     ok = CloseFile(f) && ok;
     if (!ok) return BenchFail("write failed");
+    // The key fields' index files, built from the data file just written.
+    gCatalogName = name;
+    gDataFile = OpenCatalog(dir, name);
+    ok = gDataFile > 0 && RebuildAllIndexes(dir, name);
+    if (gDataFile > 0) CloseFile(gDataFile);
+    if (!ok) return BenchFail("cannot build the index files");
     std::printf("entries=%lld elapsed_ms=%lld\n", n, ElapsedMs(start));
     return 0;
 }
