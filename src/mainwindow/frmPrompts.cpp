@@ -30,7 +30,7 @@ QLineEdit* FramelessBox(QWidget* parent, const char* name) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setFrame(false);
-    box->setMinimumWidth(TwipsToPixelsX(2500));
+    box->setMinimumWidth(TwipsToPixelsX(4000));
     return box;
 }
 
@@ -89,6 +89,13 @@ void frmEnterName::paintEvent(QPaintEvent* e) {
     Draw3DFrame(painter, txtName);
 }
 
+void frmEnterName::showEvent(QShowEvent* e) {
+    // The caller has set the texts: fit and centre the prompt around them.
+    adjustSize();
+    CenterForm(this);
+    QDialog::showEvent(e);
+}
+
 void frmEnterName::cmdOK_Click() {
     if (txtName->text().isEmpty()) {
         MsgBox(windowTitle() == "Set Security Code" ? "Invalid Code" : "Invalid name");
@@ -143,6 +150,8 @@ void frmEnterNumber::paintEvent(QPaintEvent* e) {
 }
 
 void frmEnterNumber::showEvent(QShowEvent* e) {
+    adjustSize();
+    CenterForm(this);
     QDialog::showEvent(e);
     Form_Activate();
 }

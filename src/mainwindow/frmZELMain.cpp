@@ -264,7 +264,9 @@ void frmZELMain::BuildPictures() {
         l->setObjectName(name);
         l->setPixmap(pix);
         l->setScaledContents(true);
-        l->resize(pix.size());
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setLineWidth(1);
+        l->resize(pix.size() + QSize(2, 2));
         return l;
     };
     Image3 = picture("Image3", PlaceholderPicture());
@@ -446,9 +448,9 @@ void frmZELMain::FitWindowToRows() {
     Image2->move(picLeft, firstTop + Image1->height() + 8);
     const int areaWidth = picLeft + Image1->width() + 8;
     const int areaHeight = PixelsY(last.top + last.boxHeight, s) + 8;
-    const int chrome = height() - area_->height();
+    const int chrome = menuBar()->sizeHint().height() + StatusBar1->sizeHint().height();
     const int w = std::max(TwipsToPixelsX(kDesignWidthTwips), areaWidth);
-    const int h = std::max(TwipsToPixelsY(kDesignHeightTwips), areaHeight + std::max(chrome, 0));
+    const int h = std::max(TwipsToPixelsY(kDesignHeightTwips), areaHeight + chrome);
     resize(w, h);
     area_->setMinimumSize(areaWidth, areaHeight);
     CenterForm(this);
