@@ -159,6 +159,7 @@ void frmZELMain::BuildMenus() {
     mnuVSpeed1 = AddItem(mnuView, "mnuVSpeed1", "");
     mnuVSpeed2 = AddItem(mnuView, "mnuVSpeed2", "");
     mnuVSpeed3 = AddItem(mnuView, "mnuVSpeed3", "");
+    for (QAction* speed : {mnuVSpeed1, mnuVSpeed2, mnuVSpeed3}) speed->setVisible(false);
     mnuView->addSeparator();
     mnuVShowBMP = AddItem(mnuView, "mnuVShowBMP", "Picture");
     mnuVPlayWav = AddItem(mnuView, "mnuVPlayWav", "Sound");
