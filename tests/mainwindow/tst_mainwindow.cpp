@@ -235,7 +235,7 @@ private slots:
             processor = about->lblProcessor->text();
             memory = about->lblMemory->text();
             ClickButton(about, "cmdOK");
-        });
+        }, "frmAbout");
         w->mnuHAbout->trigger();
         QCOMPARE(answers.pending(), 0);
         QVERIFY2(QRegularExpression("^\\S+ v\\d+\\.\\d+$").match(version).hasMatch(), qPrintable(version));
