@@ -88,6 +88,9 @@ frmZELMain::frmZELMain(QWidget* parent) : QMainWindow(parent) {
     BuildButtons();
     BuildPictures();
     BuildStatusBar();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(500);
 
     // Element 0 of the field rows is part of the design.
     lblFieldName[0] = new QLabel(area_);

@@ -18,6 +18,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 
 class frmZELMain : public QMainWindow, private StartupHost {
     Q_OBJECT
@@ -98,6 +99,8 @@ public:
     QLabel* Image4;
     QPixmap picKey;
     QPixmap picSum;
+    // A timer of the design (500 ms) that stays disabled; it has no behaviour.
+    QTimer* Timer1;
 
     // The status bar and its keyed panels: "Entry", "CatName", "Deleted", "Sorted",
     // "RptDest", "SearchMode".

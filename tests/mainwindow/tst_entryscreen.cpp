@@ -2,6 +2,7 @@
 // and entries shown and read back byte for byte.
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QtTest>
 
 #include "mainwindow/frmZELMain.h"
@@ -64,6 +65,8 @@ private slots:
             QCOMPARE(box->y(), w->txtFieldData[0]->y() + i * step);  // a hidden row keeps its place
             if (!shown) continue;
             QCOMPARE(box->maxLength(), kLengths[i]);
+            QVERIFY(!box->hasFrame());  // the window paints the sunken frame
+            QCOMPARE(box->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, box), 4);
             QCOMPARE(box->width(), std::min(kLengths[i], 35) * gMaxCharPixels);
             QCOMPARE(label->text().trimmed(), QString("F%1").arg(i));
             for (QWidget* c : {static_cast<QWidget*>(label), static_cast<QWidget*>(box)}) {
