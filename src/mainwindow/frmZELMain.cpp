@@ -92,14 +92,17 @@ frmZELMain::frmZELMain(QWidget* parent) : QMainWindow(parent) {
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(500);
 
-    // Element 0 of the field rows is part of the design.
+    // Element 0 of the field rows is part of the design; the start-up sizes it from the
+    // font, copies it into rows 1 to 20, and a catalog's layout shows the rows it uses.
     lblFieldName[0] = new QLabel(area_);
     lblFieldName[0]->setObjectName("lblFieldName(0)");
+    lblFieldName[0]->hide();
     txtFieldData[0] = new QLineEdit(area_);
     txtFieldData[0]->setObjectName("txtFieldData(0)");
-    places_[0] = {kLabelLeftTwips, 14 * 120, 240, kLabelLeftTwips + 14 * 120 + 45, kFirstBoxHeightTwips,
-                  kFirstRowTopTwips};
-    PlaceField(0);
+    txtFieldData[0]->hide();
+    places_[0].labelLeft = kLabelLeftTwips;
+    places_[0].top = kFirstRowTopTwips;
+    places_[0].boxHeight = kFirstBoxHeightTwips;
     resize(TwipsToPixelsX(kDesignWidthTwips), TwipsToPixelsY(kDesignHeightTwips));
     installEventFilter(this);
 }
