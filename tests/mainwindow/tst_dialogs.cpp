@@ -126,7 +126,8 @@ private slots:
         ModalAnswers answers;
         answers.Then([&](QWidget* w) {
             ClickButton(w, "cmdOK");
-            stayed = w->isVisible() && QApplication::focusWidget() == number.txtNumber;
+            // The focus comes back to the box once the prompt is active again.
+            stayed = w->isVisible() && QTest::qWaitFor([&] { return number.txtNumber->hasFocus(); }, 5000);
             number.txtNumber->setText("7");
             ClickButton(w, "cmdOK");
         });
