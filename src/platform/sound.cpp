@@ -1,0 +1,8 @@
+#include "platform/sound.h"
+
+namespace {
+SoundDevice* gDevice = nullptr;
+}
+
+SoundDevice* Sound() { return gDevice; }
+void InstallSound(SoundDevice* device) { gDevice = device; }
