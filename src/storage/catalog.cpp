@@ -85,7 +85,8 @@ bool HeaderIsSound(const CatalogHeader& h, float rawCount, int64_t dataLength) {
     }
     if (h.RecordLength != (sum + 17 > kHeaderBytes ? sum + 17 : kHeaderBytes)) return false;
     if (h.EntryCount < 0 || static_cast<float>(h.EntryCount) != rawCount) return false;
-    return (static_cast<int64_t>(h.EntryCount) + 1) * h.RecordLength <= dataLength;
+    // Slot 0 may be just the 54 header bytes; every entry must be there whole.
+    return h.EntryCount == 0 || (static_cast<int64_t>(h.EntryCount) + 1) * h.RecordLength <= dataLength;
 }
 
 int64_t FileSizeOf(const std::string& path) {

@@ -25,7 +25,14 @@ struct OpenFile {
     // Read cache: bytes [cacheStart, cacheStart + cache.size()) of the file.
     int64_t cacheStart = 0;
     std::vector<char> cache;
+    // Write batch: bytes [pendingStart, pendingStart + pending.size()) not yet written.
+    bool batch = false;
+    bool batchFailed = false;
+    int64_t pendingStart = 0;
+    std::vector<char> pending;
 };
+
+constexpr size_t kBatchBytes = 1024 * 1024;
 
 std::vector<OpenFile> gFiles(kMaxFileNumber + 1);
 
@@ -46,6 +53,33 @@ void ReportIoFailure(const char* what, const std::string& path, int err) {
 bool IsRegularFile(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool WriteAll(OpenFile& f, int64_t pos, const char* in, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t put = f.mode == kModeAppend || f.mode == kModeOutput
+                          ? ::write(f.fd, in + done, n - done)
+                          : ::pwrite(f.fd, in + done, n - done, pos + static_cast<int64_t>(done));
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            f.cache.clear();
+            ReportIoFailure("write", f.path, err);
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Writes what a batch has gathered; a failure is told once and remembered.
+bool FlushPending(OpenFile& f) {
+    if (f.pending.empty()) return !f.batchFailed;
+    bool ok = f.batchFailed || WriteAll(f, f.pendingStart, f.pending.data(), f.pending.size());
+    if (!ok) f.batchFailed = true;
+    f.pending.clear();
+    return ok && !f.batchFailed;
 }
 
 }  // namespace
@@ -152,7 +186,8 @@ int OpenDataFile(const std::string& path, int mode, int recordLength, bool priva
             err = EINVAL;
         } else {
             mode_t perms = privateFile ? 0600 : 0666;
-            int flags = O_CLOEXEC;
+            // Non-blocking, so that a pipe or device file cannot hang the open.
+            int flags = O_CLOEXEC | O_NONBLOCK;
             switch (mode) {
             case kModeOutput: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
             case kModeInput: flags |= O_RDONLY; break;
@@ -163,15 +198,19 @@ int OpenDataFile(const std::string& path, int mode, int recordLength, bool priva
             // Random and binary files that cannot be written (read-only media, a file
             // without write permission) are still opened for reading.
             if (fd < 0 && (mode == kModeRandom || mode == kModeBinary) && (errno == EACCES || errno == EROFS || errno == EPERM))
-                fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+                fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             if (fd < 0) {
                 err = errno;
             } else {
+                // Only ordinary files are the program's files: a directory cannot be
+                // opened for that access, and a pipe or device counts as unavailable.
                 struct stat st;
-                if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+                if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                    err = (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) ? EISDIR : ENXIO;
                     ::close(fd);
                     fd = -1;
-                    err = EISDIR;
+                } else {
+                    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
                 }
             }
         }
@@ -193,6 +232,7 @@ bool FileRead(int fileNo, int64_t pos, void* buf, size_t n) {
     OpenFile* f = Lookup(fileNo);
     std::memset(buf, 0, n);
     if (!f || pos < 0) return false;
+    if (!f->pending.empty()) FlushPending(*f);
     char* out = static_cast<char*>(buf);
     // Small reads go through the read-ahead cache; large ones straight to the file.
     if (n <= kReadAhead / 4) {
@@ -239,19 +279,16 @@ bool FileWrite(int fileNo, int64_t pos, const void* buf, size_t n) {
         return false;
     }
     const char* in = static_cast<const char*>(buf);
-    size_t done = 0;
-    while (done < n) {
-        ssize_t put = f->mode == kModeAppend || f->mode == kModeOutput
-                          ? ::write(f->fd, in + done, n - done)
-                          : ::pwrite(f->fd, in + done, n - done, pos + static_cast<int64_t>(done));
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            f->cache.clear();
-            ReportIoFailure("write", f->path, err);
-            return false;
+    if (f->batch) {
+        if (f->batchFailed) return false;
+        const bool follows = !f->pending.empty() && pos == f->pendingStart + static_cast<int64_t>(f->pending.size());
+        if (!follows || f->pending.size() + n > kBatchBytes) {
+            if (!FlushPending(*f)) return false;
+            f->pendingStart = pos;
         }
-        done += static_cast<size_t>(put);
+        f->pending.insert(f->pending.end(), in, in + n);
+    } else if (!WriteAll(*f, pos, in, n)) {
+        return false;
     }
     // Keep the read cache in step with what was written.
     int64_t cacheEnd = f->cacheStart + static_cast<int64_t>(f->cache.size());
@@ -277,6 +314,7 @@ bool FilePrint(int fileNo, const std::string& text) {
 int64_t FileLength(int fileNo) {
     OpenFile* f = Lookup(fileNo);
     if (!f) return -1;
+    if (!f->pending.empty()) FlushPending(*f);
     struct stat st;
     if (::fstat(f->fd, &st) != 0) return -1;
     return st.st_size;
@@ -290,6 +328,7 @@ std::string FilePath(int fileNo) {
 bool FileSync(int fileNo) {
     OpenFile* f = Lookup(fileNo);
     if (!f) return false;
+    if (!FlushPending(*f)) return false;
     if (::fsync(f->fd) != 0) {
         ReportIoFailure("write", f->path, errno);
         return false;
@@ -300,6 +339,7 @@ bool FileSync(int fileNo) {
 bool CloseFile(int fileNo) {
     OpenFile* f = Lookup(fileNo);
     if (!f) return false;
+    bool flushed = FlushPending(*f);
     int rc = ::close(f->fd);
     int err = errno;
     std::string path = f->path;
@@ -308,7 +348,23 @@ bool CloseFile(int fileNo) {
         ReportIoFailure("write", path, err);
         return false;
     }
-    return true;
+    return flushed;
+}
+
+void FileBeginBatch(int fileNo) {
+    if (OpenFile* f = Lookup(fileNo)) {
+        f->batch = true;
+        f->batchFailed = false;
+    }
+}
+
+bool FileEndBatch(int fileNo) {
+    OpenFile* f = Lookup(fileNo);
+    if (!f) return false;
+    bool ok = FlushPending(*f);
+    f->batch = false;
+    f->batchFailed = false;
+    return ok;
 }
 
 void CloseAllFiles() {

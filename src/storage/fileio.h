@@ -35,6 +35,11 @@ int FileErrorCodeOf(int err, int mode);
 bool FileRead(int fileNo, int64_t pos, void* buf, size_t n);
 // Writes n bytes at byte pos. A failure is reported to the user and answers false.
 bool FileWrite(int fileNo, int64_t pos, const void* buf, size_t n);
+// Bulk writing: between FileBeginBatch and FileEndBatch, writes that follow each other
+// are gathered in memory and reach the file in large pieces. FileEndBatch writes what is
+// gathered and answers false when any write of the batch failed (told to the user once).
+void FileBeginBatch(int fileNo);
+bool FileEndBatch(int fileNo);
 // Appends text at the end of the file (sequential output).
 bool FilePrint(int fileNo, const std::string& text);
 // The file's length in bytes, -1 when the number is not open.

@@ -68,9 +68,11 @@ Text ReadCurrentDB() {
     if (value.empty()) return "";
     Text name = FileNamePart(value);
     if (!IsValidCatalogName(name)) return "";
-    if (!FileExists(value + ".DAT")) return "";
-    std::string dir = DirectoryPart(value);
-    if (value.find('/') != std::string::npos) gCatalogDir = dir.empty() ? "/" : dir;
+    // A bare name is a catalog in the program directory.
+    const bool hasDir = value.find('/') != std::string::npos;
+    const std::string dir = hasDir ? (DirectoryPart(value).empty() ? "/" : DirectoryPart(value)) : gProgramDir;
+    if (!FileExists(JoinPath(dir, name) + ".DAT")) return "";
+    if (hasDir) gCatalogDir = dir;
     return name;
 }
 

@@ -1,0 +1,153 @@
+// Catalog storage commands: make a generated catalog, dump it, scan it.
+#include <cstdio>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bench.h"
+#include "storage/catalog.h"
+#include "storage/fileio.h"
+#include "storage/globals.h"
+#include "storage/text1252.h"
+
+namespace {
+
+// splitmix64: small, fast, and the same sequence for the same seed everywhere.
+struct Rng {
+    uint64_t s;
+    uint64_t Next() {
+        uint64_t z = (s += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    uint64_t Below(uint64_t n) { return Next() % n; }
+};
+
+const char* const kSyllables[] = {"ka", "lo", "mi", "ra", "ven", "tor", "el", "sa", "dun", "bri",
+                                  "ce", "mon", "pha", "ri", "zel", "no", "qua", "fi", "gor", "tha"};
+const char* const kWords[] = {"Love", "Night", "Summer", "River", "Blue", "Heart", "Road", "Fire",
+                              "Dream", "Rain", "Song", "Light", "Home", "Time", "Wild", "Star"};
+
+std::string Capitalised(std::string s) {
+    if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+    return s;
+}
+
+// Artist k of the pool: two generated names, so keys repeat across entries.
+std::string ArtistName(uint64_t k) {
+    Rng r{k * 7919 + 17};
+    std::string first, last;
+    for (int i = 0, n = 2 + static_cast<int>(r.Below(2)); i < n; ++i) first += kSyllables[r.Below(20)];
+    for (int i = 0, n = 2 + static_cast<int>(r.Below(2)); i < n; ++i) last += kSyllables[r.Below(20)];
+    return Capitalised(first) + " " + Capitalised(last);
+}
+
+void BenchLayout(FieldDefs& defs, CatalogHeader& h) {
+    struct Field { const char* name; int length; int16_t type; } fields[] = {
+        {"Artist", 30, kKeyField}, {"Title", 40, kKeyField}, {"Year", 4, kPlainField},
+        {"Price", 8, kSumField},   {"Notes", 64, kPlainField}, {"Code", 10, kKeySumField}};
+    for (int k = 0; k < 6; ++k) {
+        defs[k].Name = fields[k].name;
+        defs[k].Type = fields[k].type;
+        h.FieldLength[k] = static_cast<int16_t>(fields[k].length);
+    }
+    h.RecordLength = static_cast<int16_t>(RecordLengthFor(h.FieldLength));
+}
+
+constexpr int kArtistPool = 3000;
+
+void GenerateEntry(Rng& r, Entry& e) {
+    static const std::vector<std::string> artists = [] {
+        std::vector<std::string> v;
+        for (int k = 0; k < kArtistPool; ++k) v.push_back(ArtistName(static_cast<uint64_t>(k)));
+        return v;
+    }();
+    e.Status = r.Below(50) == 0 ? kDeletedEntry : kActiveEntry;
+    e.Field[0] = artists[r.Below(kArtistPool)];
+    e.Field[1] = std::string(kWords[r.Below(16)]) + " " + kWords[r.Below(16)] + " " + std::to_string(r.Below(1000));
+    e.Field[2] = std::to_string(1950 + r.Below(76));
+    char price[16];
+    std::snprintf(price, sizeof price, "%llu.%02llu", static_cast<unsigned long long>(r.Below(100)),
+                  static_cast<unsigned long long>(r.Below(100)));
+    e.Field[3] = price;
+    e.Field[4] = "Generated entry notes " + std::to_string(r.Next() % 100000);
+    e.Field[5] = std::to_string(100000 + r.Below(900000));
+    e.NextEntry = e.PrevEntry = e.MemoRecord = 0;
+}
+
+int Make(const BenchArgs& in) {
+    BenchArgs args = in;
+    const uint64_t seed = static_cast<uint64_t>(ArgNumber(TakeOption(args, "--seed", "1"), "seed"));
+    if (args.size() != 3) return BenchFail("usage: make DIR NAME N [--seed S]");
+    const std::string dir = args[0];
+    const Text name = args[1];
+    const long long n = ArgNumber(args[2], "N");
+    if (!IsValidCatalogName(name)) return BenchFail("NAME must be 1 to 8 letters and digits");
+    if (n < 0 || n > kMaxEntryNumber) return BenchFail("N must be 0 to 16777216");
+    auto start = std::chrono::steady_clock::now();
+
+    gProgramDir = gCatalogDir = dir;
+    FieldDefs defs;
+    CatalogHeader h;
+    NewCatalogDefinition(dir, name, defs, h);
+    BenchLayout(defs, h);
+    // Start from an empty data file so that an older, longer catalog leaves nothing behind.
+    std::remove(CatalogFilePath(dir, name, ".DAT").c_str());
+    if (!WriteCatalogDefinition(JoinPath(dir, name), defs, h)) return BenchFail("cannot write the catalog");
+    int f = OpenCatalog(dir, name);
+    if (f <= 0) return BenchFail("cannot open the new catalog");
+    Rng r{seed};
+    Entry e;
+    FileBeginBatch(f);
+    for (int32_t i = 1; i <= n; ++i) {
+        GenerateEntry(r, e);
+        if (!WriteEntry(e, gHeader, i, f)) break;
+    }
+    bool ok = FileEndBatch(f);
+    gHeader.EntryCount = static_cast<int32_t>(n);
+    ok = ok && WriteHeader(f, gHeader);
+    ok = CloseFile(f) && ok;
+    if (!ok) return BenchFail("write failed");
+    std::printf("entries=%lld elapsed_ms=%lld\n", n, ElapsedMs(start));
+    return 0;
+}
+
+int Dump(const BenchArgs& args) {
+    if (args.size() != 2) return BenchFail("usage: dump DIR NAME");
+    if (!BenchOpenCatalog(args[0], args[1])) return 1;
+    std::printf("count=%d reclen=%d\n", gHeader.EntryCount, gHeader.RecordLength);
+    Entry e;
+    for (int32_t i = 1; i <= gHeader.EntryCount; ++i) {
+        ReadEntry(e, gHeader, i, gDataFile);
+        std::string line = std::to_string(i) + "|" + std::to_string(e.Status) + "|" + std::to_string(e.NextEntry) +
+                           "|" + std::to_string(e.PrevEntry) + "|" + std::to_string(e.MemoRecord);
+        for (int k = 0; k < kFieldCount; ++k) line += "|" + RTrim(e.Field[k]);
+        std::printf("%s\n", line.c_str());
+    }
+    CloseFile(gDataFile);
+    return 0;
+}
+
+int Scan(const BenchArgs& args) {
+    if (args.size() != 2) return BenchFail("usage: scan DIR NAME");
+    if (!BenchOpenCatalog(args[0], args[1])) return 1;
+    auto start = std::chrono::steady_clock::now();
+    long long active = 0, deleted = 0;
+    Entry e;
+    for (int32_t i = 1; i <= gHeader.EntryCount; ++i) {
+        ReadEntry(e, gHeader, i, gDataFile);
+        if (e.Status == kActiveEntry) ++active;
+        else if (e.Status == kDeletedEntry) ++deleted;
+    }
+    long long ms = ElapsedMs(start);
+    CloseFile(gDataFile);
+    std::printf("active=%lld deleted=%lld elapsed_ms=%lld\n", active, deleted, ms);
+    return 0;
+}
+
+}  // namespace
+
+ZEL_BENCH_COMMAND("make", "DIR NAME N [--seed S]   write a generated catalog of N entries", Make);
+ZEL_BENCH_COMMAND("dump", "DIR NAME                 print the header and every entry", Dump);
+ZEL_BENCH_COMMAND("scan", "DIR NAME                 read every entry, count active and deleted", Scan);
