@@ -65,6 +65,8 @@ bool OnNewEntryScreen() { return gCurrentEntry == gHeader.EntryCount + 1; }
 
 bool WriteEntryWithKeys(const Entry* old, Entry& entry, int32_t number) {
     const int32_t oldStatus = entry.Status;
+    // A deleted entry's keys are out of the indexes already.
+    if (old && old->Status == kDeletedEntry) old = nullptr;
     IndexSlotList slots{};
     OpenAllIndexes(slots);
     if (old) DeleteEntryKeys(slots, *old, number);
@@ -74,7 +76,7 @@ bool WriteEntryWithKeys(const Entry* old, Entry& entry, int32_t number) {
         AddEntryKeys(slots, entry, number);
     else {
         entry.Status = oldStatus;
-        if (old && old->Status != kDeletedEntry) AddEntryKeys(slots, *old, number);
+        if (old) AddEntryKeys(slots, *old, number);
     }
     CloseAllIndexes(slots);
     return ok;
@@ -93,9 +95,7 @@ bool SaveEntry(EntryView& view) {
 
     const Entry before = gEntry;
     AssembleEntry(view, gEntry);
-    // The stored entry's keys go; a deleted entry has none in the indexes.
-    const bool hadKeys = !isNew && before.Status != kDeletedEntry;
-    bool ok = WriteEntryWithKeys(hadKeys ? &before : nullptr, gEntry, gCurrentEntry);
+    bool ok = WriteEntryWithKeys(isNew ? nullptr : &before, gEntry, gCurrentEntry);
     if (!ok) gEntry = before;
     if (ok) {
         view.SetPanel(kPanelDeleted, DeletedPanelText(gEntry));

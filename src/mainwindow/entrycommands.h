@@ -7,7 +7,8 @@
 #include "mainwindow/entryview.h"
 
 // Writes entry at number as an active entry and keeps the key indexes in step: opens all
-// indexes, removes the keys of old (when given), writes, adds the new keys, closes.
+// indexes, removes the keys of old (the stored entry, when there is one and it is not
+// deleted), writes, adds the new keys, closes.
 // When the write fails the old keys are put back and the entry's status restored.
 // Save and zel-bench's save run both go through it.
 bool WriteEntryWithKeys(const Entry* old, Entry& entry, int32_t number);

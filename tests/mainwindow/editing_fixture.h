@@ -31,7 +31,6 @@ protected:
         h.FieldLength[20] = 30;
         h.RecordLength = static_cast<int16_t>(RecordLengthFor(h.FieldLength));
         EXPECT_TRUE(WriteCatalogDefinition(dir / "CDS", defs, h));
-        std::filesystem::resize_file(dir / "CDS.DAT", static_cast<uintmax_t>(h.RecordLength));  // slot 0 whole
         gCatalogName = "CDS";
         gDataFile = OpenCatalog(dir.path(), "CDS");
         EXPECT_GT(gDataFile, 0);
