@@ -1,7 +1,14 @@
+// Field index files: names, keys, the wrappers over the index engine and the routines that
+// keep the indexes of all key fields in step with the entries. The files' contents are the
+// engine's (ndx.cpp).
 #include "storage/fieldindex.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
-#include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "platform/messages.h"
 #include "storage/fileio.h"
@@ -9,20 +16,30 @@
 #include "storage/text1252.h"
 
 namespace {
-Text KeyOf(const Entry& e, int field) {
-    Text t = e.Field[field];
-    if (gHeader.FieldLength[field] > 24 && t.size() > 24) t.resize(24);
-    return RTrim(t);
+
+constexpr const char* kOpenErrorTitle = "ERROR OPENING INDEX FILE";
+
+void ShowOpenError(const std::string& path) {
+    MsgBox("The index file " + FileNamePart(path) +
+               " cannot be opened. Rebuild the indexes with Utilities, ReIndex.",
+           MsgButtons::OK, MsgIcon::Exclamation, kOpenErrorTitle);
 }
+
+// The field's text as a key: its first 24 characters, trailing blanks removed.
+Text EntryFieldKey(const Entry& entry, int fieldNo) { return NdxKey(entry.Field[static_cast<size_t>(fieldNo)]); }
+
+bool ValidSlotField(const IndexSlot& s) { return s.FieldNo >= 0 && s.FieldNo <= kMaxFieldNo; }
+
+int SlotCount() { return std::clamp(gIndexCount, 0, kFieldCount); }
+
 }  // namespace
 
 bool OpenIndexFile(const std::string& path, int& handle, int mode) {
-    int r = OpenNDX(handle, path, mode);
-    if (r == kNdxOk) return true;
-    if (r == kNdxMissing && OpenNDX(handle, path, 2) == kNdxOk) return true;
+    int rc = OpenNDX(handle, path, mode);
+    if (rc == kNdxOk) return true;
+    if (rc == kNdxMissing && OpenNDX(handle, path, 2) == kNdxOk) return true;
     handle = -1;
-    MsgBox("The index file " + FileNamePart(path) + " could not be opened.", MsgButtons::OK,
-           MsgIcon::Exclamation, "ERROR OPENING INDEX FILE");
+    ShowOpenError(path);
     return false;
 }
 
@@ -33,90 +50,225 @@ void AddIndexKey(int handle, const Text& key, int32_t entry, int32_t order) {
 void DeleteIndexKey(int handle, const Text& key, int32_t entry) { DeleteKey(handle, RTrim(key), entry); }
 
 int32_t FindIndexKey(int handle, const Text& key) {
-    int32_t n = 0;
-    if (GetKey(handle, RTrim(key), n) == kNdxNoKey) return 0;
-    return n;
+    int32_t entry = 0;
+    return GetKey(handle, RTrim(key), entry) == kNdxOk ? entry : 0;
 }
 
 int32_t FirstIndexKey(int handle) {
-    int32_t n = 0;
-    if (GetFirst(handle, n) != kNdxOk) {
+    int32_t entry = 0;
+    if (GetFirst(handle, entry) != kNdxOk) {
         MsgBox("Error Getting Key");
         return -1;
     }
-    return n;
+    return entry;
 }
 
 int32_t NextIndexKey(int handle) {
-    int32_t n = 0;
-    if (GetNext(handle, n) == kNdxNoKey) return 0;
-    return n;
+    int32_t entry = 0;
+    return GetNext(handle, entry) == kNdxOk ? entry : 0;
 }
 
 int32_t PrevIndexKey(int handle) {
-    int32_t n = 0;
-    if (GetPrev(handle, n) == kNdxNoKey) return 0;
-    return n;
+    int32_t entry = 0;
+    return GetPrev(handle, entry) == kNdxOk ? entry : 0;
 }
 
 void CloseIndexFile(int handle) {
     if (CloseNDX(handle) != kNdxOk) MsgBox("Error Closing Index File");
 }
 
-std::string IndexFileName(int field, const Text& catalogName) {
-    Text n = catalogName.substr(0, 6);
-    while (n.size() < 6) n += 'X';
-    char num[8];
-    std::snprintf(num, sizeof num, "%02d", field);
-    return n + num + ".WDX";
+std::string IndexFileName(int fieldNo, const Text& catalogName) {
+    if (!IsValidCatalogName(catalogName) || fieldNo < 0 || fieldNo > kMaxFieldNo) return "";
+    std::string base = catalogName.substr(0, 6);
+    base.resize(6, 'X');
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02d", fieldNo);
+    return base + digits + ".WDX";
 }
 
-int OpenFieldIndex(int field, const Text& catalogName, int mode) {
-    int h = -1;
-    if (!OpenIndexFile(JoinPath(gCatalogDir, IndexFileName(field, catalogName)), h, mode)) return -1;
-    return h;
+int OpenFieldIndex(int fieldNo, const Text& catalogName, int mode) {
+    const std::string name = IndexFileName(fieldNo, catalogName);
+    int handle = -1;
+    if (name.empty()) {
+        ShowOpenError(catalogName);
+        return -1;
+    }
+    return OpenIndexFile(JoinPath(gCatalogDir, name), handle, mode) ? handle : -1;
 }
 
 void OpenAllIndexes(IndexSlotList& slots) {
     gIndexCount = 0;
-    for (int f = 0; f < kFieldCount; ++f) {
-        if (!IsIndexedType(gFieldDefs[f].Type)) continue;
+    for (int f = 0; f <= kMaxFieldNo; ++f) {
+        if (!IsIndexedType(gFieldDefs[static_cast<size_t>(f)].Type)) continue;
         ++gIndexCount;
-        slots[gIndexCount] = {f, OpenFieldIndex(f, gCatalogName, 0)};
+        slots[static_cast<size_t>(gIndexCount)] = {f, OpenFieldIndex(f, gCatalogName, 0)};
     }
 }
 
 bool OpenAllIndexesFor(IndexSlotList& slots, const FieldDefs& defs) {
     bool answer = false;
     gIndexCount = 0;
-    for (int f = 0; f < kFieldCount; ++f) {
-        if (!IsIndexedType(defs[f].Type)) continue;
+    for (int f = 0; f <= kMaxFieldNo; ++f) {
+        if (!IsIndexedType(defs[static_cast<size_t>(f)].Type)) continue;
         answer = true;
         ++gIndexCount;
-        slots[gIndexCount] = {f, OpenFieldIndex(f, gCatalogName, 2)};
-        if (slots[gIndexCount].Handle < 0) return false;
+        IndexSlot& slot = slots[static_cast<size_t>(gIndexCount)];
+        slot = {f, OpenFieldIndex(f, gCatalogName, 2)};
+        if (slot.Handle < 0) return false;
     }
     return answer;
 }
 
 void CloseAllIndexes(IndexSlotList& slots) {
-    for (int i = 1; i <= gIndexCount; ++i) CloseIndexFile(slots[i].Handle);
+    for (int i = 1; i <= SlotCount(); ++i) CloseIndexFile(slots[static_cast<size_t>(i)].Handle);
 }
 
 void AddEntryKeys(IndexSlotList& slots, const Entry& entry, int32_t number) {
-    for (int i = 1; i <= gIndexCount; ++i) AddIndexKey(slots[i].Handle, KeyOf(entry, slots[i].FieldNo), number, 0);
+    for (int i = 1; i <= SlotCount(); ++i) {
+        const IndexSlot& s = slots[static_cast<size_t>(i)];
+        if (!ValidSlotField(s)) continue;
+        AddIndexKey(s.Handle, EntryFieldKey(entry, s.FieldNo), number, 0);
+    }
 }
 
 void DeleteEntryKeys(IndexSlotList& slots, const Entry& entry, int32_t number) {
-    for (int i = 1; i <= gIndexCount; ++i) DeleteIndexKey(slots[i].Handle, KeyOf(entry, slots[i].FieldNo), number);
+    for (int i = 1; i <= SlotCount(); ++i) {
+        const IndexSlot& s = slots[static_cast<size_t>(i)];
+        if (!ValidSlotField(s)) continue;
+        DeleteIndexKey(s.Handle, EntryFieldKey(entry, s.FieldNo), number);
+    }
 }
 
-void DeleteIndexFile(int field, const Text& catalogName) {
-    std::error_code ec;
-    std::filesystem::remove(JoinPath(gCatalogDir, IndexFileName(field, catalogName)), ec);
+void DeleteIndexFile(int fieldNo, const Text& catalogName) {
+    const std::string name = IndexFileName(fieldNo, catalogName);
+    if (name.empty()) return;
+    const std::string path = ResolvePath(JoinPath(gCatalogDir, name));
+    std::remove(path.c_str());
+    std::remove((path + "-journal").c_str());
 }
 
 void DeleteAllIndexFiles() {
-    for (int f = 0; f < kFieldCount; ++f)
-        if (IsIndexedType(gFieldDefs[f].Type)) DeleteIndexFile(f, gCatalogName);
+    for (int f = 0; f <= kMaxFieldNo; ++f)
+        if (IsIndexedType(gFieldDefs[static_cast<size_t>(f)].Type)) DeleteIndexFile(f, gCatalogName);
+}
+
+namespace {
+
+// One key field being rebuilt: where its text lies in a record and the keys read so far.
+struct FieldBuild {
+    int fieldNo = 0;
+    int offset = 0;
+    int length = 0;
+    std::string path;
+    std::vector<NdxKeyRow> rows;
+    int result = kNdxOk;
+};
+
+bool LayoutIsSound(const CatalogHeader& h) {
+    if (h.EntryCount < 0 || h.EntryCount > kMaxEntryNumber) return false;
+    for (int16_t l : h.FieldLength)
+        if (l < 0 || l > kMaxStoredFieldLength) return false;
+    return h.RecordLength == RecordLengthFor(h.FieldLength);
+}
+
+// Reads every entry's key texts into the builds; false when cancelled or a read failed.
+bool ReadKeys(int fileNo, const CatalogHeader& h, std::vector<FieldBuild>& builds,
+              const std::function<bool(int32_t)>& progress) {
+    const size_t rl = static_cast<size_t>(h.RecordLength);
+    const int32_t perChunk = static_cast<int32_t>(std::max<size_t>(1, (1u << 20) / rl));
+    std::vector<char> buf(rl * static_cast<size_t>(perChunk));
+    for (auto& b : builds) b.rows.reserve(static_cast<size_t>(h.EntryCount));
+    for (int32_t first = 1; first <= h.EntryCount; first += perChunk) {
+        const int32_t n = std::min(perChunk, h.EntryCount - first + 1);
+        if (!FileRead(fileNo, static_cast<int64_t>(first) * static_cast<int64_t>(rl), buf.data(), rl * static_cast<size_t>(n)))
+            return false;
+        for (int32_t i = 0; i < n; ++i) {
+            const char* rec = buf.data() + rl * static_cast<size_t>(i);
+            for (auto& b : builds)
+                b.rows.push_back(MakeNdxKeyRow(rec + b.offset, static_cast<size_t>(b.length), first + i));
+            if (progress && !progress(first + i)) return false;
+        }
+    }
+    return true;
+}
+
+// Writes the index files, several at once; progress is asked about every 20 ms.
+bool WriteIndexes(std::vector<FieldBuild>& builds, int32_t count, const std::function<bool(int32_t)>& progress) {
+    std::atomic<bool> cancel{false};
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> finished{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < builds.size();) {
+            builds[i].result = BuildNDX(builds[i].path, builds[i].rows, &cancel);
+            std::vector<NdxKeyRow>().swap(builds[i].rows);
+            ++finished;
+        }
+    };
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, builds.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < workers; ++i) threads.emplace_back(work);
+    while (progress && finished.load() < builds.size() && !cancel.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!progress(count)) cancel = true;
+    }
+    for (auto& t : threads) t.join();
+    return !cancel.load();
+}
+
+}  // namespace
+
+bool RebuildAllIndexes(const std::string& dir, const Text& name, std::function<bool(int32_t done)> progress) {
+    if (!IsValidCatalogName(name)) return false;
+    FieldDefs defs;
+    CatalogHeader header;
+    int fileNo = 0;
+    bool ownFile = false;
+    if (gDataFile > 0 && name == gCatalogName && dir == gCatalogDir) {
+        defs = gFieldDefs;
+        header = gHeader;
+        fileNo = gDataFile;
+    } else {
+        LoadCatalogDefinition(dir, name, defs, header);
+        fileNo = OpenDataFile(CatalogFilePath(dir, name, ".DAT"), kModeInput, 0);
+        if (fileNo <= 0) return false;
+        ownFile = true;
+    }
+    auto finish = [&](bool ok) {
+        if (ownFile) CloseFile(fileNo);
+        return ok;
+    };
+    if (!LayoutIsSound(header)) {
+        MsgBox("The catalog " + name + " cannot be read, so its indexes were not rebuilt.");
+        return finish(false);
+    }
+
+    std::vector<FieldBuild> builds;
+    int offset = 4;
+    for (int f = 0; f <= kMaxFieldNo; ++f) {
+        const int len = header.FieldLength[static_cast<size_t>(f)];
+        if (IsIndexedType(defs[static_cast<size_t>(f)].Type)) {
+            FieldBuild b;
+            b.fieldNo = f;
+            b.offset = offset;
+            b.length = len;
+            b.path = JoinPath(dir, IndexFileName(f, name));
+            if (NdxFileInUse(b.path)) {
+                ShowOpenError(b.path);
+                return finish(false);
+            }
+            builds.push_back(std::move(b));
+        }
+        offset += len;
+    }
+    if (builds.empty()) return finish(true);
+
+    if (!ReadKeys(fileNo, header, builds, progress)) return finish(false);
+    if (!WriteIndexes(builds, header.EntryCount, progress)) return finish(false);
+    bool ok = true;
+    for (const auto& b : builds) {
+        if (b.result == kNdxOk) continue;
+        if (b.result != kNdxCancelled) ShowOpenError(b.path);
+        ok = false;
+    }
+    return finish(ok);
 }

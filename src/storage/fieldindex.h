@@ -1,28 +1,52 @@
-// Field index files: one per key field, named from the catalog name and the field
-// number, kept in step with the entries through the index engine (ndx.h).
+// Field index files: one index per key field of a catalog, named after the catalog and the
+// field (see IndexFileName), holding one key per entry: the field's text cut to 24 bytes
+// with its trailing blanks removed, and the entry's number. The wrappers turn the index
+// engine's result codes into entry numbers and the program's messages; the catalog-level
+// routines open, fill, close and delete the indexes of all key fields.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "storage/catalog.h"
 #include "storage/globals.h"
 
+// Wrappers over the engine. mode 0 opens an existing file (creating it empty when it is
+// missing), 2 creates it empty. A failed open shows "ERROR OPENING INDEX FILE" and
+// leaves handle -1.
 bool OpenIndexFile(const std::string& path, int& handle, int mode);
 void AddIndexKey(int handle, const Text& key, int32_t entry, int32_t order);
 void DeleteIndexKey(int handle, const Text& key, int32_t entry);
+// Entry number of the first key not less than key; 0 when there is none or on failure.
 int32_t FindIndexKey(int handle, const Text& key);
+// Entry number of the first key; -1 (after "Error Getting Key") on failure.
 int32_t FirstIndexKey(int handle);
+// Entry number of the next or previous key; 0 at the end or on failure.
 int32_t NextIndexKey(int handle);
 int32_t PrevIndexKey(int handle);
 void CloseIndexFile(int handle);
 
-std::string IndexFileName(int field, const Text& catalogName);
-int OpenFieldIndex(int field, const Text& catalogName, int mode);
+// The index file's name without directory: the catalog name cut or padded with "X" to 6
+// characters, the field number in two digits, ".WDX". "" for a name that breaks the
+// catalog name rule or a field number outside 0 to 20.
+std::string IndexFileName(int fieldNo, const Text& catalogName);
+// Opens the field's index in gCatalogDir; answers the handle, -1 when the open failed.
+int OpenFieldIndex(int fieldNo, const Text& catalogName, int mode);
+// Fill items 1 to gIndexCount with the key fields of gFieldDefs (or defs), in field order.
 void OpenAllIndexes(IndexSlotList& slots);
+// Creates every key field's index empty; true when there was a key field and none failed.
 bool OpenAllIndexesFor(IndexSlotList& slots, const FieldDefs& defs);
 void CloseAllIndexes(IndexSlotList& slots);
 void AddEntryKeys(IndexSlotList& slots, const Entry& entry, int32_t number);
 void DeleteEntryKeys(IndexSlotList& slots, const Entry& entry, int32_t number);
-void DeleteIndexFile(int field, const Text& catalogName);
+void DeleteIndexFile(int fieldNo, const Text& catalogName);
 void DeleteAllIndexFiles();
+
+// Empties and rebuilds the index of every key field of catalog NAME in DIR from its data
+// file: every entry, deleted ones included, order 0. Uses the open catalog's header,
+// layout and data file when NAME in DIR is the open catalog, else reads them from DIR.
+// progress gets the number of entries read so far (and, while the files are written, the
+// entry count again); answering false cancels. Answers false when cancelled or when an
+// index could not be built (told to the user); an index not rebuilt keeps its old file.
+bool RebuildAllIndexes(const std::string& dir, const Text& name, std::function<bool(int32_t done)> progress = {});

@@ -1,12 +1,575 @@
-// Placeholder until the index engine lands: every call fails.
+// Field index files. Each is an SQLite 3 database in rollback-journal mode whose header
+// carries the application id 0x5A4E4458 and the user version 1, and whose schema is
+// exactly one table
+//
+//   keys(fold BLOB, ord INTEGER, entry INTEGER, key BLOB), PRIMARY KEY(fold, ord, entry),
+//   WITHOUT ROWID
+//
+// key is an index key (at most 24 bytes of Windows-1252 text, no trailing blanks), fold
+// its upper-case fold, ord the order value (0 or more) and entry the entry number. The
+// primary key is the order in which callers walk the index. While every key has order 0
+// (saves and rebuilds), an entry's key is found through (fold, 0, entry). An index that
+// has been given keys of other orders (the sort's level indexes) also carries the index
+// "byentry" on keys(entry), so that an entry's key is found whatever its order; emptying
+// the file drops it again. Any other file (another database, another program's index,
+// garbage, a cut-off file) does not open; mode 2 replaces it.
+//
+// All handles on one file share one connection, so that they see each other's writes at
+// once and never wait on each other. Writes run in one transaction, begun by the first
+// write and committed when a handle on the file closes; reads run as single statements
+// that are reset before the call returns, so no read transaction stays open between
+// calls. A handle remembers the last key it returned, not an open statement, and each
+// step seeks the next key after it. synchronous=OFF: a commit does not wait for the disk,
+// which the program accepts because index files can always be rebuilt.
 #include "storage/ndx.h"
 
-int InitIndexes() { return 0; }
-int OpenNDX(int& handle, const std::string&, int) { handle = -1; return -1; }
-int CloseNDX(int) { return -1; }
-int AddKey(int, const Text&, int32_t, int32_t) { return -1; }
-int DeleteKey(int, const Text&, int32_t) { return -1; }
-int GetKey(int, const Text&, int32_t& entry) { entry = 0; return kNdxNoKey; }
-int GetFirst(int, int32_t& entry) { entry = 0; return -1; }
-int GetNext(int, int32_t& entry) { entry = 0; return kNdxNoKey; }
-int GetPrev(int, int32_t& entry) { entry = 0; return kNdxNoKey; }
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "storage/fileio.h"
+#include "storage/text1252.h"
+
+namespace {
+
+constexpr uint32_t kAppId = 0x5A4E4458;
+constexpr uint32_t kFormatVersion = 1;
+constexpr const char* kTableSql =
+    "CREATE TABLE keys(fold BLOB NOT NULL, ord INTEGER NOT NULL, entry INTEGER NOT NULL, "
+    "key BLOB NOT NULL, PRIMARY KEY(fold, ord, entry)) WITHOUT ROWID";
+constexpr const char* kByEntrySql = "CREATE INDEX byentry ON keys(entry)";
+
+enum StmtId { kSelFirst, kSelLast, kSelSeek, kSelNext, kSelPrev, kInsert, kHasKey, kDelZero, kDelAny, kBegin, kCommit, kStmtCount };
+
+const char* const kStmtSql[kStmtCount] = {
+    "SELECT fold, ord, entry FROM keys ORDER BY fold, ord, entry LIMIT 1",
+    "SELECT fold, ord, entry FROM keys ORDER BY fold DESC, ord DESC, entry DESC LIMIT 1",
+    "SELECT fold, ord, entry FROM keys WHERE fold >= ?1 ORDER BY fold, ord, entry LIMIT 1",
+    "SELECT fold, ord, entry FROM keys WHERE (fold, ord, entry) > (?1, ?2, ?3) ORDER BY fold, ord, entry LIMIT 1",
+    "SELECT fold, ord, entry FROM keys WHERE (fold, ord, entry) < (?1, ?2, ?3) "
+    "ORDER BY fold DESC, ord DESC, entry DESC LIMIT 1",
+    "INSERT OR IGNORE INTO keys(fold, ord, entry, key) VALUES (?1, ?2, ?3, ?4)",
+    "SELECT 1 FROM keys INDEXED BY byentry WHERE entry = ?2 AND fold = ?1 LIMIT 1",
+    "DELETE FROM keys WHERE fold = ?1 AND ord = 0 AND entry = ?2",
+    "DELETE FROM keys INDEXED BY byentry WHERE entry = ?2 AND fold = ?1",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+};
+
+// One open index file, shared by every handle on it.
+struct Conn {
+    sqlite3* db = nullptr;
+    std::string id;        // canonical path, the key of gConns
+    int users = 0;
+    bool byEntry = false;  // the byentry index exists
+    sqlite3_stmt* stmt[kStmtCount] = {};
+
+    Conn() = default;
+    Conn(const Conn&) = delete;
+    Conn& operator=(const Conn&) = delete;
+    ~Conn() {
+        FinalizeAll();
+        if (db) sqlite3_close(db);
+    }
+    void FinalizeAll() {
+        for (auto*& s : stmt) {
+            if (s) sqlite3_finalize(s);
+            s = nullptr;
+        }
+    }
+    bool InTransaction() const { return sqlite3_get_autocommit(db) == 0; }
+};
+
+// A key position: (fold, order, entry) as stored.
+struct Row {
+    std::string fold;
+    int64_t ord = 0;
+    int64_t entry = 0;
+};
+
+enum class Pos { BeforeFirst, AtKey, AfterLast };
+
+struct Cursor {
+    std::shared_ptr<Conn> conn;
+    Pos pos = Pos::BeforeFirst;
+    Row at;
+};
+
+std::vector<std::unique_ptr<Cursor>> gHandles;
+std::map<std::string, std::shared_ptr<Conn>> gConns;
+
+uint32_t Be32(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+std::string CanonicalPath(const std::string& path) {
+    std::error_code ec;
+    auto c = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : c.string();
+}
+
+void RemoveDbFiles(const std::string& path, bool mainFileToo) {
+    if (mainFileToo) ::unlink(path.c_str());
+    for (const char* side : {"-journal", "-wal", "-shm"}) ::unlink((path + side).c_str());
+}
+
+// The first 100 bytes are an SQLite header in rollback mode with our id and version.
+bool HeaderIsOurs(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    unsigned char h[100];
+    ssize_t n;
+    do {
+        n = ::pread(fd, h, sizeof h, 0);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n != static_cast<ssize_t>(sizeof h)) return false;
+    if (std::memcmp(h, "SQLite format 3", 16) != 0) return false;
+    if (h[18] != 1 || h[19] != 1) return false;
+    return Be32(h + 60) == kFormatVersion && Be32(h + 68) == kAppId;
+}
+
+bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+sqlite3* OpenDb(const std::string& path, bool create) {
+    sqlite3* db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // The file may come from anywhere: no triggers, views or untrusted schema functions,
+    // and the stricter page checks.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_busy_timeout(db, 2000);
+    if (!Exec(db, "PRAGMA synchronous=OFF; PRAGMA cell_size_check=ON; PRAGMA cache_size=-8192")) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+// The schema is our table, with or without the byentry index, and nothing else.
+bool SchemaIsOurs(sqlite3* db, bool& byEntry) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        return false;
+    }
+    int tables = 0, indexes = 0, others = 0, rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        auto col = [&](int i) {
+            const unsigned char* t = sqlite3_column_text(s, i);
+            return std::string(t ? reinterpret_cast<const char*>(t) : "");
+        };
+        std::string type = col(0), name = col(1), sql = col(2);
+        if (type == "table" && name == "keys" && sql == kTableSql)
+            ++tables;
+        else if (type == "index" && name == "byentry" && sql == kByEntrySql)
+            ++indexes;
+        else
+            ++others;
+    }
+    sqlite3_finalize(s);
+    byEntry = indexes == 1;
+    return rc == SQLITE_DONE && tables == 1 && others == 0 && indexes <= 1;
+}
+
+// Writes an empty index file beside path and renames it into place.
+bool CreateEmptyFile(const std::string& path) {
+    const std::string tmp = path + ".new";
+    RemoveDbFiles(tmp, true);
+    sqlite3* db = OpenDb(tmp, true);
+    if (!db) return false;
+    std::string sql = "PRAGMA journal_mode=OFF; PRAGMA application_id=" + std::to_string(kAppId) +
+                      "; PRAGMA user_version=" + std::to_string(kFormatVersion) + "; " + kTableSql;
+    bool ok = Exec(db, sql.c_str());
+    ok = sqlite3_close(db) == SQLITE_OK && ok;
+    if (ok) {
+        RemoveDbFiles(path, false);  // a journal of the file replaced must not touch the new one
+        ok = std::rename(tmp.c_str(), path.c_str()) == 0;
+    }
+    if (!ok) RemoveDbFiles(tmp, true);
+    return ok;
+}
+
+std::shared_ptr<Conn> OpenConn(const std::string& path, const std::string& id) {
+    auto c = std::make_shared<Conn>();
+    c->db = OpenDb(path, false);
+    c->id = id;
+    if (!c->db || !SchemaIsOurs(c->db, c->byEntry)) return nullptr;
+    return c;
+}
+
+sqlite3_stmt* Stmt(Conn& c, StmtId id) {
+    if (!c.stmt[id] &&
+        sqlite3_prepare_v3(c.db, kStmtSql[id], -1, SQLITE_PREPARE_PERSISTENT, &c.stmt[id], nullptr) != SQLITE_OK) {
+        sqlite3_finalize(c.stmt[id]);
+        c.stmt[id] = nullptr;
+    }
+    return c.stmt[id];
+}
+
+// Runs a statement to its end (one step for the statements used here); answers the
+// step's result code. The statement is reset before this returns.
+int Run(sqlite3_stmt* s) {
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc;
+}
+
+// Runs a query of one row of (fold, ord, entry): SQLITE_ROW with row filled, SQLITE_DONE
+// for no row, else an error code.
+int QueryRow(sqlite3_stmt* s, Row& row) {
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        const void* b = sqlite3_column_blob(s, 0);
+        int n = sqlite3_column_bytes(s, 0);
+        row.fold.assign(b ? static_cast<const char*>(b) : "", b ? static_cast<size_t>(n) : 0);
+        row.ord = sqlite3_column_int64(s, 1);
+        row.entry = sqlite3_column_int64(s, 2);
+    }
+    sqlite3_reset(s);
+    return rc;
+}
+
+void BindBlob(sqlite3_stmt* s, int i, const std::string& b) {
+    sqlite3_bind_blob(s, i, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+}
+
+void BindRow(sqlite3_stmt* s, const Row& r) {
+    BindBlob(s, 1, r.fold);
+    sqlite3_bind_int64(s, 2, r.ord);
+    sqlite3_bind_int64(s, 3, r.entry);
+}
+
+int CompareRows(const Row& a, const Row& b) {
+    size_t n = std::min(a.fold.size(), b.fold.size());
+    int c = n ? std::memcmp(a.fold.data(), b.fold.data(), n) : 0;
+    if (c != 0) return c;
+    if (a.fold.size() != b.fold.size()) return a.fold.size() < b.fold.size() ? -1 : 1;
+    if (a.ord != b.ord) return a.ord < b.ord ? -1 : 1;
+    if (a.entry != b.entry) return a.entry < b.entry ? -1 : 1;
+    return 0;
+}
+
+// The entry number callers get for a stored one; 0 for a number no entry can have.
+int32_t EntryOf(const Row& r) {
+    return r.entry >= 1 && r.entry <= kMaxEntryNumber ? static_cast<int32_t>(r.entry) : 0;
+}
+
+Cursor* Lookup(int handle) {
+    if (handle < 0 || handle >= static_cast<int>(gHandles.size())) return nullptr;
+    return gHandles[static_cast<size_t>(handle)].get();
+}
+
+bool BeginWrite(Conn& c) {
+    if (c.InTransaction()) return true;
+    sqlite3_stmt* s = Stmt(c, kBegin);
+    return s && Run(s) == SQLITE_DONE;
+}
+
+// Empties the index inside the connection's write transaction.
+bool EmptyIndex(Conn& c) {
+    if (!BeginWrite(c)) return false;
+    if (!Exec(c.db, "DELETE FROM keys")) return false;
+    if (c.byEntry) {
+        c.FinalizeAll();
+        if (!Exec(c.db, "DROP INDEX byentry")) return false;
+        c.byEntry = false;
+    }
+    return true;
+}
+
+void DropConn(const std::shared_ptr<Conn>& c) {
+    if (c && c->users == 0) gConns.erase(c->id);
+}
+
+// Answers a fresh connection on path for mode 0 or 2, creating or replacing the file in
+// mode 2. code gets the failure code.
+std::shared_ptr<Conn> ConnectFile(const std::string& real, const std::string& id, int mode, bool& fresh, int& code) {
+    fresh = false;
+    code = kNdxFailed;
+    struct stat st;
+    const bool exists = ::stat(real.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return nullptr;
+    if (!exists && mode == 0) {
+        code = kNdxMissing;
+        return nullptr;
+    }
+    std::shared_ptr<Conn> c;
+    if (exists && HeaderIsOurs(real)) c = OpenConn(real, id);
+    if (c || mode == 0) return c;
+    if (!CreateEmptyFile(real)) return nullptr;
+    fresh = true;
+    return OpenConn(real, id);
+}
+
+bool RowLess(const NdxKeyRow& a, const NdxKeyRow& b) {
+    size_t n = std::min(a.length, b.length);
+    int c = n ? std::memcmp(a.fold, b.fold, n) : 0;
+    if (c != 0) return c < 0;
+    if (a.length != b.length) return a.length < b.length;
+    return a.entry < b.entry;
+}
+
+}  // namespace
+
+Text NdxKey(const Text& text) { return RTrim(text.size() > kNdxKeyLength ? text.substr(0, kNdxKeyLength) : text); }
+
+int InitIndexes() {
+    gHandles.clear();
+    for (auto& [id, c] : gConns)
+        if (c->InTransaction()) Exec(c->db, "ROLLBACK");
+    gConns.clear();
+    return kNdxOk;
+}
+
+int OpenNDX(int& handle, const std::string& path, int mode) {
+    handle = -1;
+    if ((mode != 0 && mode != 2) || path.empty()) return kNdxFailed;
+    size_t slot = 0;
+    while (slot < gHandles.size() && gHandles[slot]) ++slot;
+    if (slot >= static_cast<size_t>(kNdxMaxHandles)) return kNdxFailed;
+
+    const std::string real = ResolvePath(path);
+    const std::string id = CanonicalPath(real);
+    std::shared_ptr<Conn> conn;
+    bool fresh = false;
+    if (auto it = gConns.find(id); it != gConns.end()) {
+        conn = it->second;
+    } else {
+        int code;
+        conn = ConnectFile(real, id, mode, fresh, code);
+        if (!conn) return code;
+        gConns[id] = conn;
+    }
+    if (mode == 2 && !fresh && !EmptyIndex(*conn)) {
+        // A file whose pages are damaged cannot be emptied in place: replace it when
+        // no other handle uses it.
+        if (conn->users > 0) return kNdxFailed;
+        gConns.erase(id);
+        conn.reset();
+        if (!CreateEmptyFile(real) || !(conn = OpenConn(real, id))) return kNdxFailed;
+        gConns[id] = conn;
+    }
+    ++conn->users;
+    if (slot == gHandles.size()) gHandles.emplace_back();
+    gHandles[slot] = std::make_unique<Cursor>();
+    gHandles[slot]->conn = std::move(conn);
+    handle = static_cast<int>(slot);
+    return kNdxOk;
+}
+
+int CloseNDX(int handle) {
+    Cursor* cur = Lookup(handle);
+    if (!cur) return kNdxFailed;
+    std::shared_ptr<Conn> c = std::move(cur->conn);
+    gHandles[static_cast<size_t>(handle)].reset();
+    int rc = kNdxOk;
+    if (c->InTransaction()) {
+        sqlite3_stmt* s = Stmt(*c, kCommit);
+        if (!s || Run(s) != SQLITE_DONE) {
+            Exec(c->db, "ROLLBACK");
+            rc = kNdxFailed;
+        }
+    }
+    --c->users;
+    DropConn(c);
+    return rc;
+}
+
+int AddKey(int handle, const Text& key, int32_t entry, int32_t order) {
+    Cursor* cur = Lookup(handle);
+    if (!cur) return kNdxFailed;
+    Conn& c = *cur->conn;
+    const Text k = NdxKey(key);
+    const Text fold = UpperCase1252(k);
+    const int64_t ord = order < 0 ? 0 : order;
+    if (!BeginWrite(c)) return kNdxFailed;
+    if (ord != 0 && !c.byEntry) {
+        if (!Exec(c.db, kByEntrySql)) return kNdxFailed;
+        c.byEntry = true;
+    }
+    if (c.byEntry) {
+        sqlite3_stmt* s = Stmt(c, kHasKey);
+        if (!s) return kNdxFailed;
+        BindBlob(s, 1, fold);
+        sqlite3_bind_int64(s, 2, entry);
+        int rc = Run(s);
+        if (rc == SQLITE_ROW) return kNdxOk;  // the entry has this key already
+        if (rc != SQLITE_DONE) return kNdxFailed;
+    }
+    sqlite3_stmt* s = Stmt(c, kInsert);
+    if (!s) return kNdxFailed;
+    BindBlob(s, 1, fold);
+    sqlite3_bind_int64(s, 2, ord);
+    sqlite3_bind_int64(s, 3, entry);
+    BindBlob(s, 4, k);
+    return Run(s) == SQLITE_DONE ? kNdxOk : kNdxFailed;
+}
+
+int DeleteKey(int handle, const Text& key, int32_t entry) {
+    Cursor* cur = Lookup(handle);
+    if (!cur) return kNdxFailed;
+    Conn& c = *cur->conn;
+    if (!BeginWrite(c)) return kNdxFailed;
+    sqlite3_stmt* s = Stmt(c, c.byEntry ? kDelAny : kDelZero);
+    if (!s) return kNdxFailed;
+    BindBlob(s, 1, UpperCase1252(NdxKey(key)));
+    sqlite3_bind_int64(s, 2, entry);
+    if (Run(s) != SQLITE_DONE) return kNdxFailed;
+    return sqlite3_changes(c.db) > 0 ? kNdxOk : kNdxNoKey;
+}
+
+int GetKey(int handle, const Text& key, int32_t& entry) {
+    entry = 0;
+    Cursor* cur = Lookup(handle);
+    if (!cur) return kNdxFailed;
+    sqlite3_stmt* s = Stmt(*cur->conn, kSelSeek);
+    if (!s) return kNdxFailed;
+    BindBlob(s, 1, UpperCase1252(NdxKey(key)));
+    Row r;
+    int rc = QueryRow(s, r);
+    if (rc == SQLITE_DONE) {
+        cur->pos = Pos::AfterLast;
+        return kNdxNoKey;
+    }
+    if (rc != SQLITE_ROW) return kNdxFailed;
+    cur->pos = Pos::AtKey;
+    cur->at = std::move(r);
+    entry = EntryOf(cur->at);
+    return kNdxOk;
+}
+
+namespace {
+
+// Moves the cursor to the first (forward) or last key.
+int StepToEnd(Cursor& cur, bool first, int32_t& entry) {
+    sqlite3_stmt* s = Stmt(*cur.conn, first ? kSelFirst : kSelLast);
+    if (!s) return kNdxFailed;
+    Row r;
+    int rc = QueryRow(s, r);
+    if (rc == SQLITE_DONE) return kNdxNoKey;
+    if (rc != SQLITE_ROW) return kNdxFailed;
+    cur.pos = Pos::AtKey;
+    cur.at = std::move(r);
+    entry = EntryOf(cur.at);
+    return kNdxOk;
+}
+
+// One step from the key the cursor stands on. A key that does not lie beyond the
+// position in the step's direction means a damaged file: the step fails, so that no
+// walk can go round in a circle.
+int StepFrom(Cursor& cur, bool forward, int32_t& entry) {
+    sqlite3_stmt* s = Stmt(*cur.conn, forward ? kSelNext : kSelPrev);
+    if (!s) return kNdxFailed;
+    BindRow(s, cur.at);
+    Row r;
+    int rc = QueryRow(s, r);
+    if (rc == SQLITE_DONE) return kNdxNoKey;
+    if (rc != SQLITE_ROW) return kNdxFailed;
+    int cmp = CompareRows(r, cur.at);
+    if (forward ? cmp <= 0 : cmp >= 0) return kNdxFailed;
+    cur.at = std::move(r);
+    entry = EntryOf(cur.at);
+    return kNdxOk;
+}
+
+}  // namespace
+
+int GetFirst(int handle, int32_t& entry) {
+    entry = 0;
+    Cursor* cur = Lookup(handle);
+    if (!cur) return kNdxFailed;
+    int rc = StepToEnd(*cur, true, entry);
+    if (rc == kNdxNoKey) cur->pos = Pos::BeforeFirst;
+    return rc;
+}
+
+int GetNext(int handle, int32_t& entry) {
+    entry = 0;
+    Cursor* cur = Lookup(handle);
+    if (!cur) return kNdxFailed;
+    switch (cur->pos) {
+    case Pos::BeforeFirst: return StepToEnd(*cur, true, entry);
+    case Pos::AfterLast: return kNdxNoKey;
+    case Pos::AtKey: break;
+    }
+    return StepFrom(*cur, true, entry);
+}
+
+int GetPrev(int handle, int32_t& entry) {
+    entry = 0;
+    Cursor* cur = Lookup(handle);
+    if (!cur) return kNdxFailed;
+    switch (cur->pos) {
+    case Pos::AfterLast: return StepToEnd(*cur, false, entry);
+    case Pos::BeforeFirst: return kNdxNoKey;
+    case Pos::AtKey: break;
+    }
+    return StepFrom(*cur, false, entry);
+}
+
+bool NdxFileInUse(const std::string& path) { return gConns.count(CanonicalPath(ResolvePath(path))) > 0; }
+
+NdxKeyRow MakeNdxKeyRow(const char* text, size_t n, int32_t entry) {
+    NdxKeyRow r{};
+    if (n > kNdxKeyLength) n = kNdxKeyLength;
+    while (n > 0 && text[n - 1] == ' ') --n;
+    std::memcpy(r.key, text, n);
+    for (size_t i = 0; i < n; ++i) r.fold[i] = static_cast<char>(UpperChar1252(static_cast<unsigned char>(text[i])));
+    r.length = static_cast<uint8_t>(n);
+    r.entry = entry;
+    return r;
+}
+
+int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel) {
+    std::sort(rows.begin(), rows.end(), RowLess);
+    const std::string real = ResolvePath(path);
+    const std::string tmp = real + ".new";
+    RemoveDbFiles(tmp, true);
+    sqlite3* db = OpenDb(tmp, true);
+    if (!db) return kNdxFailed;
+    std::string sql = "PRAGMA journal_mode=OFF; PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-65536; "
+                      "PRAGMA application_id=" + std::to_string(kAppId) +
+                      "; PRAGMA user_version=" + std::to_string(kFormatVersion) + "; BEGIN; " + kTableSql;
+    int result = Exec(db, sql.c_str()) ? kNdxOk : kNdxFailed;
+    sqlite3_stmt* ins = nullptr;
+    if (result == kNdxOk &&
+        sqlite3_prepare_v2(db, "INSERT INTO keys(fold, ord, entry, key) VALUES (?1, 0, ?2, ?3)", -1, &ins, nullptr) != SQLITE_OK)
+        result = kNdxFailed;
+    const NdxKeyRow* prev = nullptr;
+    size_t count = 0;
+    for (const NdxKeyRow& r : rows) {
+        if (result != kNdxOk) break;
+        if (prev && prev->entry == r.entry && !RowLess(*prev, r)) continue;  // the same key twice
+        prev = &r;
+        sqlite3_bind_blob(ins, 1, r.fold, r.length, SQLITE_STATIC);
+        sqlite3_bind_int64(ins, 2, r.entry);
+        sqlite3_bind_blob(ins, 3, r.key, r.length, SQLITE_STATIC);
+        if (Run(ins) != SQLITE_DONE) result = kNdxFailed;
+        if (cancel && (++count & 0xFFFF) == 0 && cancel->load()) result = kNdxCancelled;
+    }
+    sqlite3_finalize(ins);
+    if (result == kNdxOk && cancel && cancel->load()) result = kNdxCancelled;
+    if (result == kNdxOk && !Exec(db, "COMMIT")) result = kNdxFailed;
+    if (sqlite3_close(db) != SQLITE_OK && result == kNdxOk) result = kNdxFailed;
+    if (result == kNdxOk) {
+        RemoveDbFiles(real, false);
+        if (std::rename(tmp.c_str(), real.c_str()) != 0) result = kNdxFailed;
+    }
+    if (result != kNdxOk) RemoveDbFiles(tmp, true);
+    return result;
+}

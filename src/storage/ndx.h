@@ -1,23 +1,64 @@
 // The index engine: sorted key files, one per key field (see ndx.cpp for the file's contents).
 // Handles are small non-negative integers; -1 is "no handle", on which every call fails.
+//
+// Keys are at most 24 bytes with trailing blanks removed (longer keys are cut first). They
+// are ordered by their Windows-1252 upper-case fold, byte by byte, then by the order value
+// given when they were added, then by entry number. A handle's position is the last key it
+// returned, so it stays meaningful while another handle on the same file adds or removes
+// keys. Writes through the handles of one file form one transaction, committed when a
+// handle on that file closes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "storage/globals.h"
 
 inline constexpr int kNdxOk = 0;
+inline constexpr int kNdxFailed = -1;   // bad handle, unreadable or unwritable file
 inline constexpr int kNdxMissing = -3;  // OpenNDX mode 0: the file does not exist
 inline constexpr int kNdxNoKey = -4;    // no (further) key
+inline constexpr int kNdxCancelled = -5;  // BuildNDX: stopped through its cancel flag
 
+inline constexpr size_t kNdxKeyLength = 24;
+inline constexpr int kNdxMaxHandles = 256;
+
+// Closes every open handle (without committing pending writes) and resets the engine.
 int InitIndexes();
 // mode 0 opens an existing index file, 2 creates an empty one (emptying an existing one).
+// Answers 0 and sets handle, or kNdxMissing / kNdxFailed with handle -1.
 int OpenNDX(int& handle, const std::string& path, int mode);
 int CloseNDX(int handle);
+// Adds a key; a negative order counts as 0. A key that the entry already has in this index
+// (same fold) is not added a second time; that answers 0 too.
 int AddKey(int handle, const Text& key, int32_t entry, int32_t order);
+// Removes the entry's key (whatever its order); kNdxNoKey when it was not there.
 int DeleteKey(int handle, const Text& key, int32_t entry);
+// Positions at the first key not less than the partial key ("" = the first key).
 int GetKey(int handle, const Text& key, int32_t& entry);
 int GetFirst(int handle, int32_t& entry);
+// Step from the last key returned; kNdxNoKey at either end, the position unchanged.
 int GetNext(int handle, int32_t& entry);
 int GetPrev(int handle, int32_t& entry);
+
+// The key rule: cut to 24 bytes, trailing blanks removed.
+Text NdxKey(const Text& text);
+// True while a handle is open on the file at path.
+bool NdxFileInUse(const std::string& path);
+
+// One key of a bulk build: the key as NdxKey makes it, its fold, and the entry number.
+struct NdxKeyRow {
+    char fold[kNdxKeyLength];
+    char key[kNdxKeyLength];
+    uint8_t length;
+    int32_t entry;
+};
+// Makes the row for a field text of n bytes.
+NdxKeyRow MakeNdxKeyRow(const char* text, size_t n, int32_t entry);
+// Writes a new index file beside path holding the rows (order 0 each; rows are sorted here)
+// and renames it into place. No handle may be open on path (see NdxFileInUse). Safe to run
+// in several threads at once for different files. Polls cancel now and then; a cancelled
+// or failed build leaves the file at path as it was.
+int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel = nullptr);
