@@ -1,6 +1,51 @@
+// The program's entry: one running copy per program directory, then the main window,
+// whose start-up runs before it is first shown.
 #include <QApplication>
+
+#include "mainwindow/frmWrongCatalog.h"
+#include "mainwindow/frmZELMain.h"
+#include "mainwindow/qt_appwindow.h"
+#include "platform/qt_helpviewer.h"
+#include "platform/qt_hourglass.h"
+#include "platform/qt_messages.h"
+#include "platform/qt_progress.h"
+#include "platform/qt_single_instance.h"
+#include "platform/qt_sounddevice.h"
+#include "storage/settings.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName("zel");
+
+    SingleInstance instance(FindProgramDir());
+    if (!instance.TryLock()) {
+        // Another copy runs: it comes to the front, and this one ends without a window.
+        instance.AskRunningCopyToRaise();
+        return 0;
+    }
+    instance.Listen([] { RaiseAppWindow(); });
+
+    QtMessages messages;
+    QtProgress progress;
+    QtHourglass hourglass;
+    QtHelpViewer help;
+    QtSoundDevice sound;
+    InstallMessages(&messages);
+    InstallProgress(&progress);
+    InstallHourglass(&hourglass);
+    InstallHelpViewer(&help);
+    InstallSoundDevice(&sound);
+    InstallWrongCatalogForm();
+
+    frmZELMain window;
+    if (!window.Form_Load()) return 0;
+    window.show();
+    window.activateWindow();
+    const int status = QApplication::exec();
+    InstallMessages(nullptr);
+    InstallProgress(nullptr);
+    InstallHourglass(nullptr);
+    InstallHelpViewer(nullptr);
+    InstallSoundDevice(nullptr);
+    return status;
 }

@@ -51,4 +51,11 @@ MsgAnswer QtMessages::Show(const std::string& text, const std::string& title, Ms
 
 void QtMessages::Beep() { QApplication::beep(); }
 
-void QtMessages::PumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtMessages::PumpEvents() {
+    // While a long loop runs, input reaches only a modal window (the gauge and its
+    // Cancel); the rest waits until the loop ends, so no second command starts inside it.
+    if (QApplication::activeModalWidget())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    else
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

@@ -1,0 +1,27 @@
+#include "mainwindow/frmBldIndex.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+#include "mainwindow/qt_formkit.h"
+
+frmBldIndex::frmBldIndex(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmBldIndex");
+    setWindowTitle("Building Index.....");
+    setFont(ProgramFont());
+    lblFieldName = new QLabel(this);
+    lblFieldName->setObjectName("lblFieldName");
+    Label1 = new QLabel("Entry #", this);
+    Label1->setObjectName("Label1");
+    lblRecNum = new QLabel(this);
+    lblRecNum->setObjectName("lblRecNum");
+    lblRecNum->setMinimumWidth(TwipsToPixelsX(1200));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(24, 16, 24, 16);
+    grid->addWidget(lblFieldName, 0, 0, 1, 2);
+    grid->addWidget(Label1, 1, 0);
+    grid->addWidget(lblRecNum, 1, 1);
+    setMinimumWidth(TwipsToPixelsX(4000));
+    adjustSize();
+    CenterForm(this);
+}

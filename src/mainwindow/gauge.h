@@ -1,0 +1,18 @@
+// The progress gauge of long loops: a loop calls ShowGauge with its record count, then
+// GaugeStep once per record (it answers whether Cancel was pressed) and CloseGauge at
+// the end. The window appears only for runs of 150 records or more; the gauge pumps the
+// event queue once per step of about a hundredth of the run.
+#pragma once
+
+#include <string>
+
+// Records per gauge step: the whole number nearest to records / 100, a half going to
+// the even neighbour.
+int GaugeStepFor(double records);
+// The bar's last value for a run: records / step, rounded the same way.
+int GaugeRangeFor(double records, int step);
+
+void ShowGauge(double records, const std::string& message, bool cancellable);
+// True when Cancel was pressed (always false while no window is shown).
+bool GaugeStep();
+void CloseGauge();

@@ -1,0 +1,123 @@
+#include "mainwindow/qt_formkit.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QScreen>
+#include <QStyledItemDelegate>
+
+#include "platform/qt_text.h"
+
+TwipScale ScreenTwipScale() {
+    TwipScale s;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        if (screen->logicalDotsPerInchX() > 0) s.x = 1440.0 / screen->logicalDotsPerInchX();
+        if (screen->logicalDotsPerInchY() > 0) s.y = 1440.0 / screen->logicalDotsPerInchY();
+    }
+    return s;
+}
+
+int TwipsToPixelsX(int twips) { return PixelsX(twips, ScreenTwipScale()); }
+
+int TwipsToPixelsY(int twips) { return PixelsY(twips, ScreenTwipScale()); }
+
+QFont ProgramFont() {
+    QFont f("DejaVu Sans");
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(8.25);
+    f.setBold(true);
+    return f;
+}
+
+void CenterForm(QWidget* form) {
+    QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect r = screen->geometry();
+    QSize size = form->frameGeometry().size();
+    form->move(r.x() + (r.width() - size.width()) / 2, r.y() + (r.height() - size.height()) / 2);
+}
+
+void Draw3DFrame(QPainter& painter, const QWidget* ctl) {
+    QRect g = ctl->geometry();
+    for (const FrameLine& l : SunkenFrameLines(g.x(), g.y(), g.width(), g.height(), 1, 1)) {
+        painter.setPen(QPen(l.dark ? Qt::black : Qt::white, 1));
+        painter.drawLine(l.x1, l.y1, l.x2, l.y2);
+    }
+}
+
+void SetReadOnly(QLineEdit* box) { box->setReadOnly(true); }
+
+namespace {
+
+class TabStopDelegate final : public QStyledItemDelegate {
+public:
+    TabStopDelegate(QObject* parent, std::vector<int> stopsPx) : QStyledItemDelegate(parent), stops_(std::move(stopsPx)) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        painter->save();
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QStringList parts = text.split('\t');
+        int x = opt.rect.x() + 2;
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0) {
+                int stop = i - 1 < static_cast<int>(stops_.size()) ? opt.rect.x() + 2 + stops_[static_cast<size_t>(i - 1)] : x + 8;
+                x = std::max(x, stop);
+            }
+            painter->drawText(QRect(x, opt.rect.y(), opt.rect.right() - x, opt.rect.height()),
+                              Qt::AlignVCenter | Qt::AlignLeft, parts[i]);
+            x += opt.fontMetrics.horizontalAdvance(parts[i]);
+        }
+        painter->restore();
+    }
+
+private:
+    std::vector<int> stops_;
+};
+
+}  // namespace
+
+void SetListTabStops(QListWidget* list, const std::vector<int>& stops) {
+    // Dialog units: a quarter of the average character width of the list's font.
+    const int unitPx = QFontMetrics(list->font()).averageCharWidth();
+    std::vector<int> px;
+    for (int s : stops) px.push_back(s * unitPx / 4);
+    list->setItemDelegate(new TabStopDelegate(list, std::move(px)));
+}
+
+WideCaretStyle::WideCaretStyle() : QProxyStyle() {}
+
+int WideCaretStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+    if (metric == PM_TextCursorWidth) return 4;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+int WideCaretStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                              QStyleHintReturn* returnData) const {
+    if (hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+QStyle* SharedWideCaretStyle() {
+    static WideCaretStyle* style = [] {
+        auto* s = new WideCaretStyle;
+        s->setParent(qApp);
+        return s;
+    }();
+    return style;
+}
+
+AnsiValidator::AnsiValidator(QObject* parent, std::function<bool(const std::string&)> test)
+    : QValidator(parent), test_(std::move(test)) {}
+
+QValidator::State AnsiValidator::validate(QString& input, int&) const {
+    if (!FitsAnsi(input)) return Invalid;
+    if (test_ && !test_(FromQt(input))) return Invalid;
+    return Acceptable;
+}

@@ -1,0 +1,54 @@
+// Dialog routines shared by every window: twips to pixels, the program's font, centring,
+// the sunken frame painted around text boxes, read-only boxes, list tab stops, the wide
+// text caret, and the input rules of text boxes (Windows-1252 characters only).
+#pragma once
+
+#include <QProxyStyle>
+#include <QValidator>
+#include <functional>
+#include <vector>
+
+#include "mainwindow/screenlayout.h"
+
+class QLineEdit;
+class QListWidget;
+class QPainter;
+class QWidget;
+
+// Twips per pixel of the primary screen (1440 / logical dots per inch).
+TwipScale ScreenTwipScale();
+int TwipsToPixelsX(int twips);
+int TwipsToPixelsY(int twips);
+
+// The windows' font: a common sans-serif, 8.25 points, bold.
+QFont ProgramFont();
+
+// Moves the window to the middle of the screen.
+void CenterForm(QWidget* form);
+// Paints the sunken frame around ctl (a child of the widget painted on) with painter.
+void Draw3DFrame(QPainter& painter, const QWidget* ctl);
+void SetReadOnly(QLineEdit* box);
+// Tab stops (dialog units) for the items of a list box: each tab in an item's text moves
+// the rest of the text to the next stop.
+void SetListTabStops(QListWidget* list, const std::vector<int>& stops);
+
+// A style whose text caret is 4 pixels wide and whose password character is "*".
+class WideCaretStyle final : public QProxyStyle {
+public:
+    WideCaretStyle();
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override;
+};
+QStyle* SharedWideCaretStyle();
+
+// Accepts text whose characters Windows-1252 holds and that passes an extra test on its
+// Windows-1252 bytes (none: everything passes). Pasted text is held to the same rule.
+class AnsiValidator final : public QValidator {
+public:
+    explicit AnsiValidator(QObject* parent, std::function<bool(const std::string&)> test = {});
+    State validate(QString& input, int& pos) const override;
+
+private:
+    std::function<bool(const std::string&)> test_;
+};

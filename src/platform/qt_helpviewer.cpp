@@ -1,0 +1,9 @@
+#include "platform/qt_helpviewer.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+void QtHelpViewer::ShowContents(const std::string& path) {
+    // A local file URL: the path is never read as a command or a web address.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}

@@ -1,0 +1,116 @@
+// zel-screenshot OUTDIR PROGRAMDIR: renders the main window on the catalog named in
+// PROGRAMDIR's ZEL.INI (showing its first entry) and each window of the dialog kit to
+// PNG files in OUTDIR, for review. tools/screenshot runs it under Xvfb on the sample.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "mainwindow/frmAbout.h"
+#include "mainwindow/frmBldIndex.h"
+#include "mainwindow/frmOpen.h"
+#include "mainwindow/frmPrompts.h"
+#include "mainwindow/frmStart.h"
+#include "mainwindow/frmWrongCatalog.h"
+#include "mainwindow/frmZELMain.h"
+#include "platform/qt_progress.h"
+#include "storage/catalog.h"
+
+namespace {
+
+QString gOut;
+int gFailures = 0;
+
+void Save(QWidget* w, const char* name) {
+    w->show();
+    w->raise();
+    QApplication::processEvents();
+    const QString path = gOut + "/" + name + ".png";
+    if (!w->grab().save(path)) {
+        std::fprintf(stderr, "zel-screenshot: cannot write %s\n", qPrintable(path));
+        ++gFailures;
+        return;
+    }
+    std::printf("%s\n", qPrintable(path));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: zel-screenshot OUTDIR PROGRAMDIR\n");
+        return 2;
+    }
+    setenv("ZEL_HOME", argv[2], 1);
+    QApplication app(argc, argv);
+    gOut = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(gOut);
+
+    {
+        frmStart splash;
+        Save(&splash, "frmStart");
+    }
+
+    frmZELMain main;
+    main.splashMilliseconds = 0;  // the splash closes at once
+    if (!main.Form_Load()) return 1;
+    main.show();
+    if (gHeader.EntryCount > 0) {
+        ReadEntry(gEntry, gHeader, 1, gDataFile);
+        gCurrentEntry = 1;
+        main.DisplayEntry(gEntry);
+        main.SetPanel("Entry", "Entry # 1");
+        main.SetPanel("SearchMode", NavModeText(kNavEdit));
+    }
+    Save(&main, "frmZELMain");
+
+    {
+        frmAbout about(&main);
+        Save(&about, "frmAbout");
+    }
+    {
+        frmWrongCatalog wrong(&main);
+        Save(&wrong, "frmWrongCatalog");
+    }
+    {
+        QtProgress progress;
+        progress.Open(100, "Sorting entries...", true);
+        progress.SetValue(40);
+        Save(progress.Window(), "frmGauge");
+        progress.Close();
+    }
+    {
+        frmBldIndex saving(&main);
+        saving.setWindowTitle("Saving...");
+        saving.lblRecNum->setText("33");
+        Save(&saving, "frmBldIndex");
+    }
+    {
+        frmEnterName name(&main);
+        name.setWindowTitle("New Report");
+        name.lblUserAction->setText("Enter a name for the new report (up to 8 letters and digits)");
+        name.txtName->setText("SONGS2");
+        Save(&name, "frmEnterName");
+    }
+    {
+        frmEnterNumber number(&main);
+        number.setWindowTitle("Security Check");
+        number.lblUserAction->setText("Please Enter Password");
+        number.SetPasswordChar();
+        number.txtNumber->setMaxLength(3);
+        number.txtNumber->setText("123");
+        Save(&number, "frmEnterNumber");
+    }
+    {
+        frmOpen open(&main);
+        open.cbListType->addItem("dBase III (*.DBF)");
+        Save(&open, "frmOpen");
+    }
+    main.close();
+    return gFailures == 0 ? 0 : 1;
+}
