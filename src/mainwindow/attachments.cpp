@@ -1,10 +1,11 @@
 #include "mainwindow/attachments.h"
 
 #include "mainwindow/entrycommands.h"
+#include "mainwindow/hooks.h"
 #include "mainwindow/mainstate.h"
 #include "mainwindow/security.h"
 #include "platform/messages.h"
-#include "platform/sound.h"
+#include "platform/waveplayer.h"
 #include "storage/attachnames.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
@@ -127,14 +128,12 @@ std::string AttachmentPath(const Text& name) { return ResolvePath(JoinPath(gCata
 std::string PictureLoadError(const Text& name) { return "Error Loading Picture: " + name; }
 
 void SetUpSound() {
-    SoundDevice* d = Sound();
-    gSoundReady = d != nullptr;
-    if (d) d->onDone = SoundDone;
+    if (WavePlayer* d = Player()) d->onDone = SoundDone;
 }
 
 void PlayWavCommand(const EntryView& view) {
     if (!mPlayingSound.empty()) {
-        if (Sound()) Sound()->Stop();
+        if (Player()) Player()->Stop();
         SoundDone();
         return;
     }
@@ -147,7 +146,7 @@ void PlayWavCommand(const EntryView& view) {
 }
 
 bool PlaySoundFile(const std::string& path) {
-    SoundDevice* d = Sound();
+    WavePlayer* d = Player();
     if (!gSoundReady || !d) return false;
     d->Open(path);
     if (d->Error() != 0) {
@@ -164,10 +163,14 @@ bool PlaySoundFile(const std::string& path) {
 
 void SoundDone() {
     mPlayingSound.clear();
-    if (Sound()) Sound()->Close();
+    if (Player()) Player()->Close();
 }
 
 void CloseSound() {
     mPlayingSound.clear();
-    if (Sound()) Sound()->Close();
+    if (Player()) Player()->Close();
 }
+
+bool FindSoundName(const Text& field20, Text& name) { return GetWAVName(field20, name) == 0; }
+
+bool FindPictureName(const Text& field20, Text& name) { return GetBMPName(field20, name) == 0; }

@@ -32,8 +32,8 @@ std::string AttachmentPath(const Text& name);
 std::string PictureLoadError(const Text& name);
 
 // --- Sound ---
-// Connects the installed sound device's completion event; gSoundReady tells whether
-// there is a device.
+// Connects the installed player's completion event. Sounds play only while gSoundReady
+// (set by the start-up when the machine has an audio output) and a player is installed.
 void SetUpSound();
 // View > Sound: stops a sound that plays, else plays the entry's sound.
 void PlayWavCommand(const EntryView& view);

@@ -6,12 +6,13 @@
 #include <QPushButton>
 
 #include "mainwindow/macros.h"
-#include "mainwindow/qt_twips.h"
+#include "mainwindow/qt_place.h"
 #include "platform/qt_text.h"
 #include "storage/macrotext.h"
 
 frmEditMacro::frmEditMacro(QWidget* parent) : QDialog(parent) {
     setObjectName("frmEditMacro");
+    setFont(ProgramFont());
     setWindowTitle("Edit Macro");
     setFixedSize(TwipsToPixelsX(6540), TwipsToPixelsY(2760));
     Label1 = new QLabel("Macro Text", this);
@@ -33,7 +34,7 @@ frmEditMacro::frmEditMacro(QWidget* parent) : QDialog(parent) {
     cmdOK->setObjectName("cmdOK");
     PlaceTwips(cmdOK, 4320, 1920, 972, 372);
     cmdOK->setDefault(true);  // Enter exits; Escape closes the dialog as well
-    CenterOnScreen(this);
+    CenterForm(this);
 
     for (const std::string& caption : MacroKeyCaptions()) cboKeys->addItem(ToQt(caption));
     connect(cboKeys, &QComboBox::currentIndexChanged, this, &frmEditMacro::cboKeys_Click);

@@ -5,13 +5,14 @@
 #include <QPushButton>
 
 #include "mainwindow/attachments.h"
-#include "mainwindow/qt_twips.h"
+#include "mainwindow/qt_place.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
 #include "storage/memofile.h"
 
 frmMemo::frmMemo(EntryView& view, QWidget* parent) : QDialog(parent), view_(view) {
     setObjectName("frmMemo");
+    setFont(ProgramFont());
     setWindowTitle("Edit Memo");
     setFixedSize(TwipsToPixelsX(6480), TwipsToPixelsY(6420));
     txtMemo = new QPlainTextEdit(this);
@@ -25,7 +26,7 @@ frmMemo::frmMemo(EntryView& view, QWidget* parent) : QDialog(parent), view_(view
     PlaceTwips(cmdCancel, 3120, 5640, 972, 372);
     cmdOK->setAutoDefault(false);
     cmdCancel->setAutoDefault(false);
-    CenterOnScreen(this);
+    CenterForm(this);
 
     txtMemo->setPlainText(ToQt(MemoToEditor(ReadMemo())));
     lastGood_ = txtMemo->toPlainText();

@@ -6,13 +6,14 @@
 #include <QPushButton>
 
 #include "mainwindow/attachments.h"
-#include "mainwindow/qt_twips.h"
+#include "mainwindow/qt_place.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
 #include "storage/attachnames.h"
 
 frmPicSound::frmPicSound(const EntryView& view, QWidget* parent) : QDialog(parent) {
     setObjectName("frmPicSound");
+    setFont(ProgramFont());
     setWindowTitle("Edit Picture/Sound");
     setFixedSize(TwipsToPixelsX(6240), TwipsToPixelsY(1260));
     Label1 = new QLabel("Wave File:", this);
@@ -37,7 +38,7 @@ frmPicSound::frmPicSound(const EntryView& view, QWidget* parent) : QDialog(paren
     btnCancel->setObjectName("btnCancel");
     PlaceTwips(btnCancel, 4680, 600, 1332, 372);
     btnCancel->setAutoDefault(false);
-    CenterOnScreen(this);
+    CenterForm(this);
 
     Text name;
     if (GetWAVName(view.FieldText(kMaxFieldNo), name) == 0) txtWavFile->setText(ToQt(name));

@@ -6,12 +6,13 @@
 #include <QPixmap>
 
 #include "mainwindow/qt_picture.h"
-#include "mainwindow/qt_twips.h"
+#include "mainwindow/qt_place.h"
 #include "platform/messages.h"
 #include "storage/attachnames.h"
 
 frmPicture::frmPicture(QWidget* parent) : QDialog(parent) {
     setObjectName("frmPicture");
+    setFont(ProgramFont());
     setWindowTitle(" ");
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
@@ -30,7 +31,7 @@ bool frmPicture::LoadFrom(const Text& field20) {
     Image1->setPixmap(QPixmap::fromImage(image));
     Image1->resize(image.size());
     setFixedSize(image.size());
-    CenterOnScreen(this);
+    CenterForm(this);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "mainwindow/hooks.h"
 #include "mainwindow/security.h"
 #include "platform/keys.h"
 #include "platform/messages.h"

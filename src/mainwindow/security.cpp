@@ -1,6 +1,7 @@
 #include "mainwindow/security.h"
 
 #include "mainwindow/entrycommands.h"
+#include "mainwindow/hooks.h"
 #include "mainwindow/prompts.h"
 #include "platform/messages.h"
 #include "storage/settings.h"
@@ -56,3 +57,5 @@ bool SetSecurityCode() {
     }
     return true;
 }
+
+bool StartupSecurityCheck() { return CheckSecurityCode() != SecurityResult::Denied; }

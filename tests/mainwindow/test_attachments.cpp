@@ -2,7 +2,7 @@
 
 #include "editing_fixture.h"
 #include "mainwindow/attachments.h"
-#include "platform/scripted_sound.h"
+#include "platform/scripted_waveplayer.h"
 #include "storage/attachnames.h"
 #include "storage/fileio.h"
 #include "storage/memofile.h"
@@ -147,16 +147,15 @@ TEST_F(ChooserTest, NamesThatAreNotBareOrDoNotFitAreRefused) {
 class SoundTest : public EditingTest {
 protected:
     SoundTest() {
+        gSoundReady = true;
         SetUpSound();
         screen.SetFieldText(20, "SONG.WAV");
     }
-    ~SoundTest() override { InstallSound(nullptr); }
-    ScriptedSound sound;
+    ~SoundTest() override { InstallPlayer(nullptr); }
+    ScriptedPlayer sound;
 };
 
 TEST_F(SoundTest, PlayStopAndCompletionFollowTheDevice) {
-    SetUpSound();
-    ASSERT_TRUE(gSoundReady);
     PlayWavCommand(screen);
     EXPECT_THAT(sound.commands, ElementsAre("Open " + (dir / "SONG.WAV"), "Play"));
     EXPECT_EQ(mPlayingSound, "SONG.WAV");
@@ -180,7 +179,6 @@ TEST_F(SoundTest, PlayStopAndCompletionFollowTheDevice) {
 }
 
 TEST_F(SoundTest, AFailedOpenPlaysNothingAndTheNextCommandTriesAgain) {
-    SetUpSound();
     sound.openError = 3;
     PlayWavCommand(screen);
     EXPECT_EQ(mPlayingSound, "");
@@ -192,16 +190,13 @@ TEST_F(SoundTest, AFailedOpenPlaysNothingAndTheNextCommandTriesAgain) {
 }
 
 TEST_F(SoundTest, NoNameOrNoDeviceSendsNothing) {
-    SetUpSound();
     screen.SetFieldText(20, " PIC.BMP");
     PlayWavCommand(screen);
     EXPECT_THAT(msgs.Texts(), ElementsAre("No Sound File"));
     EXPECT_THAT(sound.commands, IsEmpty());
 
     screen.SetFieldText(20, "SONG.WAV");
-    InstallSound(nullptr);
-    SetUpSound();
-    EXPECT_FALSE(gSoundReady);
+    gSoundReady = false;  // the machine has no audio output
     PlayWavCommand(screen);
     EXPECT_THAT(sound.commands, IsEmpty());
     EXPECT_EQ(mPlayingSound, "");

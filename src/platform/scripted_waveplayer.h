@@ -1,18 +1,18 @@
-// Test double of the sound seam: records each command and answers Open with a scripted
+// Test double of the wave player seam: records each command and answers Open with a scripted
 // error number; Finish() raises the completion event as the end of a sound would.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "platform/sound.h"
+#include "platform/waveplayer.h"
 
-class ScriptedSound final : public SoundDevice {
+class ScriptedPlayer final : public WavePlayer {
 public:
-    ScriptedSound() { InstallSound(this); }
-    ~ScriptedSound() override { InstallSound(nullptr); }
-    ScriptedSound(const ScriptedSound&) = delete;
-    ScriptedSound& operator=(const ScriptedSound&) = delete;
+    ScriptedPlayer() { InstallPlayer(this); }
+    ~ScriptedPlayer() override { InstallPlayer(nullptr); }
+    ScriptedPlayer(const ScriptedPlayer&) = delete;
+    ScriptedPlayer& operator=(const ScriptedPlayer&) = delete;
 
     void Open(const std::string& path) override {
         commands.push_back("Open " + path);

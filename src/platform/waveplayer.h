@@ -1,15 +1,15 @@
-// The sound seam: a wave-audio device with the commands Open, Play, Stop and Close, an
+// The wave player seam: the wave-audio player with the commands Open, Play, Stop and Close, an
 // error number for the last command and a completion event (end of playback, or an
 // error while playing). The program installs a Qt player when the machine has an audio
-// output; tests install the scripted double of scripted_sound.h.
+// output; tests install the scripted double of scripted_waveplayer.h.
 #pragma once
 
 #include <functional>
 #include <string>
 
-class SoundDevice {
+class WavePlayer {
 public:
-    virtual ~SoundDevice() = default;
+    virtual ~WavePlayer() = default;
     // Opens a file for playing; the error number tells whether it worked.
     virtual void Open(const std::string& path) = 0;
     virtual void Play() = 0;
@@ -22,6 +22,6 @@ public:
 };
 
 // The device in use, nullptr when none was set up.
-SoundDevice* Sound();
+WavePlayer* Player();
 // Installs a device (not owned); nullptr removes it.
-void InstallSound(SoundDevice* device);
+void InstallPlayer(WavePlayer* player);

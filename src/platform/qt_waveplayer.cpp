@@ -1,4 +1,4 @@
-#include "platform/qt_sound.h"
+#include "platform/qt_waveplayer.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -9,9 +9,9 @@
 
 namespace {
 
-class QtSound final : public SoundDevice {
+class QtWavePlayer final : public WavePlayer {
 public:
-    QtSound() {
+    QtWavePlayer() {
         player_.setAudioOutput(&output_);
         QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, [this](QMediaPlayer::MediaStatus s) {
             if (s == QMediaPlayer::EndOfMedia && playing_) Done();
@@ -70,7 +70,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SoundDevice> CreateQtSound() {
+std::unique_ptr<WavePlayer> CreateQtWavePlayer() {
     if (QMediaDevices::audioOutputs().isEmpty()) return nullptr;
-    return std::make_unique<QtSound>();
+    return std::make_unique<QtWavePlayer>();
 }
