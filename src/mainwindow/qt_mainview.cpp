@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include "mainwindow/attachments.h"
 #include "mainwindow/frmBldIndex.h"
 #include "mainwindow/frmZELMain.h"
 #include "mainwindow/qt_picture.h"

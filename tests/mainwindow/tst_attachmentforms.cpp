@@ -1,5 +1,6 @@
 // The memo editor, the picture/sound chooser and the picture window.
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -69,7 +70,7 @@ private slots:
             QCOMPARE(form.txtMemo->toPlainText(), QString());
             QTest::keyClicks(form.txtMemo, "line one");
             QTest::keyClick(form.txtMemo, Qt::Key_Return);
-            QTest::keyClicks(form.txtMemo, "caf\u00e9");
+            form.txtMemo->insertPlainText(QString::fromUtf8("caf\u00e9"));
             form.cmdOK->click();
             QCOMPARE(form.result(), int(QDialog::Accepted));
             QVERIFY(!gDialogCancelled);
@@ -95,7 +96,7 @@ private slots:
         QCOMPARE(form.StoredText().size(), size_t(1420));
         QTest::keyClicks(form.txtMemo, "z");
         QCOMPARE(form.StoredText().size(), size_t(1420));
-        QTest::keyClicks(form.txtMemo, "\u4e2d");  // no Windows-1252 byte for it
+        form.txtMemo->insertPlainText(QString(QChar(0x4e2d)));  // no Windows-1252 byte for it
         QVERIFY(!form.txtMemo->toPlainText().contains(QChar(0x4e2d)));
         QVERIFY(msgs->beeps >= 2);
     }
