@@ -8,6 +8,7 @@
 #include "bench.h"
 #include "mainwindow/entrycommands.h"
 #include "storage/catalog.h"
+#include "storage/fieldindex.h"
 #include "storage/fileio.h"
 #include "storage/globals.h"
 #include "storage/text1252.h"
@@ -41,6 +42,16 @@ int Save(const BenchArgs& in) {
     if (k < 1) return BenchFail("K must be at least 1");
     if (!BenchOpenCatalog(args[0], args[1])) return 2;
     if (gHeader.EntryCount < 1) return BenchFail("the catalog has no entries");
+    // A catalog straight from "make" has no index files yet: build them first (not timed).
+    bool missing = false;
+    for (int f = 0; f < kFieldCount; ++f)
+        if (IsIndexedType(gFieldDefs[f].Type) && !FileExists(JoinPath(gCatalogDir, IndexFileName(f, gCatalogName))))
+            missing = true;
+    if (missing) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!RebuildAllIndexes(gCatalogDir, gCatalogName)) return BenchFail("cannot build the index files");
+        std::printf("indexes_built_ms=%lld\n", ElapsedMs(start));
+    }
 
     Rng r{seed};
     std::vector<long long> times;

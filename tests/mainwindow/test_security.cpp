@@ -75,11 +75,13 @@ TEST_F(SecurityTest, AMissingSharedSettingsFileAsksAndZeroPasses) {
 }
 
 TEST_F(SecurityTest, SetSecurityCodeStoresDigitsAndRefusesOthers) {
-    WriteFileBytes(dir / "BRANWICK.SET", SharedSettingsBytes(600));
-    LoadSharedSettings();
+    gSharedSettings.SecurityCode = 600;  // no shared settings file yet
     ScriptedPrompts prompts;
     prompts.Answer("7");
     ASSERT_TRUE(SetSecurityCode());
+    // The file is created for its owner only.
+    EXPECT_EQ(std::filesystem::status(dir / "BRANWICK.SET").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(prompts.asked[0].caption, "Set Security Code");
     EXPECT_EQ(prompts.asked[0].label, "Enter 3-Digit Number");
     EXPECT_TRUE(prompts.asked[0].password);
