@@ -123,7 +123,7 @@ bool SavePicSound(EntryView& view, const Text& wavName, const Text& bmpName) {
     return true;
 }
 
-std::string AttachmentPath(const Text& name) { return ResolvePath(JoinPath(gCatalogDir, name)); }
+std::string AttachmentPath(const Text& name) { return ResolvePath(JoinPath(gCatalogDir, Utf8FromAnsi(name))); }
 
 std::string PictureLoadError(const Text& name) { return "Error Loading Picture: " + name; }
 

@@ -26,7 +26,7 @@ bool RemoveMemo(EntryView& view);
 std::string CheckAttachNames(const Text& wavName, const Text& bmpName);
 // The chooser's Save: field 20 := the names; the entry is saved, read back and shown.
 bool SavePicSound(EntryView& view, const Text& wavName, const Text& bmpName);
-// Full path of a name in the catalog directory (an existing file's own spelling).
+// Full path (UTF-8) of a name in the catalog directory (an existing file's own spelling).
 std::string AttachmentPath(const Text& name);
 // "Error Loading Picture: " and the name.
 std::string PictureLoadError(const Text& name);

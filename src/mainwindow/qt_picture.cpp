@@ -8,7 +8,7 @@
 
 QImage ReadPictureFile(const Text& name) {
     if (!IsBareFileName(name)) return {};
-    QImageReader reader(QString::fromLocal8Bit(AttachmentPath(name).c_str()));
+    QImageReader reader(QString::fromStdString(AttachmentPath(name)));
     const QSize size = reader.size();
     if (size.isValid() && static_cast<long long>(size.width()) * size.height() > kMaxPicturePixels) return {};
     // A format that does not tell its size first is held to the same bound while decoding.

@@ -29,7 +29,7 @@ public:
 
     void Open(const std::string& path) override {
         error_ = 0;
-        const QString p = QString::fromLocal8Bit(path.c_str());
+        const QString p = QString::fromStdString(path);
         QFileInfo info(p);
         if (!info.isFile() || !info.isReadable()) {
             error_ = 3;  // no such file
@@ -57,9 +57,12 @@ public:
     int Error() const override { return error_; }
 
 private:
+    // The completion event runs after the player's own signal has returned, so that it
+    // may close the player.
     void Done() {
         playing_ = false;
-        if (onDone) onDone();
+        QMetaObject::invokeMethod(
+            &player_, [this] { if (onDone) onDone(); }, Qt::QueuedConnection);
     }
 
     QMediaPlayer player_;

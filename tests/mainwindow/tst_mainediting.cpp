@@ -2,6 +2,7 @@
 // use, macro playback from the field boxes, and Save and the picture/sound chooser
 // through the window's buttons and menus.
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -176,6 +177,51 @@ private slots:
         Entry stored;
         ReadEntry(stored, gHeader, 4, gDataFile);
         QCOMPARE(stored.Field[20], Text("SONG.WAV                      "));
+    }
+
+    void setSecurityCodeHidesTheDigitsAndStoresThem() {
+        auto w = StartMain();
+        QVERIFY(w);
+        ModalAnswers answers;
+        answers.Then([](QWidget* form) {
+            QCOMPARE(form->windowTitle(), QString("Set Security Code"));
+            auto* box = form->findChild<QLineEdit*>("txtName");
+            QCOMPARE(box->echoMode(), QLineEdit::Password);
+            QCOMPARE(box->maxLength(), 3);
+            box->setText("042");
+            ClickButton(form, "cmdOK");
+        });
+        w->mnuUSetSecurityCode_Click();
+        QCOMPARE(answers.pending(), 0);
+        QCOMPARE(GetInt16(ReadFileBytes(*dir / "BRANWICK.SET").data() + 84), int16_t(42));
+    }
+
+    void thumbnailShowsTheEntrysPictureWhileSwitchedOn() {
+        QImage image(20, 10, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(QString::fromUtf8((*dir / "CAF\u00c9.PNG").c_str())));
+        auto w = StartMain();
+        QVERIFY(w);
+        Entry e;
+        e.Status = kActiveEntry;
+        e.Field[0] = "Pic";
+        e.Field[20] = " CAF\xC9.PNG";
+        w->DisplayEntry(e);
+        QVERIFY(w->mnuVShowBMP->isEnabled());
+        QVERIFY(!w->mnuVPlayWav->isEnabled());
+        QVERIFY(msgs->Texts().empty());
+        QCOMPARE(w->Image1->pixmap().toImage().pixelColor(2, 2), QColor(Qt::blue));
+
+        w->mnuVThumbnail->trigger();  // off
+        QVERIFY(w->Image1->isHidden());
+        w->mnuVThumbnail->trigger();  // on: the picture comes back
+        QVERIFY(!w->Image1->isHidden());
+        QCOMPARE(w->Image1->pixmap().toImage().pixelColor(2, 2), QColor(Qt::blue));
+
+        e.Field[20] = " MISSING.BMP";
+        w->DisplayEntry(e);
+        QCOMPARE(msgs->Texts(), std::vector<std::string>{"Error Loading Picture: MISSING.BMP"});
+        QCOMPARE(w->Image1->pixmap().toImage(), w->Image3->pixmap().toImage());
     }
 };
 
