@@ -11,12 +11,15 @@ std::string DeletedPanelText(const Entry& entry) {
 }
 
 void DisplayEntry(EntryView& view, const Entry& entry) {
-    for (int i = 0; i < kFieldCount; ++i) view.SetFieldText(i, RTrim(entry.Field[i]));
+    // A field of length 0 holds nothing of this catalog, whatever the record says.
+    auto text = [&](int i) { return gHeader.FieldLength[i] > 0 ? RTrim(entry.Field[i]) : Text(); };
+    for (int i = 0; i < kFieldCount; ++i) view.SetFieldText(i, text(i));
+    const Text names = text(kMaxFieldNo);
     Text name;
-    const bool sound = GetWAVName(entry.Field[kMaxFieldNo], name) == 0;
+    const bool sound = GetWAVName(names, name) == 0;
     view.SetSoundMenu(sound);
     view.ShowSoundIndicator(sound);
-    const bool picture = GetBMPName(entry.Field[kMaxFieldNo], name) == 0;
+    const bool picture = GetBMPName(names, name) == 0;
     view.SetPictureMenu(picture);
     view.ShowThumbnail(picture ? name : Text());
     view.SetPanel(kPanelDeleted, DeletedPanelText(entry));

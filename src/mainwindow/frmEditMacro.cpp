@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 
 #include "mainwindow/macros.h"
@@ -21,6 +22,8 @@ frmEditMacro::frmEditMacro(QWidget* parent) : QDialog(parent) {
     txtMacroText = new QLineEdit(this);
     txtMacroText->setObjectName("txtMacroText");
     txtMacroText->setMaxLength(kMacroTextMax);
+    txtMacroText->setFrame(false);
+    txtMacroText->setValidator(new AnsiValidator(txtMacroText));
     PlaceTwips(txtMacroText, 240, 600, 6012, 288);
     cboKeys = new QComboBox(this);
     cboKeys->setObjectName("cboKeys");
@@ -47,6 +50,12 @@ frmEditMacro::frmEditMacro(QWidget* parent) : QDialog(parent) {
 void frmEditMacro::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     txtMacroText->setFocus();
+}
+
+void frmEditMacro::paintEvent(QPaintEvent* e) {
+    QDialog::paintEvent(e);
+    QPainter painter(this);
+    Draw3DFrame(painter, txtMacroText);
 }
 
 void frmEditMacro::cboKeys_Click(int index) { txtMacroText->setText(ToQt(MacroTypedText(index))); }

@@ -1,6 +1,7 @@
 #include "mainwindow/frmMemo.h"
 
 #include <QCloseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -17,6 +18,7 @@ frmMemo::frmMemo(EntryView& view, QWidget* parent) : QDialog(parent), view_(view
     setFixedSize(TwipsToPixelsX(6480), TwipsToPixelsY(6420));
     txtMemo = new QPlainTextEdit(this);
     txtMemo->setObjectName("txtMemo");
+    txtMemo->setFrameShape(QFrame::NoFrame);
     PlaceTwips(txtMemo, 120, 120, 6132, 5172);
     cmdOK = new QPushButton("&OK", this);
     cmdOK->setObjectName("cmdOK");
@@ -40,6 +42,12 @@ Text frmMemo::StoredText() const { return MemoFromEditor(FromQt(txtMemo->toPlain
 void frmMemo::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     txtMemo->setFocus();
+}
+
+void frmMemo::paintEvent(QPaintEvent* e) {
+    QDialog::paintEvent(e);
+    QPainter painter(this);
+    Draw3DFrame(painter, txtMemo);
 }
 
 void frmMemo::closeEvent(QCloseEvent* e) {

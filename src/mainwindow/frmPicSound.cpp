@@ -1,6 +1,7 @@
 #include "mainwindow/frmPicSound.h"
 
 #include <QCloseEvent>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +23,8 @@ frmPicSound::frmPicSound(const EntryView& view, QWidget* parent) : QDialog(paren
     txtWavFile = new QLineEdit(this);
     txtWavFile->setObjectName("txtWavFile");
     txtWavFile->setMaxLength(12);
+    txtWavFile->setFrame(false);
+    txtWavFile->setValidator(new AnsiValidator(txtWavFile));
     PlaceTwips(txtWavFile, 1440, 240, 2652, 288);
     Label2 = new QLabel("Bitmap:", this);
     Label2->setObjectName("Label2");
@@ -29,6 +32,8 @@ frmPicSound::frmPicSound(const EntryView& view, QWidget* parent) : QDialog(paren
     txtBmpFile = new QLineEdit(this);
     txtBmpFile->setObjectName("txtBmpFile");
     txtBmpFile->setMaxLength(12);
+    txtBmpFile->setFrame(false);
+    txtBmpFile->setValidator(new AnsiValidator(txtBmpFile));
     PlaceTwips(txtBmpFile, 1440, 720, 2652, 288);
     btnOK = new QPushButton("&Save", this);
     btnOK->setObjectName("btnOK");
@@ -49,6 +54,13 @@ frmPicSound::frmPicSound(const EntryView& view, QWidget* parent) : QDialog(paren
 
 Text frmPicSound::WavName() const { return FromQt(txtWavFile->text().trimmed()); }
 Text frmPicSound::BmpName() const { return FromQt(txtBmpFile->text().trimmed()); }
+
+void frmPicSound::paintEvent(QPaintEvent* e) {
+    QDialog::paintEvent(e);
+    QPainter painter(this);
+    Draw3DFrame(painter, txtWavFile);
+    Draw3DFrame(painter, txtBmpFile);
+}
 
 void frmPicSound::closeEvent(QCloseEvent* e) {
     gDialogCancelled = true;
