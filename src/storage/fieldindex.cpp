@@ -3,10 +3,15 @@
 // engine's (ndx.cpp).
 #include "storage/fieldindex.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -143,6 +148,7 @@ void DeleteIndexFile(int fieldNo, const Text& catalogName) {
     const std::string name = IndexFileName(fieldNo, catalogName);
     if (name.empty()) return;
     const std::string path = ResolvePath(JoinPath(gCatalogDir, name));
+    NdxRelease(path);
     std::remove(path.c_str());
     std::remove((path + "-journal").c_str());
 }
@@ -154,13 +160,13 @@ void DeleteAllIndexFiles() {
 
 namespace {
 
-// One key field being rebuilt: where its text lies in a record and the keys read so far.
+// One key field being rebuilt: where its text lies in a record, and how far it got.
 struct FieldBuild {
     int fieldNo = 0;
     int offset = 0;
     int length = 0;
     std::string path;
-    std::vector<NdxKeyRow> rows;
+    std::atomic<int32_t> read{0};
     int result = kNdxOk;
 };
 
@@ -171,37 +177,54 @@ bool LayoutIsSound(const CatalogHeader& h) {
     return h.RecordLength == RecordLengthFor(h.FieldLength);
 }
 
-// Reads every entry's key texts into the builds; false when cancelled or a read failed.
-bool ReadKeys(int fileNo, const CatalogHeader& h, std::vector<FieldBuild>& builds,
-              const std::function<bool(int32_t)>& progress) {
+// Reads the field's key of every entry from the data file through its own descriptor
+// (the numbered files are not for other threads); the part past the end reads as zero
+// bytes, as ReadEntry reads it.
+bool ReadFieldKeys(int fd, const CatalogHeader& h, FieldBuild& b, std::vector<NdxKeyRow>& rows,
+                   const std::atomic<bool>& cancel) {
     const size_t rl = static_cast<size_t>(h.RecordLength);
     const int32_t perChunk = static_cast<int32_t>(std::max<size_t>(1, (1u << 20) / rl));
     std::vector<char> buf(rl * static_cast<size_t>(perChunk));
-    for (auto& b : builds) b.rows.reserve(static_cast<size_t>(h.EntryCount));
+    rows.reserve(static_cast<size_t>(h.EntryCount));
     for (int32_t first = 1; first <= h.EntryCount; first += perChunk) {
+        if (cancel.load()) return false;
         const int32_t n = std::min(perChunk, h.EntryCount - first + 1);
-        if (!FileRead(fileNo, static_cast<int64_t>(first) * static_cast<int64_t>(rl), buf.data(), rl * static_cast<size_t>(n)))
-            return false;
-        for (int32_t i = 0; i < n; ++i) {
-            const char* rec = buf.data() + rl * static_cast<size_t>(i);
-            for (auto& b : builds)
-                b.rows.push_back(MakeNdxKeyRow(rec + b.offset, static_cast<size_t>(b.length), first + i));
-            if (progress && !progress(first + i)) return false;
+        const size_t want = rl * static_cast<size_t>(n);
+        size_t got = 0;
+        while (got < want) {
+            ssize_t r = ::pread(fd, buf.data() + got, want - got, static_cast<off_t>(static_cast<int64_t>(first) * static_cast<int64_t>(rl) + static_cast<int64_t>(got)));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return false;
+            if (r == 0) break;
+            got += static_cast<size_t>(r);
         }
+        std::fill(buf.begin() + static_cast<long>(got), buf.begin() + static_cast<long>(want), '\0');
+        for (int32_t i = 0; i < n; ++i)
+            rows.push_back(MakeNdxKeyRow(buf.data() + rl * static_cast<size_t>(i) + b.offset, static_cast<size_t>(b.length), first + i));
+        b.read.store(first + n - 1);
     }
     return true;
 }
 
-// Writes the index files, several at once; progress is asked about every 20 ms.
-bool WriteIndexes(std::vector<FieldBuild>& builds, int32_t count, const std::function<bool(int32_t)>& progress) {
+// Reads and writes the indexes, several at once. progress is asked about every 20 ms with
+// the number of entries that every index has read so far.
+bool BuildIndexes(const std::string& dataPath, const CatalogHeader& h, std::vector<std::unique_ptr<FieldBuild>>& builds,
+                  const std::function<bool(int32_t)>& progress) {
     std::atomic<bool> cancel{false};
     std::atomic<size_t> next{0};
     std::atomic<size_t> finished{0};
     auto work = [&] {
-        for (size_t i; (i = next++) < builds.size();) {
-            builds[i].result = BuildNDX(builds[i].path, builds[i].rows, &cancel);
-            std::vector<NdxKeyRow>().swap(builds[i].rows);
-            ++finished;
+        for (size_t i; (i = next++) < builds.size(); ++finished) {
+            FieldBuild& b = *builds[i];
+            int fd = ::open(dataPath.c_str(), O_RDONLY | O_CLOEXEC);
+            std::vector<NdxKeyRow> rows;
+            bool read = fd >= 0 && ReadFieldKeys(fd, h, b, rows, cancel);
+            if (fd >= 0) ::close(fd);
+            if (!read) {
+                b.result = cancel.load() ? kNdxCancelled : kNdxFailed;
+                continue;
+            }
+            b.result = BuildNDX(b.path, rows, &cancel);
         }
     };
     const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, builds.size());
@@ -209,7 +232,9 @@ bool WriteIndexes(std::vector<FieldBuild>& builds, int32_t count, const std::fun
     for (size_t i = 0; i < workers; ++i) threads.emplace_back(work);
     while (progress && finished.load() < builds.size() && !cancel.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (!progress(count)) cancel = true;
+        int32_t done = h.EntryCount;
+        for (const auto& b : builds) done = std::min(done, b->read.load());
+        if (!progress(done)) cancel = true;
     }
     for (auto& t : threads) t.join();
     return !cancel.load();
@@ -221,54 +246,51 @@ bool RebuildAllIndexes(const std::string& dir, const Text& name, std::function<b
     if (!IsValidCatalogName(name)) return false;
     FieldDefs defs;
     CatalogHeader header;
-    int fileNo = 0;
-    bool ownFile = false;
+    std::string dataPath;
     if (gDataFile > 0 && name == gCatalogName && dir == gCatalogDir) {
         defs = gFieldDefs;
         header = gHeader;
-        fileNo = gDataFile;
+        dataPath = FilePath(gDataFile);
     } else {
         LoadCatalogDefinition(dir, name, defs, header);
-        fileNo = OpenDataFile(CatalogFilePath(dir, name, ".DAT"), kModeInput, 0);
-        if (fileNo <= 0) return false;
-        ownFile = true;
+        dataPath = ResolvePath(CatalogFilePath(dir, name, ".DAT"));
     }
-    auto finish = [&](bool ok) {
-        if (ownFile) CloseFile(fileNo);
-        return ok;
-    };
-    if (!LayoutIsSound(header)) {
+    if (!FileExists(dataPath) || !LayoutIsSound(header)) {
         MsgBox("The catalog " + name + " cannot be read, so its indexes were not rebuilt.");
-        return finish(false);
+        return false;
     }
 
-    std::vector<FieldBuild> builds;
+    std::vector<std::unique_ptr<FieldBuild>> builds;
     int offset = 4;
     for (int f = 0; f <= kMaxFieldNo; ++f) {
         const int len = header.FieldLength[static_cast<size_t>(f)];
         if (IsIndexedType(defs[static_cast<size_t>(f)].Type)) {
-            FieldBuild b;
-            b.fieldNo = f;
-            b.offset = offset;
-            b.length = len;
-            b.path = JoinPath(dir, IndexFileName(f, name));
-            if (NdxFileInUse(b.path)) {
-                ShowOpenError(b.path);
-                return finish(false);
+            auto b = std::make_unique<FieldBuild>();
+            b->fieldNo = f;
+            b->offset = offset;
+            b->length = len;
+            b->path = JoinPath(dir, IndexFileName(f, name));
+            if (NdxFileInUse(b->path)) {
+                ShowOpenError(b->path);
+                return false;
             }
+            NdxRelease(b->path);
             builds.push_back(std::move(b));
         }
         offset += len;
     }
-    if (builds.empty()) return finish(true);
-
-    if (!ReadKeys(fileNo, header, builds, progress)) return finish(false);
-    if (!WriteIndexes(builds, header.EntryCount, progress)) return finish(false);
-    bool ok = true;
+    if (builds.empty()) return true;
+    // The new files are written beside the old ones and put in place when all are
+    // complete, so that a cancelled or failed rebuild leaves every index as it was.
+    bool ok = (!progress || progress(0)) && BuildIndexes(dataPath, header, builds, progress);
+    for (const auto& b : builds)
+        if (b->result != kNdxOk) ok = false;
+    if (ok && progress) ok = progress(header.EntryCount);
     for (const auto& b : builds) {
-        if (b.result == kNdxOk) continue;
-        if (b.result != kNdxCancelled) ShowOpenError(b.path);
-        ok = false;
+        if (PlaceNDX(b->path, ok) != kNdxOk) b->result = kNdxFailed;
+        if (b->result == kNdxFailed) ShowOpenError(b->path);
     }
-    return finish(ok);
+    for (const auto& b : builds)
+        if (b->result != kNdxOk) ok = false;
+    return ok;
 }

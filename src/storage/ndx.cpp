@@ -31,7 +31,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -47,7 +46,7 @@ constexpr const char* kTableSql =
     "key BLOB NOT NULL, PRIMARY KEY(fold, ord, entry)) WITHOUT ROWID";
 constexpr const char* kByEntrySql = "CREATE INDEX byentry ON keys(entry)";
 
-enum StmtId { kSelFirst, kSelLast, kSelSeek, kSelNext, kSelPrev, kInsert, kHasKey, kDelZero, kDelAny, kBegin, kCommit, kStmtCount };
+enum StmtId { kSelFirst, kSelLast, kSelSeek, kSelNext, kSelPrev, kInsert, kHasKey, kDelZero, kDelAny, kBegin, kCommit, kProbe, kStmtCount };
 
 const char* const kStmtSql[kStmtCount] = {
     "SELECT fold, ord, entry FROM keys ORDER BY fold, ord, entry LIMIT 1",
@@ -62,15 +61,25 @@ const char* const kStmtSql[kStmtCount] = {
     "DELETE FROM keys INDEXED BY byentry WHERE entry = ?2 AND fold = ?1",
     "BEGIN IMMEDIATE",
     "COMMIT",
+    "SELECT 1 FROM keys LIMIT 1",
 };
+
+// Connections whose last handle closed stay open (without locks) for the next open of the
+// same file, up to this many.
+constexpr size_t kMaxIdle = 8;
 
 // One open index file, shared by every handle on it.
 struct Conn {
     sqlite3* db = nullptr;
-    std::string id;        // canonical path, the key of gConns
-    int users = 0;
+    std::string id;        // FileId of the file, the key of gConns
+    std::string path;      // the path it was opened by
+    int users = 0;         // open handles; 0 = kept idle for the next open
     bool byEntry = false;  // the byentry index exists
     sqlite3_stmt* stmt[kStmtCount] = {};
+    // While idle: the file's size and modification time when it went idle, and when.
+    off_t idleSize = 0;
+    timespec idleTime{};
+    uint64_t idleSince = 0;
 
     Conn() = default;
     Conn(const Conn&) = delete;
@@ -110,10 +119,12 @@ uint32_t Be32(const unsigned char* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
-std::string CanonicalPath(const std::string& path) {
-    std::error_code ec;
-    auto c = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : c.string();
+// What tells files apart: device and inode, "" for a path that names no file.
+std::string FileIdOf(const struct stat& st) { return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino); }
+
+std::string FileId(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? FileIdOf(st) : "";
 }
 
 void RemoveDbFiles(const std::string& path, bool mainFileToo) {
@@ -140,6 +151,14 @@ bool HeaderIsOurs(const std::string& path) {
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 sqlite3* OpenDb(const std::string& path, bool create) {
+    // Without the memory statistics SQLite takes no global lock on every allocation, so
+    // that bulk builds in several threads do not wait on each other. (Too late when the
+    // library was started elsewhere first; then it only costs speed.)
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return sqlite3_initialize() == SQLITE_OK;
+    }();
+    if (!configured) return nullptr;
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
@@ -153,7 +172,7 @@ sqlite3* OpenDb(const std::string& path, bool create) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_busy_timeout(db, 2000);
-    if (!Exec(db, "PRAGMA synchronous=OFF; PRAGMA cell_size_check=ON; PRAGMA cache_size=-8192")) {
+    if (!Exec(db, "PRAGMA locking_mode=EXCLUSIVE; PRAGMA synchronous=OFF; PRAGMA cell_size_check=ON; PRAGMA cache_size=-8192")) {
         sqlite3_close(db);
         return nullptr;
     }
@@ -204,11 +223,12 @@ bool CreateEmptyFile(const std::string& path) {
     return ok;
 }
 
-std::shared_ptr<Conn> OpenConn(const std::string& path, const std::string& id) {
+std::shared_ptr<Conn> OpenConn(const std::string& path) {
     auto c = std::make_shared<Conn>();
     c->db = OpenDb(path, false);
-    c->id = id;
-    if (!c->db || !SchemaIsOurs(c->db, c->byEntry)) return nullptr;
+    c->id = FileId(path);
+    c->path = path;
+    if (!c->db || c->id.empty() || !SchemaIsOurs(c->db, c->byEntry)) return nullptr;
     return c;
 }
 
@@ -280,6 +300,18 @@ bool BeginWrite(Conn& c) {
     return s && Run(s) == SQLITE_DONE;
 }
 
+// The whole file passes SQLite's page checks (mode 2 only: it reads every page).
+bool PagesAreSound(Conn& c) {
+    sqlite3_stmt* s = nullptr;
+    bool ok = sqlite3_prepare_v2(c.db, "PRAGMA quick_check(1)", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW;
+    if (ok) {
+        const unsigned char* t = sqlite3_column_text(s, 0);
+        ok = t && std::strcmp(reinterpret_cast<const char*>(t), "ok") == 0;
+    }
+    sqlite3_finalize(s);
+    return ok;
+}
+
 // Empties the index inside the connection's write transaction.
 bool EmptyIndex(Conn& c) {
     if (!BeginWrite(c)) return false;
@@ -292,13 +324,54 @@ bool EmptyIndex(Conn& c) {
     return true;
 }
 
-void DropConn(const std::shared_ptr<Conn>& c) {
-    if (c && c->users == 0) gConns.erase(c->id);
+// A connection in use holds its file locked (exclusive locking mode: no lock calls and no
+// cache checks on every statement). An idle one holds no lock and no journal, so that
+// other programs can use the file; it is reused only when the file looks untouched.
+bool GoIdle(Conn& c) {
+    static uint64_t clock = 0;
+    if (!Exec(c.db, "PRAGMA locking_mode=NORMAL")) return false;
+    sqlite3_stmt* s = Stmt(c, kProbe);  // the next access drops the lock
+    int rc = s ? Run(s) : SQLITE_ERROR;
+    struct stat st;
+    if ((rc != SQLITE_ROW && rc != SQLITE_DONE) || ::stat(c.path.c_str(), &st) != 0 || FileIdOf(st) != c.id) return false;
+    c.idleSize = st.st_size;
+    c.idleTime = st.st_mtim;
+    c.idleSince = ++clock;
+    return true;
+}
+
+bool Reuse(Conn& c, const std::string& path, const struct stat& st) {
+    return c.path == path && st.st_size == c.idleSize && st.st_mtim.tv_sec == c.idleTime.tv_sec &&
+           st.st_mtim.tv_nsec == c.idleTime.tv_nsec && Exec(c.db, "PRAGMA locking_mode=EXCLUSIVE");
+}
+
+// Closes idle connections beyond the limit, the longest idle first.
+void TrimIdle() {
+    for (;;) {
+        std::vector<std::map<std::string, std::shared_ptr<Conn>>::iterator> idle;
+        for (auto it = gConns.begin(); it != gConns.end(); ++it)
+            if (it->second->users == 0) idle.push_back(it);
+        if (idle.size() <= kMaxIdle) return;
+        gConns.erase(*std::min_element(idle.begin(), idle.end(), [](auto a, auto b) {
+            return a->second->idleSince < b->second->idleSince;
+        }));
+    }
+}
+
+// The connection already open on the file at path (stat st), or null. An idle one that
+// cannot be reused is closed.
+std::shared_ptr<Conn> OpenConnOf(const std::string& path, const struct stat& st) {
+    auto it = gConns.find(FileIdOf(st));
+    if (it == gConns.end()) return nullptr;
+    std::shared_ptr<Conn> c = it->second;
+    if (c->users > 0 || Reuse(*c, path, st)) return c;
+    gConns.erase(it);
+    return nullptr;
 }
 
 // Answers a fresh connection on path for mode 0 or 2, creating or replacing the file in
 // mode 2. code gets the failure code.
-std::shared_ptr<Conn> ConnectFile(const std::string& real, const std::string& id, int mode, bool& fresh, int& code) {
+std::shared_ptr<Conn> ConnectFile(const std::string& real, int mode, bool& fresh, int& code) {
     fresh = false;
     code = kNdxFailed;
     struct stat st;
@@ -309,11 +382,11 @@ std::shared_ptr<Conn> ConnectFile(const std::string& real, const std::string& id
         return nullptr;
     }
     std::shared_ptr<Conn> c;
-    if (exists && HeaderIsOurs(real)) c = OpenConn(real, id);
+    if (exists && HeaderIsOurs(real)) c = OpenConn(real);
     if (c || mode == 0) return c;
     if (!CreateEmptyFile(real)) return nullptr;
     fresh = true;
-    return OpenConn(real, id);
+    return OpenConn(real);
 }
 
 bool RowLess(const NdxKeyRow& a, const NdxKeyRow& b) {
@@ -344,25 +417,24 @@ int OpenNDX(int& handle, const std::string& path, int mode) {
     if (slot >= static_cast<size_t>(kNdxMaxHandles)) return kNdxFailed;
 
     const std::string real = ResolvePath(path);
-    const std::string id = CanonicalPath(real);
     std::shared_ptr<Conn> conn;
     bool fresh = false;
-    if (auto it = gConns.find(id); it != gConns.end()) {
-        conn = it->second;
-    } else {
+    struct stat st;
+    if (::stat(real.c_str(), &st) == 0) conn = OpenConnOf(real, st);
+    if (!conn) {
         int code;
-        conn = ConnectFile(real, id, mode, fresh, code);
+        conn = ConnectFile(real, mode, fresh, code);
         if (!conn) return code;
-        gConns[id] = conn;
+        gConns[conn->id] = conn;
     }
-    if (mode == 2 && !fresh && !EmptyIndex(*conn)) {
-        // A file whose pages are damaged cannot be emptied in place: replace it when
-        // no other handle uses it.
+    // Emptied in place, so that the old keys stay until the handle closes. A file whose
+    // pages are damaged is replaced instead, when no other handle uses it.
+    if (mode == 2 && !fresh && ((conn->users == 0 && !PagesAreSound(*conn)) || !EmptyIndex(*conn))) {
         if (conn->users > 0) return kNdxFailed;
-        gConns.erase(id);
+        gConns.erase(conn->id);
         conn.reset();
-        if (!CreateEmptyFile(real) || !(conn = OpenConn(real, id))) return kNdxFailed;
-        gConns[id] = conn;
+        if (!CreateEmptyFile(real) || !(conn = OpenConn(real))) return kNdxFailed;
+        gConns[conn->id] = conn;
     }
     ++conn->users;
     if (slot == gHandles.size()) gHandles.emplace_back();
@@ -385,8 +457,12 @@ int CloseNDX(int handle) {
             rc = kNdxFailed;
         }
     }
-    --c->users;
-    DropConn(c);
+    if (--c->users == 0) {
+        if (GoIdle(*c))
+            TrimIdle();
+        else
+            gConns.erase(c->id);
+    }
     return rc;
 }
 
@@ -522,7 +598,18 @@ int GetPrev(int handle, int32_t& entry) {
     return StepFrom(*cur, false, entry);
 }
 
-bool NdxFileInUse(const std::string& path) { return gConns.count(CanonicalPath(ResolvePath(path))) > 0; }
+bool NdxFileInUse(const std::string& path) {
+    auto it = gConns.find(FileId(ResolvePath(path)));
+    return it != gConns.end() && it->second->users > 0;
+}
+
+void NdxRelease(const std::string& path) {
+    const std::string real = ResolvePath(path);
+    const std::string id = FileId(real);
+    std::erase_if(gConns, [&](const auto& kv) {
+        return kv.second->users == 0 && (kv.first == id || kv.second->path == real);
+    });
+}
 
 NdxKeyRow MakeNdxKeyRow(const char* text, size_t n, int32_t entry) {
     NdxKeyRow r{};
@@ -537,39 +624,61 @@ NdxKeyRow MakeNdxKeyRow(const char* text, size_t n, int32_t entry) {
 
 int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel) {
     std::sort(rows.begin(), rows.end(), RowLess);
+    // The same key of the same entry twice would break the primary key: keep one.
+    rows.erase(std::unique(rows.begin(), rows.end(),
+                           [](const NdxKeyRow& a, const NdxKeyRow& b) { return a.entry == b.entry && !RowLess(a, b) && !RowLess(b, a); }),
+               rows.end());
     const std::string real = ResolvePath(path);
     const std::string tmp = real + ".new";
     RemoveDbFiles(tmp, true);
     sqlite3* db = OpenDb(tmp, true);
     if (!db) return kNdxFailed;
-    std::string sql = "PRAGMA journal_mode=OFF; PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-65536; "
-                      "PRAGMA application_id=" + std::to_string(kAppId) +
+    std::string sql = "PRAGMA page_size=8192; PRAGMA journal_mode=OFF; PRAGMA locking_mode=EXCLUSIVE; "
+                      "PRAGMA cache_size=-131072; PRAGMA application_id=" + std::to_string(kAppId) +
                       "; PRAGMA user_version=" + std::to_string(kFormatVersion) + "; BEGIN; " + kTableSql;
     int result = Exec(db, sql.c_str()) ? kNdxOk : kNdxFailed;
-    sqlite3_stmt* ins = nullptr;
-    if (result == kNdxOk &&
-        sqlite3_prepare_v2(db, "INSERT INTO keys(fold, ord, entry, key) VALUES (?1, 0, ?2, ?3)", -1, &ins, nullptr) != SQLITE_OK)
-        result = kNdxFailed;
-    const NdxKeyRow* prev = nullptr;
-    size_t count = 0;
-    for (const NdxKeyRow& r : rows) {
-        if (result != kNdxOk) break;
-        if (prev && prev->entry == r.entry && !RowLess(*prev, r)) continue;  // the same key twice
-        prev = &r;
-        sqlite3_bind_blob(ins, 1, r.fold, r.length, SQLITE_STATIC);
-        sqlite3_bind_int64(ins, 2, r.entry);
-        sqlite3_bind_blob(ins, 3, r.key, r.length, SQLITE_STATIC);
-        if (Run(ins) != SQLITE_DONE) result = kNdxFailed;
-        if (cancel && (++count & 0xFFFF) == 0 && cancel->load()) result = kNdxCancelled;
+    // Rows go in by statements of many rows each, which saves most of the cost of a step.
+    constexpr size_t kBatch = 64;
+    auto prepareInsert = [&](size_t n) {
+        std::string ins = "INSERT INTO keys(fold, ord, entry, key) VALUES ";
+        for (size_t i = 0; i < n; ++i) ins += i ? ",(?,0,?,?)" : "(?,0,?,?)";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr) != SQLITE_OK) result = kNdxFailed;
+        return st;
+    };
+    sqlite3_stmt* batch = result == kNdxOk ? prepareInsert(kBatch) : nullptr;
+    for (size_t at = 0; result == kNdxOk && at < rows.size();) {
+        const size_t n = std::min(kBatch, rows.size() - at);
+        sqlite3_stmt* st = n == kBatch ? batch : prepareInsert(n);
+        for (size_t i = 0; st && i < n; ++i) {
+            const NdxKeyRow& r = rows[at + i];
+            const int p = static_cast<int>(3 * i);
+            sqlite3_bind_blob(st, p + 1, r.fold, r.length, SQLITE_STATIC);
+            sqlite3_bind_int64(st, p + 2, r.entry);
+            sqlite3_bind_blob(st, p + 3, r.key, r.length, SQLITE_STATIC);
+        }
+        if (st && Run(st) != SQLITE_DONE) result = kNdxFailed;
+        if (st != batch) sqlite3_finalize(st);
+        at += n;
+        if (cancel && (at & 0x3FFF) < kBatch && cancel->load()) result = kNdxCancelled;
     }
-    sqlite3_finalize(ins);
+    sqlite3_finalize(batch);
     if (result == kNdxOk && cancel && cancel->load()) result = kNdxCancelled;
     if (result == kNdxOk && !Exec(db, "COMMIT")) result = kNdxFailed;
     if (sqlite3_close(db) != SQLITE_OK && result == kNdxOk) result = kNdxFailed;
-    if (result == kNdxOk) {
-        RemoveDbFiles(real, false);
-        if (std::rename(tmp.c_str(), real.c_str()) != 0) result = kNdxFailed;
-    }
     if (result != kNdxOk) RemoveDbFiles(tmp, true);
     return result;
+}
+
+int PlaceNDX(const std::string& path, bool keep) {
+    const std::string real = ResolvePath(path);
+    const std::string tmp = real + ".new";
+    if (!keep) {
+        RemoveDbFiles(tmp, true);
+        return kNdxOk;
+    }
+    RemoveDbFiles(real, false);  // a journal of the file replaced must not touch the new one
+    if (std::rename(tmp.c_str(), real.c_str()) == 0) return kNdxOk;
+    RemoveDbFiles(tmp, true);
+    return kNdxFailed;
 }

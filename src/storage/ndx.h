@@ -25,7 +25,7 @@ inline constexpr int kNdxCancelled = -5;  // BuildNDX: stopped through its cance
 inline constexpr size_t kNdxKeyLength = 24;
 inline constexpr int kNdxMaxHandles = 256;
 
-// Closes every open handle (without committing pending writes) and resets the engine.
+// Closes every open handle (without committing pending writes) and every kept connection.
 int InitIndexes();
 // mode 0 opens an existing index file, 2 creates an empty one (emptying an existing one).
 // Answers 0 and sets handle, or kNdxMissing / kNdxFailed with handle -1.
@@ -47,6 +47,9 @@ int GetPrev(int handle, int32_t& entry);
 Text NdxKey(const Text& text);
 // True while a handle is open on the file at path.
 bool NdxFileInUse(const std::string& path);
+// The engine keeps a file's connection for a while after its last handle closed; this
+// lets go of it, before the file is deleted or replaced.
+void NdxRelease(const std::string& path);
 
 // One key of a bulk build: the key as NdxKey makes it, its fold, and the entry number.
 struct NdxKeyRow {
@@ -57,8 +60,10 @@ struct NdxKeyRow {
 };
 // Makes the row for a field text of n bytes.
 NdxKeyRow MakeNdxKeyRow(const char* text, size_t n, int32_t entry);
-// Writes a new index file beside path holding the rows (order 0 each; rows are sorted here)
-// and renames it into place. No handle may be open on path (see NdxFileInUse). Safe to run
-// in several threads at once for different files. Polls cancel now and then; a cancelled
-// or failed build leaves the file at path as it was.
+// Writes a new index file beside path (path + ".new") holding the rows, order 0 each (they
+// are sorted here). Safe to run in several threads at once for different files. Polls
+// cancel now and then; a cancelled or failed build leaves nothing behind.
 int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel = nullptr);
+// Puts the file BuildNDX wrote in place of path (keep), or throws it away. No handle may
+// be open on path (see NdxFileInUse, NdxRelease).
+int PlaceNDX(const std::string& path, bool keep);

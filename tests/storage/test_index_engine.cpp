@@ -17,9 +17,6 @@ namespace {
 
 class IndexEngineTest : public ZelTest {
 protected:
-    IndexEngineTest() { InitIndexes(); }
-    ~IndexEngineTest() override { InitIndexes(); }
-
     int Open(int mode = 0, const std::string& name = "TESTXX00.WDX") {
         int h = -1;
         EXPECT_EQ(OpenNDX(h, dir / name, mode), kNdxOk);
@@ -46,6 +43,22 @@ protected:
     static int32_t Next(int h) { return Step(GetNext, h); }
     static int32_t Prev(int h) { return Step(GetPrev, h); }
     static constexpr int32_t kEnd = 4000;  // what Step makes of kNdxNoKey
+
+    // Counts the keys of an index file through a connection of its own, after running sql.
+    static int CountKeys(const std::string& path, const char* sql = "") {
+        sqlite3* db = nullptr;
+        int n = -1;
+        if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+            sqlite3_busy_timeout(db, 0);
+            sqlite3_stmt* s = nullptr;
+            if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                sqlite3_prepare_v2(db, "SELECT count(*) FROM keys", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+                n = sqlite3_column_int(s, 0);
+            sqlite3_finalize(s);
+        }
+        sqlite3_close(db);
+        return n;
+    }
 };
 
 // An in-memory model of one index: rows (fold, order, entry), at most one per (fold, entry).
@@ -333,18 +346,9 @@ TEST_F(IndexEngineTest, SecondHandleChangesKeysUnderAHeldPosition) {
     AddKey(b, "avocado", 4, 0);    // before it
     ASSERT_EQ(CloseNDX(b), kNdxOk);
 
-    // Durable now, though handle a is still open: a fresh connection sees it.
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir / "TESTXX00.WDX").c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* s = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM keys", -1, &s, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(s, 0), 4);
-    sqlite3_finalize(s);
-    // No read transaction is left open by handle a: another connection can write.
-    sqlite3_busy_timeout(db, 0);
-    EXPECT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    // On disk now, though handle a is still open.
+    WriteFileBytes(dir / "COPY.WDX", ReadFileBytes(dir / "TESTXX00.WDX"));
+    EXPECT_EQ(CountKeys(dir / "COPY.WDX"), 4);
 
     EXPECT_EQ(Next(a), 2);  // Blueberry
     EXPECT_EQ(Next(a), 3);
@@ -356,6 +360,11 @@ TEST_F(IndexEngineTest, SecondHandleChangesKeysUnderAHeldPosition) {
     b = Open(2);
     EXPECT_EQ(Next(a), kEnd);
     CloseNDX(b);
+    CloseNDX(a);
+    // Once closed, the file is free for others: nothing holds it locked.
+    EXPECT_EQ(CountKeys(dir / "TESTXX00.WDX", "BEGIN EXCLUSIVE; INSERT INTO keys VALUES (x'41', 0, 9, x'61'); COMMIT"), 1);
+    a = Open(0);  // and the engine sees what they wrote
+    EXPECT_EQ(Walk(a), std::vector<int32_t>{9});
     CloseNDX(a);
 }
 
@@ -417,6 +426,8 @@ TEST_F(IndexEngineTest, BulkBuildMatchesKeysAddedOneByOne) {
     CloseNDX(h);
     WriteFileBytes(dir / "BULK.WDX", "not an index");
     ASSERT_EQ(BuildNDX(dir / "BULK.WDX", rows), kNdxOk);
+    EXPECT_EQ(ReadFileBytes(dir / "BULK.WDX"), "not an index");  // until it is put in place
+    ASSERT_EQ(PlaceNDX(dir / "BULK.WDX", true), kNdxOk);
     EXPECT_FALSE(std::filesystem::exists(dir / "BULK.WDX.new"));
     h = Open(0, "BULK.WDX");
     EXPECT_EQ(Walk(h), want);
@@ -427,6 +438,11 @@ TEST_F(IndexEngineTest, BulkBuildMatchesKeysAddedOneByOne) {
     const std::string before = FileDigest(dir / "BULK.WDX");
     std::atomic<bool> cancel{true};
     EXPECT_EQ(BuildNDX(dir / "BULK.WDX", rows, &cancel), kNdxCancelled);
+    EXPECT_EQ(FileDigest(dir / "BULK.WDX"), before);
+    EXPECT_FALSE(std::filesystem::exists(dir / "BULK.WDX.new"));
+    // As does one that is thrown away.
+    ASSERT_EQ(BuildNDX(dir / "BULK.WDX", rows), kNdxOk);
+    ASSERT_EQ(PlaceNDX(dir / "BULK.WDX", false), kNdxOk);
     EXPECT_EQ(FileDigest(dir / "BULK.WDX"), before);
     EXPECT_FALSE(std::filesystem::exists(dir / "BULK.WDX.new"));
 }

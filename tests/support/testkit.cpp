@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "storage/fileio.h"
+#include "storage/ndx.h"
 
 TempDir::TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "zeltest-XXXXXX").string();
@@ -44,6 +45,7 @@ std::string FileDigest(const std::string& path) {
 std::string FixturePath(const std::string& name) { return std::string(ZEL_FIXTURES) + "/" + name; }
 
 ZelTest::ZelTest() {
+    InitIndexes();
     CloseAllFiles();
     ResetGlobals();
     gProgramDir = dir.path();
@@ -52,6 +54,7 @@ ZelTest::ZelTest() {
 }
 
 ZelTest::~ZelTest() {
+    InitIndexes();
     CloseAllFiles();
     ResetGlobals();
 }

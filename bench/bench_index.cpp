@@ -1,0 +1,199 @@
+// Field index commands: list an index, rebuild all indexes, and time the index work of a
+// save and of an alphabetical walk. index-sample writes a catalog to try them on.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "bench.h"
+#include "platform/messages.h"
+#include "storage/catalog.h"
+#include "storage/fieldindex.h"
+#include "storage/fileio.h"
+#include "storage/globals.h"
+#include "storage/ndx.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Prints every message box to stderr, so that a failing index shows up in a run.
+class StderrMessages final : public MessageSeam {
+public:
+    StderrMessages() { InstallMessages(this); }
+    ~StderrMessages() override { InstallMessages(nullptr); }
+    MsgAnswer Show(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon) override {
+        std::fprintf(stderr, "zel-bench: message: %s: %s\n", title.c_str(), text.c_str());
+        return DefaultAnswer(buttons);
+    }
+    void Beep() override {}
+    void PumpEvents() override {}
+};
+
+double Micros(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::micro>(b - a).count();
+}
+
+void PrintTimes(std::vector<double>& us) {
+    std::sort(us.begin(), us.end());
+    auto at = [&](double q) { return us[std::min(us.size() - 1, static_cast<size_t>(q * static_cast<double>(us.size())))]; };
+    std::printf("rounds=%zu median_ms=%.3f p90_ms=%.3f max_ms=%.3f\n", us.size(), at(0.5) / 1000, at(0.9) / 1000,
+                us.back() / 1000);
+}
+
+bool KeyFieldOf(const BenchArgs& args, size_t i, int& field) {
+    field = static_cast<int>(ArgNumber(args[i], "FIELD"));
+    if (field < 0 || field > kMaxFieldNo || !IsIndexedType(gFieldDefs[static_cast<size_t>(field)].Type)) {
+        std::fprintf(stderr, "zel-bench: field %d is not a key field\n", field);
+        return false;
+    }
+    return true;
+}
+
+int Keys(const BenchArgs& args) {
+    if (args.size() != 3) return BenchFail("usage: keys DIR NAME FIELD");
+    StderrMessages messages;
+    int field;
+    if (!BenchOpenCatalog(args[0], args[1]) || !KeyFieldOf(args, 2, field)) return 1;
+    int h = OpenFieldIndex(field, gCatalogName, 0);
+    if (h < 0) return 1;
+    for (int32_t n = FirstIndexKey(h); n > 0; n = NextIndexKey(h)) std::printf("%d\n", n);
+    CloseIndexFile(h);
+    return 0;
+}
+
+int Reindex(const BenchArgs& args) {
+    if (args.size() != 2) return BenchFail("usage: reindex DIR NAME");
+    StderrMessages messages;
+    if (!BenchOpenCatalog(args[0], args[1])) return 1;
+    auto start = Clock::now();
+    bool ok = RebuildAllIndexes(gCatalogDir, gCatalogName);
+    std::printf("elapsed_ms=%lld\n", ElapsedMs(start));
+    return ok ? 0 : 1;
+}
+
+// The index work of saving an entry: open every key field's index, remove the entry's
+// keys, add them again, close.
+int IndexUpdate(const BenchArgs& args) {
+    BenchArgs rest = args;
+    const bool cold = TakeOption(rest, "--cold", "no") == "yes";
+    const BenchArgs& a = rest;
+    if (a.size() != 3) return BenchFail("usage: index-update DIR NAME ROUNDS [--cold yes]");
+    StderrMessages messages;
+    if (!BenchOpenCatalog(a[0], a[1])) return 1;
+    const long long rounds = ArgNumber(a[2], "ROUNDS");
+    if (gHeader.EntryCount < 1 || rounds < 1) return BenchFail("the catalog has no entries");
+    std::mt19937 rng(42);
+    std::vector<double> us;
+    IndexSlotList slots;
+    for (long long r = 0; r < rounds; ++r) {
+        int32_t n = static_cast<int32_t>(1 + rng() % static_cast<uint32_t>(gHeader.EntryCount));
+        Entry e;
+        ReadEntry(e, gHeader, n, gDataFile);
+        if (cold) InitIndexes();  // no connection kept from the round before
+        auto t0 = Clock::now();
+        OpenAllIndexes(slots);
+        DeleteEntryKeys(slots, e, n);
+        AddEntryKeys(slots, e, n);
+        CloseAllIndexes(slots);
+        us.push_back(Micros(t0, Clock::now()));
+    }
+    std::printf("indexes=%d ", gIndexCount);
+    PrintTimes(us);
+    return 0;
+}
+
+// An alphabetical walk: a seek on the first letters of some entry's key, then 100 steps.
+int IndexSeek(const BenchArgs& args) {
+    if (args.size() != 4) return BenchFail("usage: index-seek DIR NAME FIELD ROUNDS");
+    StderrMessages messages;
+    int field;
+    if (!BenchOpenCatalog(args[0], args[1]) || !KeyFieldOf(args, 2, field)) return 1;
+    const long long rounds = ArgNumber(args[3], "ROUNDS");
+    if (gHeader.EntryCount < 1 || rounds < 1) return BenchFail("the catalog has no entries");
+    int h = OpenFieldIndex(field, gCatalogName, 0);
+    if (h < 0) return 1;
+    std::mt19937 rng(7);
+    std::vector<double> us;
+    long long steps = 0;
+    for (long long r = 0; r < rounds; ++r) {
+        Entry e;
+        ReadEntry(e, gHeader, static_cast<int32_t>(1 + rng() % static_cast<uint32_t>(gHeader.EntryCount)), gDataFile);
+        Text key = e.Field[static_cast<size_t>(field)].substr(0, 3);
+        auto t0 = Clock::now();
+        int32_t n = FindIndexKey(h, key);
+        for (int i = 0; i < 100 && n > 0; ++i, ++steps) n = NextIndexKey(h);
+        us.push_back(Micros(t0, Clock::now()));
+    }
+    CloseIndexFile(h);
+    std::printf("steps=%lld ", steps);
+    PrintTimes(us);
+    return 0;
+}
+
+// Writes catalog NAME in DIR with COUNT entries: three key fields (a title of 30, an artist
+// of 20 from 5000 names, a genre of 12 from 40 names), two plain fields; then its indexes.
+int IndexSample(const BenchArgs& args) {
+    if (args.size() != 3) return BenchFail("usage: index-sample DIR NAME COUNT");
+    StderrMessages messages;
+    const std::string dir = args[0];
+    const Text name = args[1];
+    const long long count = ArgNumber(args[2], "COUNT");
+    if (!IsValidCatalogName(name) || count < 0 || count > kMaxEntryNumber) return BenchFail("bad NAME or COUNT");
+    FieldDefs defs;
+    CatalogHeader header;
+    const std::pair<const char*, int> layout[] = {{"Title", 30}, {"Artist", 20}, {"Genre", 12}, {"Notes", 40}, {"Year", 4}};
+    for (int k = 0; k < kFieldCount; ++k) defs[static_cast<size_t>(k)] = {"Line " + std::to_string(k + 1), kPlainField};
+    for (int k = 0; k < 5; ++k) {
+        defs[static_cast<size_t>(k)] = {layout[k].first, k < 3 ? kKeyField : kPlainField};
+        header.FieldLength[static_cast<size_t>(k)] = static_cast<int16_t>(layout[k].second);
+    }
+    header.RecordLength = static_cast<int16_t>(RecordLengthFor(header.FieldLength));
+    header.EntryCount = static_cast<int32_t>(count);
+    const std::string base = JoinPath(dir, name);
+    if (!WriteCatalogDefinition(base, defs, header)) return BenchFail("cannot write the catalog");
+    int f = OpenDataFile(base + ".DAT", kModeBinary, 0);
+    if (f <= 0) return BenchFail("cannot open the data file");
+    static const char* const syll[] = {"la", "mo", "ri", "ka", "ne", "so", "tu", "vi", "be", "do", "fa", "gu", "xe", "pi", "zo", "ha"};
+    std::mt19937 rng(1);
+    auto words = [&](int n) {
+        Text t;
+        for (int w = 0; w < n; ++w) {
+            if (w) t += ' ';
+            int len = 2 + static_cast<int>(rng() % 3);
+            for (int s = 0; s < len; ++s) t += syll[rng() % 16];
+            if (rng() % 2) t[t.size() - static_cast<size_t>(len) * 2] ^= 0x20;  // some capitals
+        }
+        return t;
+    };
+    std::vector<Text> artists(5000), genres(40);
+    for (auto& a : artists) a = words(2);
+    for (auto& g : genres) g = words(1);
+    Entry e;
+    e.Status = kActiveEntry;
+    for (int32_t n = 1; n <= header.EntryCount; ++n) {
+        e.Status = n % 50 == 0 ? kDeletedEntry : kActiveEntry;
+        e.Field[0] = words(1 + static_cast<int>(rng() % 4));
+        e.Field[1] = artists[rng() % artists.size()];
+        e.Field[2] = genres[rng() % genres.size()];
+        e.Field[3] = words(3);
+        e.Field[4] = std::to_string(1950 + rng() % 75);
+        if (!WriteEntry(e, header, n, f)) return BenchFail("cannot write an entry");
+    }
+    if (!CloseFile(f)) return BenchFail("cannot close the data file");
+    if (!BenchOpenCatalog(dir, name)) return 1;
+    auto start = Clock::now();
+    bool ok = RebuildAllIndexes(dir, name);
+    std::printf("entries=%lld index_ms=%lld\n", count, ElapsedMs(start));
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+ZEL_BENCH_COMMAND("keys", "DIR NAME FIELD   entry numbers of FIELD's index in key order", Keys);
+ZEL_BENCH_COMMAND("reindex", "DIR NAME   rebuild every key field's index", Reindex);
+ZEL_BENCH_COMMAND("index-update", "DIR NAME ROUNDS [--cold yes]   open all indexes, delete and add one entry's keys, close",
+                  IndexUpdate);
+ZEL_BENCH_COMMAND("index-seek", "DIR NAME FIELD ROUNDS   seek and 100 steps along FIELD's index", IndexSeek);
+ZEL_BENCH_COMMAND("index-sample", "DIR NAME COUNT   write a catalog with 3 key fields and its indexes", IndexSample);
