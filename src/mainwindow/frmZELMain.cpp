@@ -160,6 +160,7 @@ void frmZELMain::BuildMenus() {
     mnuVSpeed1 = AddItem(mnuView, "mnuVSpeed1", "");
     mnuVSpeed2 = AddItem(mnuView, "mnuVSpeed2", "");
     mnuVSpeed3 = AddItem(mnuView, "mnuVSpeed3", "");
+    for (QAction* speed : {mnuVSpeed1, mnuVSpeed2, mnuVSpeed3}) speed->setVisible(false);
     mnuView->addSeparator();
     mnuVShowBMP = AddItem(mnuView, "mnuVShowBMP", "Picture");
     mnuVPlayWav = AddItem(mnuView, "mnuVPlayWav", "Sound");
@@ -284,6 +285,9 @@ void frmZELMain::BuildStatusBar() {
     StatusBar1 = statusBar();
     StatusBar1->setObjectName("StatusBar1");
     StatusBar1->setSizeGripEnabled(false);
+    QFont plain = font();
+    plain.setBold(false);  // the status bar keeps the system's plain weight
+    StatusBar1->setFont(plain);
     struct PanelDesign {
         const char* key;
         const char* text;
@@ -296,7 +300,7 @@ void frmZELMain::BuildStatusBar() {
         auto* l = new QLabel(QString::fromLatin1(d.text), StatusBar1);
         l->setObjectName(d.key);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        l->setContentsMargins(3, 0, 3, 0);
+        l->setContentsMargins(2, 0, 2, 0);
         if (d.widthTwips > 0) {
             l->setFixedWidth(TwipsToPixelsX(d.widthTwips));
             StatusBar1->addPermanentWidget(l, 0);

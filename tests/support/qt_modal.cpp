@@ -12,14 +12,15 @@ ModalAnswers::ModalAnswers() {
 
 ModalAnswers::~ModalAnswers() { timer_.stop(); }
 
-ModalAnswers& ModalAnswers::Then(std::function<void(QWidget*)> answer) {
-    queue_.push_back(std::move(answer));
+ModalAnswers& ModalAnswers::Then(std::function<void(QWidget*)> answer, const char* windowName) {
+    queue_.push_back({std::move(answer), windowName ? QString::fromLatin1(windowName) : QString()});
     timer_.start();
     return *this;
 }
 
-ModalAnswers& ModalAnswers::Click(const char* buttonName) {
-    return Then([name = QString::fromLatin1(buttonName)](QWidget* w) { ClickButton(w, name.toLatin1().constData()); });
+ModalAnswers& ModalAnswers::Click(const char* buttonName, const char* windowName) {
+    return Then([name = QString::fromLatin1(buttonName)](QWidget* w) { ClickButton(w, name.toLatin1().constData()); },
+                windowName);
 }
 
 ModalAnswers& ModalAnswers::Box(QMessageBox::StandardButton button, QString* text) {
@@ -40,7 +41,8 @@ void ModalAnswers::Tick() {
     }
     QWidget* w = QApplication::activeModalWidget();
     if (!w || !w->isVisible()) return;
-    auto answer = std::move(queue_.front());
+    if (!queue_.front().windowName.isEmpty() && w->objectName() != queue_.front().windowName) return;
+    auto answer = std::move(queue_.front().answer);
     queue_.pop_front();
     answered << QString::fromLatin1(w->metaObject()->className());
     answer(w);

@@ -19,10 +19,11 @@ public:
     ModalAnswers(const ModalAnswers&) = delete;
     ModalAnswers& operator=(const ModalAnswers&) = delete;
 
-    // Runs answer on the next modal window.
-    ModalAnswers& Then(std::function<void(QWidget*)> answer);
-    // Clicks the button with that objectName in the next modal window.
-    ModalAnswers& Click(const char* buttonName);
+    // Runs answer on the next modal window; with a window name, on the next modal window
+    // of that objectName (others, such as the splash window, are left to themselves).
+    ModalAnswers& Then(std::function<void(QWidget*)> answer, const char* windowName = nullptr);
+    // Clicks the button with that objectName in the next modal window (of that name).
+    ModalAnswers& Click(const char* buttonName, const char* windowName = nullptr);
     // Answers the next message box with a standard button; its text goes to *text.
     ModalAnswers& Box(QMessageBox::StandardButton button, QString* text = nullptr);
 
@@ -32,7 +33,11 @@ public:
 
 private:
     void Tick();
-    std::deque<std::function<void(QWidget*)>> queue_;
+    struct Pending {
+        std::function<void(QWidget*)> answer;
+        QString windowName;
+    };
+    std::deque<Pending> queue_;
     QTimer timer_;
 };
 

@@ -1,0 +1,248 @@
+// The main window as a whole: its menus, buttons and status panels, the no-catalog
+// state, the window's keys, help and about, and an exit that writes nothing.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QtTest>
+
+#include "mainwindow/frmAbout.h"
+#include "mainwindow/frmZELMain.h"
+#include "platform/scripted_helpviewer.h"
+#include "storage/catalog.h"
+#include "support/catalogkit.h"
+#include "support/qt_modal.h"
+#include "support/qt_zelcase.h"
+
+namespace {
+
+std::unique_ptr<frmZELMain> StartMain() {
+    auto w = std::make_unique<frmZELMain>();
+    w->splashMilliseconds = 0;
+    if (!w->Form_Load()) return nullptr;
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
+    return w;
+}
+
+QString DirectoryDigest(const std::string& dir) {
+    QStringList parts;
+    for (const QFileInfo& f : QDir(QString::fromStdString(dir)).entryInfoList(QDir::Files, QDir::Name))
+        parts << f.fileName() + "=" + QString::fromStdString(FileDigest(f.absoluteFilePath().toStdString()));
+    return parts.join(";");
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+    QtZelCaseHolder env;
+
+private slots:
+    void init() { env.Start(); }
+    void cleanup() { env.Stop(); }
+
+    void menusItemsCaptionsShortcutsAndSeparators() {
+        frmZELMain w;
+        struct Item {
+            const char* name;  // "-" for a separator
+            const char* caption;
+            const char* shortcut;
+        };
+        struct Menu {
+            const char* name;
+            const char* caption;
+            std::vector<Item> items;
+        };
+        const std::vector<Menu> menus = {
+            {"mnuFile", "&File",
+             {{"mnuFCatalogMaintenance", "&Catalog Maintenance", ""}, {"mnuFPrintSetup", "Print &Setup", ""},
+              {"mnuVPrintEntry", "Print &Current Entry", ""}, {"mnuFEjectPage", "&Eject Page", ""},
+              {"-", "", ""}, {"mnuFExit", "E&xit", ""}}},
+            {"mnuEdit", "&Edit",
+             {{"mnuESaveEntry", "&Save Entry", "F5"}, {"mnuEEraseScreen", "&Erase Screen", "F7"},
+              {"mnuEDeleteEntry", "&Delete Entry", "F4"}, {"mnuEUndeleteEntry", "&Undelete Entry", ""},
+              {"-", "", ""}, {"mnuECopyPrev", "Copy &Any Previous", ""}, {"mnuECopyLast", "Copy &Last", "F3"},
+              {"-", "", ""}, {"mnuEMemo", "&Memo", ""}, {"mnuERemoveMemo", "&Remove Memo", ""},
+              {"-", "", ""}, {"mnuEPicSound", "Picture/Sound", ""}}},
+            {"mnuView", "&View",
+             {{"mnuVSelNumber", "Select &Number", ""}, {"mnuVPrevious", "&Previous", "F1"},
+              {"mnuVNext", "Ne&xt", "F2"}, {"-", "", ""}, {"mnuVListRange", "List &Range", ""},
+              {"mnuVListAlpha", "List &Alphabetically", ""}, {"-", "", ""}, {"mnuVSearch", "&Search", ""},
+              {"mnuVReplace", "Search && Rep&lace", ""}, {"mnuVGlobalSearch", "&Global Search", ""},
+              {"mnuVFindDeleted", "Find &Deleted", ""}, {"mnuVSpeed1", "", ""}, {"mnuVSpeed2", "", ""},
+              {"mnuVSpeed3", "", ""}, {"-", "", ""}, {"mnuVShowBMP", "Picture", ""}, {"mnuVPlayWav", "Sound", ""},
+              {"mnuVThumbnail", "Thumbnail", ""}, {"-", "", ""}, {"mnuVTotals", "Totals", ""}}},
+            {"mnuReports", "&Reports", {{"mnuOSetup", "&Setup", ""}, {"mnuRSelectLayout", "&Report Maintenance", ""}}},
+            {"mnuUtilities", "&Utilities",
+             {{"mnuUReIndex", "&ReIndex", ""}, {"mnuUSort", "&Sort", ""}, {"mnuUCopyEntries", "Copy &Entries", ""},
+              {"mnuUEliminateDeleted", "Eliminate Deleted", ""}, {"mnuUSetSecurityCode", "Set Security &Code", ""},
+              {"mnuUSetupMacro", "Setup &Macro", ""}}},
+            {"mnuHelp", "&Help", {{"mnuHContents", "Contents", ""}, {"-", "", ""}, {"mnuHAbout", "&About", ""}}},
+        };
+        const QList<QAction*> bar = w.menuBar()->actions();
+        QCOMPARE(bar.size(), static_cast<qsizetype>(menus.size()));
+        for (size_t m = 0; m < menus.size(); ++m) {
+            QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
+            QVERIFY(menu);
+            QCOMPARE(menu->objectName(), QString(menus[m].name));
+            QCOMPARE(menu->title(), QString(menus[m].caption));
+            const QList<QAction*> items = menu->actions();
+            QCOMPARE(items.size(), static_cast<qsizetype>(menus[m].items.size()));
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                const Item& want = menus[m].items[static_cast<size_t>(i)];
+                QAction* a = items[i];
+                if (QString(want.name) == "-") {
+                    QVERIFY2(a->isSeparator(), menus[m].name);
+                    continue;
+                }
+                QCOMPARE(a->objectName(), QString(want.name));
+                QCOMPARE(a->text(), QString(want.caption));
+                QCOMPARE(a->shortcut().toString(), QString(want.shortcut));
+            }
+        }
+        for (QAction* speed : {w.mnuVSpeed1, w.mnuVSpeed2, w.mnuVSpeed3}) QVERIFY(!speed->isVisible());
+        QVERIFY(w.mnuVThumbnail->isCheckable() && w.mnuVThumbnail->isChecked());
+    }
+
+    void buttonsAndStatusPanels() {
+        frmZELMain w;
+        struct Button {
+            const char* name;
+            const char* caption;
+            int left, width;  // pixels at 96 dpi (twips / 15)
+        } buttons[] = {{"cmdPrevious", "Previous", 0, 73}, {"cmdNext", "Next", 72, 81},
+                       {"cmdCopyLast", "Copy Last", 152, 81}, {"cmdDelete", "Delete", 232, 81},
+                       {"cmdSave", "Save", 312, 81}, {"cmdAlpha", "Alpha ", 392, 81},
+                       {"cmdClear", "Clear", 472, 81}, {"cmdSequential", "Sequential", 552, 81}};
+        QCOMPARE(w.findChildren<QPushButton*>().size(), 8);
+        for (const Button& b : buttons) {
+            auto* button = w.findChild<QPushButton*>(b.name);
+            QVERIFY2(button, b.name);
+            QCOMPARE(button->text(), QString(b.caption));
+            QCOMPARE(button->geometry(), QRect(b.left, 0, b.width, 17));
+        }
+        struct Panel {
+            const char* key;
+            const char* text;
+            int width;  // 0 = takes the room left over
+        } panels[] = {{"Entry", "Entry # 999999", 100}, {"CatName", "", 0},      {"Deleted", "DELETED", 80},
+                      {"Sorted", "UNSORTED", 87},       {"RptDest", "MAIN WINDOW", 107}, {"SearchMode", "Alpha Search", 0}};
+        const QList<QLabel*> shown = w.StatusBar1->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(shown.size(), 6);
+        for (size_t i = 0; i < std::size(panels); ++i) {
+            QCOMPARE(shown[static_cast<qsizetype>(i)]->objectName(), QString(panels[i].key));
+            QCOMPARE(QString::fromStdString(w.PanelText(panels[i].key)), QString(panels[i].text));
+            if (panels[i].width) QCOMPARE(shown[static_cast<qsizetype>(i)]->width(), panels[i].width);
+        }
+        w.SetPanel("Entry", "Entry # 12");
+        QCOMPARE(w.Panel("Entry")->text(), QString("Entry # 12"));
+    }
+
+    void withoutACatalogOnlyFileReportsHelpAndSomeUtilitiesWork() {
+        auto w = StartMain();
+        QVERIFY(w);
+        for (QMenu* m : {w->mnuEdit, w->mnuView}) {
+            QVERIFY(!m->isEnabled());
+            QVERIFY(!m->menuAction()->isEnabled());
+            for (QAction* a : m->actions()) QVERIFY2(!a->isEnabled() || a->isSeparator(), qPrintable(a->objectName()));
+        }
+        for (QMenu* m : {w->mnuFile, w->mnuReports, w->mnuHelp, w->mnuUtilities}) QVERIFY(m->isEnabled());
+        for (QAction* a : {w->mnuUReIndex, w->mnuUSort, w->mnuUEliminateDeleted}) QVERIFY(!a->isEnabled());
+        for (QAction* a : {w->mnuUCopyEntries, w->mnuUSetSecurityCode, w->mnuUSetupMacro, w->mnuFCatalogMaintenance})
+            QVERIFY(a->isEnabled());
+        for (QPushButton* b : w->findChildren<QPushButton*>()) QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        QCOMPARE(w->PanelText("CatName"), std::string());
+        QCOMPARE(w->PanelText("Sorted"), std::string());
+        for (QLineEdit* box : w->txtFieldData) QVERIFY(box && box->isHidden());
+    }
+
+    void exitWithoutACatalogWritesNothing() {
+        auto w = StartMain();
+        QVERIFY(w);
+        const QString before = DirectoryDigest(env->dir.path());
+        w->mnuFExit->trigger();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(DirectoryDigest(env->dir.path()), before);
+        QVERIFY(env->msgs.shown.empty());
+    }
+
+    void exitWithACatalogWritesItsHeaderAndSettings() {
+        MakeTestCatalog(env->dir.path(), "TUNES", {{"Title", 20, kKeyField}}, {{"One"}, {"Two"}});
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + env->dir.path() + "/TUNES"});
+        auto w = StartMain();
+        QVERIFY(w);
+        QCOMPARE(gCatalogName, Text("TUNES"));
+        gHeader.EntryCount = 1;  // as if the count had changed while the program ran
+        w->close();
+        QCOMPARE(gDataFile, 0);
+        CatalogHeader h;
+        FieldDefs defs;
+        LoadCatalogDefinition(env->dir.path(), "TUNES", defs, h);
+        QCOMPARE(h.EntryCount, 1);
+    }
+
+    void altLettersGoToTheMacrosAndAreNotTyped() {
+        MakeTestCatalog(env->dir.path(), "TUNES", {{"Title", 20}, {"Artist", 20}}, {{"One", "A"}, {"Two", "B"}});
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + env->dir.path() + "/TUNES"});
+        auto w = StartMain();
+        QVERIFY(w);
+        QLineEdit* box = w->txtFieldData[0];
+        box->setFocus();
+        QTest::keyClicks(box, "ab");
+        QTest::keyClick(box, Qt::Key_G, Qt::AltModifier);
+        QTest::keyClick(box, Qt::Key_7, Qt::AltModifier);
+        QCOMPARE(box->text(), QString("ab"));
+    }
+
+    void ctrlF3CopiesTheFieldOfTheEntryBefore() {
+        MakeTestCatalog(env->dir.path(), "TUNES", {{"Title", 20}, {"Artist", 20}},
+                        {{"First", "Anna"}, {"Second", "Bert"}});
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + env->dir.path() + "/TUNES"});
+        auto w = StartMain();
+        QVERIFY(w);
+        w->txtFieldData[1]->setFocus();
+        QCOMPARE(w->mLastField, 1);
+        gCurrentEntry = 1;  // nothing before entry 1
+        QTest::keyClick(w->txtFieldData[1], Qt::Key_F3, Qt::ControlModifier);
+        QCOMPARE(w->txtFieldData[1]->text(), QString());
+        gCurrentEntry = 3;  // a new entry: the field comes from the last one
+        QTest::keyClick(w->txtFieldData[1], Qt::Key_F3, Qt::ControlModifier);
+        QCOMPARE(w->txtFieldData[1]->text(), QString("Bert"));
+        QCOMPARE(w->txtFieldData[0]->text(), QString());
+    }
+
+    void helpAndAbout() {
+        ScriptedHelpViewer help;
+        auto w = StartMain();
+        QVERIFY(w);
+        w->mnuHContents->trigger();
+        QCOMPARE(help.shown, std::vector<std::string>{env->dir / "ZELHELP.HLP"});
+
+        ModalAnswers answers;
+        QString version, processor, memory;
+        answers.Then([&](QWidget* box) {
+            auto* about = qobject_cast<frmAbout*>(box);
+            QVERIFY(about);
+            QCOMPARE(about->windowTitle(), QString("About ZEL"));
+            QCOMPARE(about->Label1->text(), QString("ZELNORA for WIN'95"));
+            version = about->lblVersion->text();
+            processor = about->lblProcessor->text();
+            memory = about->lblMemory->text();
+            ClickButton(about, "cmdOK");
+        }, "frmAbout");
+        w->mnuHAbout->trigger();
+        QCOMPARE(answers.pending(), 0);
+        QVERIFY2(QRegularExpression("^\\S+ v\\d+\\.\\d+$").match(version).hasMatch(), qPrintable(version));
+        QVERIFY(!processor.isEmpty());
+        QVERIFY2(QRegularExpression("^\\d{1,3}(,\\d{3})*K$").match(memory).hasMatch(), qPrintable(memory));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,28 @@
+// Fresh program-wide state for one QtTest case: globals reset, a scratch program
+// directory (also $ZEL_HOME, so the start-up finds it), and a scripted message seam.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/scripted_messages.h"
+#include "support/testkit.h"
+
+class QtZelCase {
+public:
+    QtZelCase();
+    ~QtZelCase();
+    TempDir dir;
+    ScriptedMessages msgs;
+};
+
+// Holds a QtZelCase for the QtTest init()/cleanup() pair.
+class QtZelCaseHolder {
+public:
+    void Start() { current_ = std::make_unique<QtZelCase>(); }
+    void Stop() { current_.reset(); }
+    QtZelCase* operator->() { return current_.get(); }
+
+private:
+    std::unique_ptr<QtZelCase> current_;
+};
