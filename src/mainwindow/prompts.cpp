@@ -3,8 +3,8 @@
 namespace {
 class CancelPrompts final : public PromptSeam {
 public:
-    bool AskNumber(const PromptSpec&, Text&) override { return Cancel(); }
-    bool AskName(const PromptSpec&, Text&) override { return Cancel(); }
+    bool AskNumber(const PromptSetup&, Text&) override { return Cancel(); }
+    bool AskName(const PromptSetup&, Text&) override { return Cancel(); }
 
 private:
     static bool Cancel() {

@@ -8,7 +8,7 @@
 
 #include "storage/globals.h"
 
-struct PromptSpec {
+struct PromptSetup {
     std::string caption;
     std::string label;
     int maxLength = 0;     // 0 = the prompt's own limit
@@ -19,8 +19,8 @@ struct PromptSpec {
 class PromptSeam {
 public:
     virtual ~PromptSeam() = default;
-    virtual bool AskNumber(const PromptSpec& spec, Text& typed) = 0;
-    virtual bool AskName(const PromptSpec& spec, Text& typed) = 0;
+    virtual bool AskNumber(const PromptSetup& setup, Text& typed) = 0;
+    virtual bool AskName(const PromptSetup& setup, Text& typed) = 0;
 };
 
 // The prompts in use; one that answers Cancel until another is installed.

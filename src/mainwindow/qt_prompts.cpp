@@ -8,25 +8,25 @@
 #include "mainwindow/qt_formkit.h"
 #include "platform/qt_text.h"
 
-bool QtPrompts::AskNumber(const PromptSpec& spec, Text& typed) {
+bool QtPrompts::AskNumber(const PromptSetup& setup, Text& typed) {
     frmEnterNumber form(QApplication::activeWindow());
-    form.setWindowTitle(ToQt(spec.caption));
-    form.lblUserAction->setText(ToQt(spec.label));
-    if (spec.maxLength > 0) form.txtNumber->setMaxLength(spec.maxLength);
-    if (spec.password) form.SetPasswordChar();
+    form.setWindowTitle(ToQt(setup.caption));
+    form.lblUserAction->setText(ToQt(setup.label));
+    if (setup.maxLength > 0) form.txtNumber->setMaxLength(setup.maxLength);
+    if (setup.password) form.SetPasswordChar();
     form.exec();
     if (gDialogCancelled) return false;
     typed = FromQt(form.txtNumber->text());
     return true;
 }
 
-bool QtPrompts::AskName(const PromptSpec& spec, Text& typed) {
+bool QtPrompts::AskName(const PromptSetup& setup, Text& typed) {
     frmEnterName form(QApplication::activeWindow());
-    form.setWindowTitle(ToQt(spec.caption));
-    form.lblUserAction->setText(ToQt(spec.label));
-    form.Tag = spec.anyKey ? "1" : "0";
-    if (spec.maxLength > 0) form.txtName->setMaxLength(spec.maxLength);
-    if (spec.password) {
+    form.setWindowTitle(ToQt(setup.caption));
+    form.lblUserAction->setText(ToQt(setup.label));
+    form.Tag = setup.anyKey ? "1" : "0";
+    if (setup.maxLength > 0) form.txtName->setMaxLength(setup.maxLength);
+    if (setup.password) {
         form.txtName->setStyle(SharedWideCaretStyle());
         form.txtName->setEchoMode(QLineEdit::Password);
     }

@@ -5,6 +5,6 @@
 
 class QtPrompts final : public PromptSeam {
 public:
-    bool AskNumber(const PromptSpec& spec, Text& typed) override;
-    bool AskName(const PromptSpec& spec, Text& typed) override;
+    bool AskNumber(const PromptSetup& setup, Text& typed) override;
+    bool AskName(const PromptSetup& setup, Text& typed) override;
 };

@@ -18,14 +18,14 @@ public:
     // Queues an OK with this text, or a Cancel (std::nullopt).
     void Answer(std::optional<Text> a) { script_.push_back(std::move(a)); }
 
-    bool AskNumber(const PromptSpec& spec, Text& typed) override { return Ask(spec, typed); }
-    bool AskName(const PromptSpec& spec, Text& typed) override { return Ask(spec, typed); }
+    bool AskNumber(const PromptSetup& setup, Text& typed) override { return Ask(setup, typed); }
+    bool AskName(const PromptSetup& setup, Text& typed) override { return Ask(setup, typed); }
 
-    std::vector<PromptSpec> asked;
+    std::vector<PromptSetup> asked;
 
 private:
-    bool Ask(const PromptSpec& spec, Text& typed) {
-        asked.push_back(spec);
+    bool Ask(const PromptSetup& setup, Text& typed) {
+        asked.push_back(setup);
         std::optional<Text> a;
         if (!script_.empty()) {
             a = script_.front();

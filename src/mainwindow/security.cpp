@@ -17,9 +17,9 @@ bool IsReadOnlyUse() { return gSharedSettings.SecurityCode == -1; }
 SecurityResult CheckSecurityCode() {
     const int stored = gSharedSettings.SecurityCode;
     if (stored >= kNoLockFrom) return SecurityResult::FullUse;
-    PromptSpec spec{"Security Check", "Please Enter Password", 3, true};
+    PromptSetup setup{"Security Check", "Please Enter Password", 3, true};
     Text typed;
-    const bool ok = Prompts().AskNumber(spec, typed);
+    const bool ok = Prompts().AskNumber(setup, typed);
     const int answer = ok ? TypedNumber(typed) : kCancelledCode;
     if (ok && answer == stored) return SecurityResult::FullUse;
     if (stored < kReadOnlyFrom) {
@@ -41,9 +41,9 @@ const std::vector<std::string>& ReadOnlyDisabledControls() {
 
 bool SetSecurityCode() {
     if (IsReadOnlyUse()) return false;
-    PromptSpec spec{"Set Security Code", "Enter 3-Digit Number", 3, true};
+    PromptSetup setup{"Set Security Code", "Enter 3-Digit Number", 3, true};
     Text typed;
-    if (!Prompts().AskName(spec, typed)) return false;
+    if (!Prompts().AskName(setup, typed)) return false;
     const int32_t code = typed.size() <= 3 ? TypedNumber(typed) : -1;
     if (code < 0) {
         MsgBox("Invalid Code");
