@@ -30,10 +30,14 @@ TEST(AttachNamesTest, NamesArePickedFromTheChoosersText) {
     for (const auto& c : cases) {
         Text name = "old";
         EXPECT_EQ(GetWAVName(c.text, name), c.wav ? 0 : -1) << c.text;
-        if (c.wav) EXPECT_EQ(name, c.wav);
+        if (c.wav) {
+            EXPECT_EQ(name, c.wav);
+        }
         name = "old";
         EXPECT_EQ(GetBMPName(c.text, name), c.bmp ? 0 : -1) << c.text;
-        if (c.bmp) EXPECT_EQ(name, c.bmp);
+        if (c.bmp) {
+            EXPECT_EQ(name, c.bmp);
+        }
     }
     Text name;
     EXPECT_EQ(GetWAVName(Text(65, 'A'), name), -1);

@@ -70,7 +70,9 @@ TEST_F(MacroTest, EditorListsTwentyNineKeysInSlotOrder) {
     for (const auto& i : items) EXPECT_EQ(i.find_first_of("EFHORUV", 6), std::string::npos) << i;
     for (int letter = 0; letter < 26; ++letter) {
         const int slot = gLetterSlot[letter];
-        if (slot >= 0) EXPECT_EQ(items[slot], std::string("Alt + ") + char('A' + letter));
+        if (slot >= 0) {
+            EXPECT_EQ(items[slot], std::string("Alt + ") + char('A' + letter));
+        }
     }
 }
 
