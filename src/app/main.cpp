@@ -5,12 +5,16 @@
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
 #include "mainwindow/qt_appwindow.h"
+#include "mainwindow/attachments.h"
+#include "mainwindow/qt_prompts.h"
 #include "platform/qt_helpviewer.h"
 #include "platform/qt_hourglass.h"
 #include "platform/qt_messages.h"
 #include "platform/qt_progress.h"
+#include "platform/qt_keys.h"
 #include "platform/qt_single_instance.h"
 #include "platform/qt_sounddevice.h"
+#include "platform/qt_waveplayer.h"
 #include "storage/settings.h"
 
 int main(int argc, char** argv) {
@@ -35,6 +39,13 @@ int main(int argc, char** argv) {
     InstallHourglass(&hourglass);
     InstallHelpViewer(&help);
     InstallSoundDevice(&sound);
+    // A player is made only when there is an audio output to play on.
+    std::unique_ptr<WavePlayer> player = CreateQtWavePlayer();
+    InstallPlayer(player.get());
+    SetUpSound();
+    QtPrompts prompts;
+    InstallPrompts(&prompts);
+    QtKeys keys;
     InstallWrongCatalogForm();
 
     frmZELMain window;
@@ -47,5 +58,7 @@ int main(int argc, char** argv) {
     InstallHourglass(nullptr);
     InstallHelpViewer(nullptr);
     InstallSoundDevice(nullptr);
+    InstallPlayer(nullptr);
+    InstallPrompts(nullptr);
     return status;
 }

@@ -17,6 +17,7 @@
 #include "mainwindow/frmStart.h"
 #include "mainwindow/hooks.h"
 #include "mainwindow/qt_formkit.h"
+#include "mainwindow/qt_mainview.h"
 #include "mainwindow/qt_pictures.h"
 #include "platform/helpviewer.h"
 #include "platform/hourglass.h"
@@ -358,7 +359,9 @@ void frmZELMain::DisableCatalogCommands() {
 
 bool frmZELMain::Form_Load() {
     endRequested_ = false;
-    return RunStartup(*this) && !endRequested_;
+    const bool ok = RunStartup(*this) && !endRequested_;
+    if (ok && IsReadOnlyRun()) ApplyReadOnlyUse(*this);
+    return ok;
 }
 
 void frmZELMain::SetCaption() { setWindowTitle(QString::fromLatin1(kMainCaption)); }
@@ -512,55 +515,13 @@ void frmZELMain::FitScreenToCatalog() {
 }
 
 void frmZELMain::DisplayEntry(const Entry& entry) {
-    for (size_t i = 0; i < kFieldCount; ++i) {
-        if (!txtFieldData[i]) continue;
-        // A field of length 0 holds nothing of this catalog, whatever the record says.
-        const Text text = gHeader.FieldLength[i] > 0 ? RTrim(entry.Field[i]) : Text();
-        txtFieldData[i]->setText(ToQt(text));
-    }
-    const Text carrier = gHeader.FieldLength[kMaxFieldNo] > 0 ? RTrim(entry.Field[kMaxFieldNo]) : Text();
-
-    Text soundName;
-    const bool hasSound = FindSoundName(carrier, soundName);
-    mnuVPlayWav->setEnabled(hasSound);
-    Image2->setPixmap(hasSound ? Image4->pixmap() : Image3->pixmap());
-
-    Text pictureName;
-    if (FindPictureName(carrier, pictureName)) {
-        mnuVShowBMP->setEnabled(true);
-        if (!Image1->isHidden()) {
-            HourglassOn();
-            QPixmap pic;
-            // Picture names are bare file names in the catalog's directory.
-            const bool bare = !pictureName.empty() && pictureName.find('/') == Text::npos;
-            const bool loaded = bare && pic.load(QString::fromStdString(
-                                           ResolvePath(JoinPath(gCatalogDir, Utf8FromAnsi(pictureName)))));
-            HourglassOff();
-            if (loaded) {
-                Image1->setPixmap(pic);
-            } else {
-                MsgBox("Error Loading Picture: " + pictureName);
-                Image1->setPixmap(Image3->pixmap());
-            }
-        }
-    } else {
-        mnuVShowBMP->setEnabled(false);
-        Image1->setPixmap(Image3->pixmap());
-    }
-
-    if (entry.MemoRecord >= 1) {
-        SetPanel("Deleted", "SEE MEMO");
-        return;
-    }
-    SetPanel("Deleted", entry.Status == kDeletedEntry ? "DELETED" : "");
+    MainView view(*this);
+    ::DisplayEntry(view, entry);
 }
 
 void frmZELMain::AssembleEntry(Entry& entry) {
-    for (size_t i = 0; i < kFieldCount; ++i) {
-        const int n = gHeader.FieldLength[i];
-        if (n <= 0 || !txtFieldData[i]) continue;
-        entry.Field[i] = PadOrCut(FromQt(txtFieldData[i]->text()), static_cast<size_t>(n));
-    }
+    MainView view(*this);
+    ::AssembleEntry(view, entry);
 }
 
 void frmZELMain::CopyFieldFromLast() {
@@ -605,7 +566,9 @@ bool frmZELMain::Form_KeyDown(QKeyEvent* event) {
     const int key = event->key();
     bool consumed = false;
     if ((mods & Qt::AltModifier) && key != Qt::Key_Alt) {
-        const int code = WindowsKeyCode(key);
+        // The keypad's digits have key codes of their own (96 to 105), which play nothing.
+        const bool keypadDigit = (mods & Qt::KeypadModifier) && key >= Qt::Key_0 && key <= Qt::Key_9;
+        const int code = keypadDigit ? 96 + (key - Qt::Key_0) : WindowsKeyCode(key);
         if (code) ExecuteKeyMacro(code);
         // A field box must not also type the letter or digit (Alt+key types nothing there).
         consumed = (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9);
@@ -688,18 +651,6 @@ void frmZELMain::mnuFCatalogMaintenance_Click() {}
 void frmZELMain::mnuFPrintSetup_Click() {}
 void frmZELMain::mnuVPrintEntry_Click() {}
 void frmZELMain::mnuFEjectPage_Click() {}
-void frmZELMain::mnuESaveEntry_Click() {}
-void frmZELMain::mnuEEraseScreen_Click() {}
-void frmZELMain::mnuEDeleteEntry_Click() {}
-void frmZELMain::mnuEUndeleteEntry_Click() {}
-void frmZELMain::mnuECopyPrev_Click() {}
-void frmZELMain::mnuECopyLast_Click() {}
-void frmZELMain::mnuEMemo_Click() {}
-void frmZELMain::mnuERemoveMemo_Click() {}
-void frmZELMain::mnuEPicSound_Click() {}
-void frmZELMain::mnuVSelNumber_Click() {}
-void frmZELMain::mnuVPrevious_Click() {}
-void frmZELMain::mnuVNext_Click() {}
 void frmZELMain::mnuVListRange_Click() {}
 void frmZELMain::mnuVListAlpha_Click() {}
 void frmZELMain::mnuVSearch_Click() {}
@@ -707,9 +658,6 @@ void frmZELMain::mnuVReplace_Click() {}
 void frmZELMain::mnuVGlobalSearch_Click() {}
 void frmZELMain::mnuVFindDeleted_Click() {}
 void frmZELMain::mnuVSpeed_Click(int) {}
-void frmZELMain::mnuVShowBMP_Click() {}
-void frmZELMain::mnuVPlayWav_Click() {}
-void frmZELMain::mnuVThumbnail_Click() {}
 void frmZELMain::mnuVTotals_Click() {}
 void frmZELMain::mnuOSetup_Click() {}
 void frmZELMain::mnuRSelectLayout_Click() {}
@@ -717,8 +665,6 @@ void frmZELMain::mnuUReIndex_Click() {}
 void frmZELMain::mnuUSort_Click() {}
 void frmZELMain::mnuUCopyEntries_Click() {}
 void frmZELMain::mnuUEliminateDeleted_Click() {}
-void frmZELMain::mnuUSetSecurityCode_Click() {}
-void frmZELMain::mnuUSetupMacro_Click() {}
 void frmZELMain::cmdPrevious_Click() { mnuVPrevious_Click(); }
 void frmZELMain::cmdNext_Click() { mnuVNext_Click(); }
 void frmZELMain::cmdCopyLast_Click() { mnuECopyLast_Click(); }
@@ -727,5 +673,3 @@ void frmZELMain::cmdSave_Click() { mnuESaveEntry_Click(); }
 void frmZELMain::cmdAlpha_Click() {}
 void frmZELMain::cmdClear_Click() { mnuEEraseScreen_Click(); }
 void frmZELMain::cmdSequential_Click() {}
-void frmZELMain::Image1_Click() {}
-void frmZELMain::Image2_Click() {}

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "mainwindow/mainstate.h"  // mSearchIndex, mPlayingSound
 #include "mainwindow/screenlayout.h"
 #include "mainwindow/startup.h"
 #include "storage/globals.h"
@@ -110,7 +111,6 @@ public:
     QLabel* Panel(const char* key) const;
 
     // Window state shared with the commands.
-    int mSearchIndex = -1;                      // key index held open by an alphabetical walk
     int mLastField = 0;                         // the field box that last had the focus
     std::array<int, 3> mSpeedField{-1, -1, -1}; // fields behind mnuVSpeed1..3
     std::array<IconSpot, kFieldCount> mKeyIcon{};

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "mainwindow/attachments.h"
 #include "mainwindow/hooks.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
@@ -91,6 +92,7 @@ bool RunStartup(StartupHost& host) {
 
 void ShutdownProgram() {
     EndPrintDocument();
+    CloseSound();
     SoundDevice().Close();
     if (gCatalogName.empty() || gDataFile <= 0) return;
     CloseCatalogFile(gDataFile);

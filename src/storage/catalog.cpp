@@ -157,6 +157,7 @@ bool ReadEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fi
 }
 
 bool WriteEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fileNo) {
+    if (gSharedSettings.SecurityCode == -1) return false;  // read-only use writes nothing
     if (number < 1) {
         MsgBox("Bad RecNum");
         return false;
@@ -182,6 +183,7 @@ bool WriteEntry(Entry& entry, const CatalogHeader& header, int32_t number, int f
 }
 
 bool WriteHeader(int fileNo, const CatalogHeader& header) {
+    if (gSharedSettings.SecurityCode == -1) return false;  // read-only use writes nothing
     char b[kHeaderBytes];
     EncodeHeader(header, b);
     return FileWrite(fileNo, 0, b, sizeof b);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <filesystem>
 
 #include "mainwindow/frmOpen.h"
 #include "mainwindow/frmPrompts.h"
@@ -192,6 +193,7 @@ private slots:
     }
 
     void fileChooserLeavesTheChosenPath() {
+        std::filesystem::remove(env->dir / "BRANWICK.SET");  // only the two files below
         WriteFileBytes(env->dir / "PEOPLE.DBF", "x");
         WriteFileBytes(env->dir / "notes.txt", "x");
         frmOpen chooser;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "storage/fileio.h"
+#include "storage/mbf.h"
+#include "storage/settings.h"
 
 QtZelCase::QtZelCase() {
     CloseAllFiles();
@@ -11,6 +13,11 @@ QtZelCase::QtZelCase() {
     gProgramDir = dir.path();
     gCatalogDir = dir.path();
     gIniPath = dir / "ZEL.INI";
+    // As an installation starts: a shared settings file whose code means no lock, so that
+    // the start-up does not ask for a code (a test of the lock writes its own).
+    std::string shared(86, '\0');
+    PutInt16(shared.data() + 84, 501);
+    WriteFileBytes(dir / kSharedSettingsFileName, shared);
 }
 
 QtZelCase::~QtZelCase() {

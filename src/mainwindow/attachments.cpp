@@ -1,0 +1,176 @@
+#include "mainwindow/attachments.h"
+
+#include "mainwindow/entrycommands.h"
+#include "mainwindow/hooks.h"
+#include "mainwindow/mainstate.h"
+#include "mainwindow/security.h"
+#include "platform/messages.h"
+#include "platform/waveplayer.h"
+#include "storage/attachnames.h"
+#include "storage/catalog.h"
+#include "storage/fileio.h"
+#include "storage/memofile.h"
+#include "storage/text1252.h"
+
+namespace {
+
+std::string MemoPath() { return CatalogFilePath(gCatalogDir, gCatalogName, ".MEM"); }
+
+// Writes a whole memo record; answers false when the file could not be written.
+bool WriteMemoRecord(int32_t record, const Text& bytes) {
+    int f = OpenDataFile(MemoPath(), kModeRandom, kMemoBytes);
+    if (f <= 0) return false;
+    bool ok = FileWrite(f, static_cast<int64_t>(record - 1) * kMemoBytes, bytes.data(), bytes.size());
+    return CloseFile(f) && ok;
+}
+
+}  // namespace
+
+Text MemoFromEditor(const Text& editorText) {
+    Text out;
+    for (char c : editorText) {
+        if (c == '\r') continue;
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+Text MemoToEditor(const Text& stored) {
+    Text out;
+    for (char c : stored)
+        if (c != '\r') out += c;
+    return out;
+}
+
+bool WriteMemo(EntryView& view, const Text& memo) {
+    if (IsReadOnlyUse() || gCatalogName.empty()) return false;
+    if (memo.size() > static_cast<size_t>(kMemoBytes)) {
+        MsgBox("The memo is longer than " + std::to_string(kMemoBytes) + " characters.");
+        return false;
+    }
+    const int32_t oldRecord = gEntry.MemoRecord;
+    if (gEntry.MemoRecord < 1) {
+        int f = OpenDataFile(MemoPath(), kModeRandom, kMemoBytes);
+        if (f <= 0) return false;
+        const int64_t length = FileLength(f);
+        CloseFile(f);
+        if (length < 0) return false;
+        // A short last record is kept: the new memo goes after it.
+        const int64_t records = (length + kMemoBytes - 1) / kMemoBytes;
+        if (records + 1 > kMaxEntryNumber) {
+            MsgBox("The memo file is full.");
+            return false;
+        }
+        gEntry.MemoRecord = static_cast<int32_t>(records + 1);
+    }
+    if (!WriteMemoRecord(gEntry.MemoRecord, PadOrCut(memo, kMemoBytes)) ||
+        !WriteEntry(gEntry, gHeader, gCurrentEntry, gDataFile)) {
+        gEntry.MemoRecord = oldRecord;
+        return false;
+    }
+    view.SetPanel(kPanelDeleted, "SEE MEMO");
+    return true;
+}
+
+bool RemoveMemo(EntryView& view) {
+    if (IsReadOnlyUse() || gCatalogName.empty()) return false;
+    if (gEntry.MemoRecord < 1) {
+        MsgBox("No memo to delete.");
+        return false;
+    }
+    const int32_t record = gEntry.MemoRecord;
+    if (!WriteMemoRecord(record, Text(kMemoBytes, ' '))) return false;
+    gEntry.MemoRecord = 0;
+    if (!WriteEntry(gEntry, gHeader, gCurrentEntry, gDataFile)) {
+        gEntry.MemoRecord = record;
+        return false;
+    }
+    view.SetPanel(kPanelDeleted, "");
+    return true;
+}
+
+std::string CheckAttachNames(const Text& wavName, const Text& bmpName) {
+    for (const Text* n : {&wavName, &bmpName})
+        if (!n->empty() && !IsBareFileName(*n)) return "Invalid file name: " + *n;
+    const Text names = AttachNamesText(wavName, bmpName);
+    if (names.size() > static_cast<size_t>(gHeader.FieldLength[kMaxFieldNo]))
+        return "The names need " + std::to_string(names.size()) + " characters; the last field of this catalog holds " +
+               std::to_string(gHeader.FieldLength[kMaxFieldNo]) + ".";
+    return "";
+}
+
+bool SavePicSound(EntryView& view, const Text& wavName, const Text& bmpName) {
+    if (IsReadOnlyUse()) return false;
+    const std::string refusal = CheckAttachNames(wavName, bmpName);
+    if (!refusal.empty()) {
+        MsgBox(refusal);
+        return false;
+    }
+    view.SetFieldText(kMaxFieldNo, AttachNamesText(wavName, bmpName));
+    const int32_t number = gCurrentEntry;
+    const bool isNew = OnNewEntryScreen();
+    if (!SaveEntry(view)) return false;
+    // A new entry's save clears the screen for the next one: show the entry just saved.
+    if (isNew) {
+        gCurrentEntry = number;
+        gNavMode = kNavEdit;
+        view.SetPanel(kPanelEntry, EntryPanelText(number));
+        view.SetPanel(kPanelSearchMode, NavModeText(kNavEdit));
+    }
+    ReadEntry(gEntry, gHeader, gCurrentEntry, gDataFile);
+    DisplayEntry(view, gEntry);
+    return true;
+}
+
+std::string AttachmentPath(const Text& name) { return ResolvePath(JoinPath(gCatalogDir, Utf8FromAnsi(name))); }
+
+std::string PictureLoadError(const Text& name) { return "Error Loading Picture: " + name; }
+
+void SetUpSound() {
+    if (WavePlayer* d = Player()) d->onDone = SoundDone;
+}
+
+void PlayWavCommand(const EntryView& view) {
+    if (!mPlayingSound.empty()) {
+        if (Player()) Player()->Stop();
+        SoundDone();
+        return;
+    }
+    Text name;
+    if (GetWAVName(view.FieldText(kMaxFieldNo), name) != 0) {
+        MsgBox("No Sound File");
+        return;
+    }
+    if (PlaySoundFile(AttachmentPath(RTrim(name)))) mPlayingSound = RTrim(name);
+}
+
+bool PlaySoundFile(const std::string& path) {
+    WavePlayer* d = Player();
+    if (!gSoundReady || !d) return false;
+    d->Open(path);
+    if (d->Error() != 0) {
+        d->Close();
+        return false;
+    }
+    d->Play();
+    if (d->Error() != 0) {
+        d->Close();
+        return false;
+    }
+    return true;
+}
+
+void SoundDone() {
+    mPlayingSound.clear();
+    if (Player()) Player()->Close();
+}
+
+void CloseSound() {
+    mPlayingSound.clear();
+    if (Player()) Player()->Close();
+}
+
+bool FindSoundName(const Text& field20, Text& name) { return GetWAVName(field20, name) == 0; }
+
+bool FindPictureName(const Text& field20, Text& name) { return GetBMPName(field20, name) == 0; }

@@ -1,0 +1,28 @@
+// The seam to the two generic prompts: the number prompt (digits only) and the name
+// prompt. Each answers true on OK with the typed text, false on Cancel, and sets
+// gDialogCancelled as the dialog protocol asks. The main window installs the prompts'
+// forms; tests install ScriptedPrompts (scripted_prompts.h).
+#pragma once
+
+#include <string>
+
+#include "storage/globals.h"
+
+struct PromptSetup {
+    std::string caption;
+    std::string label;
+    int maxLength = 0;     // 0 = the prompt's own limit
+    bool password = false; // typed characters show as "*"
+    bool anyKey = false;   // name prompt: every key passes (else letters and digits)
+};
+
+class PromptSeam {
+public:
+    virtual ~PromptSeam() = default;
+    virtual bool AskNumber(const PromptSetup& setup, Text& typed) = 0;
+    virtual bool AskName(const PromptSetup& setup, Text& typed) = 0;
+};
+
+// The prompts in use; one that answers Cancel until another is installed.
+PromptSeam& Prompts();
+void InstallPrompts(PromptSeam* prompts);

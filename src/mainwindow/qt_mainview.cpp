@@ -1,0 +1,93 @@
+#include "mainwindow/qt_mainview.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "mainwindow/attachments.h"
+#include "mainwindow/frmBldIndex.h"
+#include "mainwindow/frmZELMain.h"
+#include "mainwindow/qt_picture.h"
+#include "mainwindow/security.h"
+#include "platform/hourglass.h"
+#include "platform/messages.h"
+#include "platform/qt_text.h"
+
+MainView::MainView(frmZELMain& window) : w_(window) {}
+MainView::~MainView() = default;
+
+Text MainView::FieldText(int field) const {
+    QLineEdit* box = w_.txtFieldData[static_cast<size_t>(field)];
+    return box ? FromQt(box->text()) : Text();
+}
+
+void MainView::SetFieldText(int field, const Text& text) {
+    if (QLineEdit* box = w_.txtFieldData[static_cast<size_t>(field)]) box->setText(ToQt(text));
+}
+
+void MainView::SetPanel(const std::string& key, const std::string& text) { w_.SetPanel(key.c_str(), text); }
+
+std::string MainView::Panel(const std::string& key) const { return w_.PanelText(key.c_str()); }
+
+void MainView::SetPictureMenu(bool enabled) { w_.mnuVShowBMP->setEnabled(enabled); }
+
+void MainView::SetSoundMenu(bool enabled) { w_.mnuVPlayWav->setEnabled(enabled); }
+
+void MainView::ShowSoundIndicator(bool hasSound) {
+    w_.Image2->setPixmap(hasSound ? w_.Image4->pixmap() : w_.Image3->pixmap());
+}
+
+void MainView::ShowThumbnail(const Text& pictureName) {
+    if (pictureName.empty()) {
+        w_.Image1->setPixmap(w_.Image3->pixmap());
+        return;
+    }
+    if (w_.Image1->isHidden()) return;  // the thumbnail is switched off
+    HourglassOn();
+    const QImage image = ReadPictureFile(pictureName);
+    HourglassOff();
+    if (image.isNull()) {
+        MsgBox(PictureLoadError(pictureName));
+        w_.Image1->setPixmap(w_.Image3->pixmap());
+        return;
+    }
+    w_.Image1->setPixmap(QPixmap::fromImage(image).scaled(w_.Image1->size(), Qt::KeepAspectRatio,
+                                                          Qt::SmoothTransformation));
+}
+
+void MainView::FocusFirstField() {
+    for (QLineEdit* box : w_.txtFieldData) {
+        if (box && box->isVisible()) {
+            box->setFocus();
+            return;
+        }
+    }
+}
+
+void MainView::ShowSavingBox(int32_t entry) {
+    saving_ = std::make_unique<frmBldIndex>(&w_);
+    saving_->setWindowTitle("Saving...");
+    saving_->lblFieldName->setText("");
+    saving_->lblRecNum->setText(QString::number(entry));
+    saving_->show();
+    saving_->repaint();
+}
+
+void MainView::CloseSavingBox() { saving_.reset(); }
+
+void MainView::RepaintStatusBar() { w_.StatusBar1->repaint(); }
+
+void ApplyReadOnlyUse(frmZELMain& window) {
+    for (const std::string& name : ReadOnlyDisabledControls()) {
+        const QString n = QString::fromStdString(name);
+        if (auto* menu = window.findChild<QMenu*>(n))
+            frmZELMain::SetMenuEnabled(menu, false);
+        else if (auto* action = window.findChild<QAction*>(n))
+            action->setEnabled(false);
+        else if (auto* button = window.findChild<QPushButton*>(n))
+            button->setEnabled(false);
+    }
+}
