@@ -15,18 +15,6 @@
 
 namespace {
 
-// splitmix64, so that a seed gives the same run everywhere.
-struct Rng {
-    uint64_t s;
-    uint64_t Next() {
-        uint64_t z = (s += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    uint64_t Below(uint64_t n) { return Next() % n; }
-};
-
 long long Percentile(std::vector<long long> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());

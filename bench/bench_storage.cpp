@@ -13,18 +13,6 @@
 
 namespace {
 
-// splitmix64: small, fast, and the same sequence for the same seed everywhere.
-struct Rng {
-    uint64_t s;
-    uint64_t Next() {
-        uint64_t z = (s += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    uint64_t Below(uint64_t n) { return Next() % n; }
-};
-
 const char* const kSyllables[] = {"ka", "lo", "mi", "ra", "ven", "tor", "el", "sa", "dun", "bri",
                                   "ce", "mon", "pha", "ri", "zel", "no", "qua", "fi", "gor", "tha"};
 const char* const kWords[] = {"Love", "Night", "Summer", "River", "Blue", "Heart", "Road", "Fire",

@@ -97,13 +97,8 @@ bool MakeCatalog(const std::string& dir) {
     for (auto& d : defs) d.Name = d.Name.substr(0, kFieldNameLength);
     if (!WriteCatalogDefinition(CatalogFilePath(dir, kSampleName, ""), defs, header)) return false;
 
-    CatalogSettings settings{};
+    CatalogSettings settings = NewCatalogSettings();
     settings.ReportSelected = 2;
-    settings.PageLength = 60;
-    settings.QVColWidth = 20;
-    settings.QVMaxLines = 2000;
-    settings.Spare1 = 1;
-    settings.Spare2 = 1;
     settings.PageNumbers = 2;
     gReportName = kSampleName;
     gCaseSensitive = false;

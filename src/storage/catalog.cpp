@@ -213,8 +213,7 @@ bool WriteCatalogDefinition(const std::string& basePath, const FieldDefs& defs, 
     return CloseFile(f) && ok;
 }
 
-void NewCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header) {
-    EmptyLayout(defs, header);
+CatalogSettings NewCatalogSettings() {
     CatalogSettings s;
     s.PageLength = 60;
     s.QVColWidth = 20;
@@ -222,6 +221,12 @@ void NewCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& d
     s.Spare1 = 1;
     s.Spare2 = 1;
     s.PageNumbers = 1;
+    return s;
+}
+
+void NewCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header) {
+    EmptyLayout(defs, header);
+    CatalogSettings s = NewCatalogSettings();
     std::string savedDir = gCatalogDir;
     gCatalogDir = dir;
     WriteCatalogSettings(name, s);

@@ -31,6 +31,8 @@ bool WriteHeader(int fileNo, const CatalogHeader& header);
 void LoadCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header);
 // basePath: directory, separator and catalog name, no extension.
 bool WriteCatalogDefinition(const std::string& basePath, const FieldDefs& defs, CatalogHeader& header);
+// The settings block of a new catalog.
+CatalogSettings NewCatalogSettings();
 void NewCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header);
 
 void ReadCatalogSettings(const Text& name, CatalogSettings& settings);

@@ -20,6 +20,7 @@
 #include "storage/mbf.h"
 #include "support/catalogkit.h"
 #include "support/qt_modal.h"
+#include "support/qt_zelcase.h"
 #include "support/testkit.h"
 
 class MainEditing : public QObject {
@@ -35,15 +36,6 @@ class MainEditing : public QObject {
         WriteFileBytes(*dir / "BRANWICK.SET", b);
     }
 
-    std::unique_ptr<frmZELMain> StartMain() {
-        auto w = std::make_unique<frmZELMain>();
-        w->splashMilliseconds = 0;
-        if (!w->Form_Load()) return nullptr;
-        w->show();
-        w->activateWindow();
-        if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
-        return w;
-    }
 
 private slots:
     void init() {
@@ -80,7 +72,7 @@ private slots:
             box->setText("1");
             ClickButton(w, "cmdOK");
         });
-        auto w = StartMain();
+        auto w = StartMainWindow();
         QVERIFY(w);
         QCOMPARE(gSharedSettings.SecurityCode, int16_t(-1));
         for (const char* name : {"mnuESaveEntry", "mnuEDeleteEntry", "mnuEUndeleteEntry", "mnuECopyPrev",
@@ -119,7 +111,7 @@ private slots:
     }
 
     void altKeysPlayTheirMacrosIntoTheFocusedField() {
-        auto w = StartMain();
+        auto w = StartMainWindow();
         QVERIFY(w);
         QtKeys keys;
         gMacro[14] = "Hi";
@@ -143,7 +135,7 @@ private slots:
     }
 
     void saveAndTheChooserWorkThroughTheWindow() {
-        auto w = StartMain();
+        auto w = StartMainWindow();
         QVERIFY(w);
         QCOMPARE(w->PanelText("Entry"), std::string("Entry # 3"));
         w->txtFieldData[0]->setText("Three");
@@ -180,7 +172,7 @@ private slots:
     }
 
     void setSecurityCodeHidesTheDigitsAndStoresThem() {
-        auto w = StartMain();
+        auto w = StartMainWindow();
         QVERIFY(w);
         ModalAnswers answers;
         answers.Then([](QWidget* form) {
@@ -200,7 +192,7 @@ private slots:
         QImage image(20, 10, QImage::Format_RGB32);
         image.fill(Qt::blue);
         QVERIFY(image.save(QString::fromUtf8((*dir / "CAF\u00c9.PNG").c_str())));
-        auto w = StartMain();
+        auto w = StartMainWindow();
         QVERIFY(w);
         Entry e;
         e.Status = kActiveEntry;

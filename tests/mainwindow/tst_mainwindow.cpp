@@ -20,15 +20,6 @@
 
 namespace {
 
-std::unique_ptr<frmZELMain> StartMain() {
-    auto w = std::make_unique<frmZELMain>();
-    w->splashMilliseconds = 0;
-    if (!w->Form_Load()) return nullptr;
-    w->show();
-    w->activateWindow();
-    if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
-    return w;
-}
 
 QString DirectoryDigest(const std::string& dir) {
     QStringList parts;
@@ -145,7 +136,7 @@ private slots:
     }
 
     void withoutACatalogOnlyFileReportsHelpAndSomeUtilitiesWork() {
-        auto w = StartMain();
+        auto w = StartMainWindow();
         QVERIFY(w);
         for (QMenu* m : {w->mnuEdit, w->mnuView}) {
             QVERIFY(!m->isEnabled());
@@ -163,7 +154,7 @@ private slots:
     }
 
     void exitWithoutACatalogWritesNothing() {
-        auto w = StartMain();
+        auto w = StartMainWindow();
         QVERIFY(w);
         const QString before = DirectoryDigest(env->dir.path());
         w->mnuFExit->trigger();
@@ -175,7 +166,7 @@ private slots:
     void exitWithACatalogWritesItsHeaderAndSettings() {
         MakeTestCatalog(env->dir.path(), "TUNES", {{"Title", 20, kKeyField}}, {{"One"}, {"Two"}});
         WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + env->dir.path() + "/TUNES"});
-        auto w = StartMain();
+        auto w = StartMainWindow();
         QVERIFY(w);
         QCOMPARE(gCatalogName, Text("TUNES"));
         gHeader.EntryCount = 1;  // as if the count had changed while the program ran
@@ -190,7 +181,7 @@ private slots:
     void altLettersGoToTheMacrosAndAreNotTyped() {
         MakeTestCatalog(env->dir.path(), "TUNES", {{"Title", 20}, {"Artist", 20}}, {{"One", "A"}, {"Two", "B"}});
         WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + env->dir.path() + "/TUNES"});
-        auto w = StartMain();
+        auto w = StartMainWindow();
         QVERIFY(w);
         QLineEdit* box = w->txtFieldData[0];
         box->setFocus();
@@ -204,7 +195,7 @@ private slots:
         MakeTestCatalog(env->dir.path(), "TUNES", {{"Title", 20}, {"Artist", 20}},
                         {{"First", "Anna"}, {"Second", "Bert"}});
         WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + env->dir.path() + "/TUNES"});
-        auto w = StartMain();
+        auto w = StartMainWindow();
         QVERIFY(w);
         w->txtFieldData[1]->setFocus();
         QCOMPARE(w->mLastField, 1);
@@ -219,7 +210,7 @@ private slots:
 
     void helpAndAbout() {
         ScriptedHelpViewer help;
-        auto w = StartMain();
+        auto w = StartMainWindow();
         QVERIFY(w);
         w->mnuHContents->trigger();
         QCOMPARE(help.shown, std::vector<std::string>{env->dir / "ZELHELP.HLP"});

@@ -1,5 +1,7 @@
 #include "qt_zelcase.h"
 
+#include <QTest>
+
 #include <cstdlib>
 
 #include "storage/fileio.h"
@@ -24,4 +26,14 @@ QtZelCase::~QtZelCase() {
     CloseAllFiles();
     ResetGlobals();
     unsetenv("ZEL_HOME");
+}
+
+std::unique_ptr<frmZELMain> StartMainWindow() {
+    auto w = std::make_unique<frmZELMain>();
+    w->splashMilliseconds = 0;
+    if (!w->Form_Load()) return nullptr;
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
+    return w;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "mainwindow/frmZELMain.h"
 #include "platform/scripted_messages.h"
 #include "support/testkit.h"
 
@@ -26,3 +27,7 @@ public:
 private:
     std::unique_ptr<QtZelCase> current_;
 };
+
+// Runs the main window's start-up without the splash delay and shows it active;
+// nullptr when the start-up ended the program or the window did not become active.
+std::unique_ptr<frmZELMain> StartMainWindow();
