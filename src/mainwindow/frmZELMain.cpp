@@ -360,7 +360,7 @@ void frmZELMain::DisableCatalogCommands() {
 bool frmZELMain::Form_Load() {
     endRequested_ = false;
     const bool ok = RunStartup(*this) && !endRequested_;
-    if (ok && IsReadOnlyRun()) ApplyReadOnlyUse(*this);
+    if (ok && IsReadOnlyUse()) ApplyReadOnlyUse(*this);
     return ok;
 }
 

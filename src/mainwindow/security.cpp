@@ -12,8 +12,6 @@ constexpr int kReadOnlyFrom = 251;
 constexpr int kCancelledCode = 9999;
 }  // namespace
 
-bool IsReadOnlyUse() { return gSharedSettings.SecurityCode == -1; }
-
 SecurityResult CheckSecurityCode() {
     const int stored = gSharedSettings.SecurityCode;
     if (stored >= kNoLockFrom) return SecurityResult::FullUse;

@@ -10,7 +10,6 @@
 
 enum class SecurityResult { FullUse, ReadOnly, Denied };
 
-bool IsReadOnlyUse();
 // The start-up check: asks for the code when the lock asks for it. ReadOnly sets the
 // code -1 in memory; Denied has beeped and said "ACCESS DENIED!!!".
 SecurityResult CheckSecurityCode();

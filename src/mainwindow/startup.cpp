@@ -13,8 +13,6 @@
 #include "storage/reportfile.h"
 #include "storage/settings.h"
 
-bool IsReadOnlyRun() { return gSharedSettings.SecurityCode == -1; }
-
 std::string MissingReportMessage(const std::string& reportName) {
     return "Report " + reportName + " is missing or invalid. No report selected.";
 }
@@ -65,7 +63,7 @@ bool RunStartup(StartupHost& host) {
         host.EndProgram();
         return false;
     }
-    const bool readOnly = IsReadOnlyRun();
+    const bool readOnly = IsReadOnlyUse();
     gSoundReady = SoundDevice().Open();
     gSearchMode = GetSearchMode();
 

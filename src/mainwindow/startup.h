@@ -4,9 +4,6 @@
 
 #include <string>
 
-// True while the program runs read-only (a wrong code for a lock of 251 to 500).
-bool IsReadOnlyRun();
-
 // The message of a report layout that cannot be read at start-up.
 std::string MissingReportMessage(const std::string& reportName);
 

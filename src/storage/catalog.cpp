@@ -157,7 +157,7 @@ bool ReadEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fi
 }
 
 bool WriteEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fileNo) {
-    if (gSharedSettings.SecurityCode == -1) return false;  // read-only use writes nothing
+    if (IsReadOnlyUse()) return false;
     if (number < 1) {
         MsgBox("Bad RecNum");
         return false;
@@ -183,7 +183,7 @@ bool WriteEntry(Entry& entry, const CatalogHeader& header, int32_t number, int f
 }
 
 bool WriteHeader(int fileNo, const CatalogHeader& header) {
-    if (gSharedSettings.SecurityCode == -1) return false;  // read-only use writes nothing
+    if (IsReadOnlyUse()) return false;
     char b[kHeaderBytes];
     EncodeHeader(header, b);
     return FileWrite(fileNo, 0, b, sizeof b);
@@ -262,6 +262,7 @@ void ReadCatalogSettings(const Text& name, CatalogSettings& s) {
 }
 
 bool WriteCatalogSettings(const Text& name, CatalogSettings& s) {
+    if (IsReadOnlyUse()) return false;
     int f = OpenDataFile(CatalogFilePath(gCatalogDir, name, ".SET"), kModeBinary, 0);
     if (f <= 0) return false;
     s.IgnoreCase = gCaseSensitive ? 0 : 1;

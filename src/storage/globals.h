@@ -231,6 +231,10 @@ extern int32_t gGaugeCount;
 extern bool gGaugeCancel;
 extern bool gSoundReady;
 
+// Read-only use: the security code -1 in memory. Every routine that writes catalog data,
+// memos, macros or settings refuses in read-only use.
+inline bool IsReadOnlyUse() { return gSharedSettings.SecurityCode == -1; }
+
 // Puts every variable above back to its start value (zero, empty, False).
 void ResetGlobals();
 

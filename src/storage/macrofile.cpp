@@ -25,7 +25,7 @@ void ReadMacros() {
 }
 
 bool WriteMacros() {
-    if (gSharedSettings.SecurityCode == -1) return false;  // read-only use writes nothing
+    if (IsReadOnlyUse()) return false;
     int f = OpenDataFile(CatalogFilePath(gCatalogDir, gCatalogName, ".MCR"), kModeBinary, 0);
     if (f <= 0) return false;
     char b[kMacroSlots * kMacroSlotBytes];

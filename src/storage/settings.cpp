@@ -105,7 +105,7 @@ void LoadSharedSettings() {
 }
 
 bool SaveSharedSettings() {
-    if (gSharedSettings.SecurityCode == -1) return false;  // read-only use is never saved
+    if (IsReadOnlyUse()) return false;  // the read-only marker is never saved
     int f = OpenDataFile(JoinPath(gProgramDir, kSharedSettingsFileName), kModeBinary, 0, true);
     if (f <= 0) return false;
     char b[44];

@@ -122,6 +122,7 @@ TEST_F(ReadOnlyTest, WritingRoutinesRefuseInReadOnlyUse) {
     gSharedSettings.SecurityCode = -1;
     const std::string dat = FileDigest(dir / "CDS.DAT");
     const std::string set = FileDigest(dir / "BRANWICK.SET");
+    const std::string catalogSet = FileDigest(dir / "CDS.SET");
 
     screen.SetFieldText(0, "Changed");
     EXPECT_FALSE(SaveEntry(screen));
@@ -134,9 +135,11 @@ TEST_F(ReadOnlyTest, WritingRoutinesRefuseInReadOnlyUse) {
     EXPECT_FALSE(WriteMacros());
     EXPECT_FALSE(WriteEntry(gEntry, gHeader, 1, gDataFile));
     EXPECT_FALSE(WriteHeader(gDataFile, gHeader));
+    EXPECT_FALSE(WriteCatalogSettings("CDS", gSettings));
 
     EXPECT_EQ(FileDigest(dir / "CDS.DAT"), dat);
     EXPECT_EQ(FileDigest(dir / "BRANWICK.SET"), set);
+    EXPECT_EQ(FileDigest(dir / "CDS.SET"), catalogSet);
     EXPECT_FALSE(FileExists(dir / "CDS.MEM"));
     EXPECT_FALSE(FileExists(dir / "CDS.MCR"));
     EXPECT_EQ(gMacro[14], "");
