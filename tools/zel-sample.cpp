@@ -9,6 +9,7 @@
 #include <string>
 
 #include "storage/catalog.h"
+#include "storage/fieldindex.h"
 #include "storage/fileio.h"
 #include "storage/globals.h"
 #include "storage/reportfile.h"
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
 
     gSharedSettings.SecurityCode = kNoLockCode;
     std::memset(gSharedSettings.Text.data(), ' ', gSharedSettings.Text.size());
-    bool ok = SaveSharedSettings() && MakeCatalog(dir) && MakeReportLayout();
+    bool ok = SaveSharedSettings() && MakeCatalog(dir) && MakeReportLayout() && RebuildAllIndexes(dir, kSampleName);
     ok = ok && WriteText(gIniPath, "[Database]\r\nCurrentDB=" + CatalogFilePath(dir, kSampleName, "") +
                                        "\r\n[Search]\r\nSearchMode=1\r\n[Reports]\r\nReportDest=0\r\n");
     CloseAllFiles();
