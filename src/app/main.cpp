@@ -16,25 +16,34 @@
 #include "platform/qt_sounddevice.h"
 #include "platform/qt_waveplayer.h"
 #include "storage/settings.h"
+#include "storage/text1252.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("zel");
 
-    SingleInstance instance(FindProgramDir());
+    QtMessages messages;
+    InstallMessages(&messages);
+    const std::string programDir = FindProgramDir();
+    SingleInstance instance(programDir);
     if (!instance.TryLock()) {
+        if (!instance.HeldByAnotherCopy()) {
+            MsgBox("Cannot start: the program folder " + AnsiFromUtf8(programDir) + " cannot be written.", MsgButtons::OK,
+                   MsgIcon::Critical);
+            InstallMessages(nullptr);
+            return 1;
+        }
         // Another copy runs: it comes to the front, and this one ends without a window.
         instance.AskRunningCopyToRaise();
+        InstallMessages(nullptr);
         return 0;
     }
     instance.Listen([] { RaiseAppWindow(); });
 
-    QtMessages messages;
     QtProgress progress;
     QtHourglass hourglass;
     QtHelpViewer help;
     QtSoundDevice sound;
-    InstallMessages(&messages);
     InstallProgress(&progress);
     InstallHourglass(&hourglass);
     InstallHelpViewer(&help);

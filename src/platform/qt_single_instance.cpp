@@ -32,6 +32,8 @@ bool SingleInstance::TryLock() {
     return lock_->tryLock(0);
 }
 
+bool SingleInstance::HeldByAnotherCopy() const { return lock_ && lock_->error() == QLockFile::LockFailedError; }
+
 bool SingleInstance::Listen(std::function<void()> onRaise) {
     onRaise_ = std::move(onRaise);
     const QString name = ServerName(dir_);

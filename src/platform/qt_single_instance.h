@@ -19,6 +19,9 @@ public:
 
     // True when this copy now holds the lock (no other copy runs).
     bool TryLock();
+    // After a refused TryLock: true when another copy holds the lock, false when the lock
+    // file could not be made at all (a directory that cannot be written).
+    bool HeldByAnotherCopy() const;
     // Starts listening for later copies; onRaise runs for each request.
     bool Listen(std::function<void()> onRaise);
     // Asks the running copy to raise its window; false when it could not be reached.

@@ -63,6 +63,21 @@ private slots:
         QVERIFY(other.TryLock());  // another program directory runs its own copy
     }
 
+    void aLockThatCannotBeMadeIsNotAnotherCopy() {
+        // A program folder that cannot be written must not pass for a running copy,
+        // or the program would end without a word.
+        const std::string file = env->dir / "plain";
+        WriteFileBytes(file, "x");
+        SingleInstance blocked(file + "/sub");
+        QVERIFY(!blocked.TryLock());
+        QVERIFY(!blocked.HeldByAnotherCopy());
+        SingleInstance first(env->dir.path());
+        QVERIFY(first.TryLock());
+        SingleInstance second(env->dir.path());
+        QVERIFY(!second.TryLock());
+        QVERIFY(second.HeldByAnotherCopy());
+    }
+
     void noRunningCopyMeansNoAnswer() {
         SingleInstance lone(env->dir.path());
         QVERIFY(!lone.AskRunningCopyToRaise(200));
