@@ -1,5 +1,7 @@
 #include "mainwindow/attachments.h"
 
+#include <algorithm>
+
 #include "mainwindow/entrycommands.h"
 #include "mainwindow/hooks.h"
 #include "mainwindow/mainstate.h"
@@ -93,8 +95,9 @@ bool RemoveMemo(EntryView& view) {
 std::string CheckAttachNames(const Text& wavName, const Text& bmpName) {
     for (const Text* n : {&wavName, &bmpName})
         if (!n->empty() && !IsBareFileName(*n)) return "Invalid file name: " + *n;
-    const Text names = AttachNamesText(wavName, bmpName);
-    if (names.size() > static_cast<size_t>(gHeader.FieldLength[kMaxFieldNo]))
+    // The field is padded with blanks, so the text's own trailing blanks need no room.
+    const Text names = RTrim(AttachNamesText(wavName, bmpName));
+    if (names.size() > static_cast<size_t>(std::max<int>(gHeader.FieldLength[kMaxFieldNo], 0)))
         return "The names need " + std::to_string(names.size()) + " characters; the last field of this catalog holds " +
                std::to_string(gHeader.FieldLength[kMaxFieldNo]) + ".";
     return "";

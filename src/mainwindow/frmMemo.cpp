@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 
 #include "mainwindow/attachments.h"
@@ -31,13 +32,21 @@ frmMemo::frmMemo(EntryView& view, QWidget* parent) : QDialog(parent), view_(view
     CenterForm(this);
 
     txtMemo->setPlainText(ToQt(MemoToEditor(ReadMemo())));
-    lastGood_ = txtMemo->toPlainText();
+    lastGood_ = EditorText();
     connect(txtMemo, &QPlainTextEdit::textChanged, this, &frmMemo::txtMemo_Change);
     connect(cmdOK, &QPushButton::clicked, this, &frmMemo::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmMemo::cmdCancel_Click);
 }
 
-Text frmMemo::StoredText() const { return MemoFromEditor(FromQt(txtMemo->toPlainText())); }
+QString frmMemo::EditorText() const {
+    // toPlainText would turn no-break spaces into blanks; the raw text keeps every
+    // character and marks line breaks as separators.
+    QString text = txtMemo->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
+Text frmMemo::StoredText() const { return MemoFromEditor(FromQt(EditorText())); }
 
 void frmMemo::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
@@ -56,7 +65,7 @@ void frmMemo::closeEvent(QCloseEvent* e) {
 }
 
 void frmMemo::txtMemo_Change() {
-    const QString now = txtMemo->toPlainText();
+    const QString now = EditorText();
     if (FitsAnsi(now) && StoredText().size() <= static_cast<size_t>(kMemoBytes)) {
         lastGood_ = now;
         return;

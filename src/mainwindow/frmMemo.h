@@ -27,6 +27,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The text as typed, line breaks as LF.
+    QString EditorText() const;
     void cmdOK_Click();
     void cmdCancel_Click();
     void txtMemo_Change();

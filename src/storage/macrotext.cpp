@@ -65,6 +65,7 @@ int FilterMacro(const Text& typed, Text& stored) {
     }
     if (out.size() > static_cast<size_t>(kMacroTextMax) || typed.size() > static_cast<size_t>(kMacroTextMax))
         return -1;
+    for (size_t n = out.size(); n > 0 && out[n - 1] == ' '; --n) out[n - 1] = kStoredEndBlank;
     stored = out;
     return static_cast<int>(stored.size());
 }
@@ -75,6 +76,8 @@ int UnFilterMacro(const Text& stored, Text& typed) {
         std::string piece;
         if (c == '{')
             piece = "{{}";
+        else if (c == kStoredEndBlank)
+            piece = " ";
         else if (IsLiteral(c))
             piece = std::string(1, static_cast<char>(c));
         else if (const char* name = NameOfCode(c))
@@ -92,6 +95,8 @@ std::vector<MacroStroke> MacroKeystrokes(const Text& stored) {
     for (unsigned char c : stored) {
         if (IsLiteral(c))
             strokes.push_back({MacroKey::None, c});
+        else if (c == kStoredEndBlank)
+            strokes.push_back({MacroKey::None, ' '});
         else if (NameOfCode(c))
             strokes.push_back({static_cast<MacroKey>(c), 0});
     }

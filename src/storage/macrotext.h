@@ -7,8 +7,9 @@
 // {UP} {DOWN} {F1} ... {F12}; "{{}" stands for a literal "{". Any other "{" is an error.
 //
 // Stored form: one byte per keystroke. Bytes from 32 up (except 127) are typed as they
-// stand; each key is one control byte (see MacroKey). The stored form is never longer
-// than the typed form, and both fit kMacroTextMax bytes.
+// stand; each key is one control byte (see MacroKey). Blanks at the end are stored as
+// kStoredEndBlank, because the macro file drops trailing blanks. The stored form is never
+// longer than the typed form, and both fit kMacroTextMax bytes.
 #pragma once
 
 #include <vector>
@@ -16,6 +17,8 @@
 #include "storage/globals.h"
 
 inline constexpr int kMacroTextMax = 64;
+// A blank typed at the end of a macro, in the stored form.
+inline constexpr char kStoredEndBlank = 0x1A;
 
 enum class MacroKey : unsigned char {
     None = 0,

@@ -148,6 +148,24 @@ TEST_F(ChooserTest, NamesThatAreNotBareOrDoNotFitAreRefused) {
     EXPECT_EQ(CheckAttachNames("ABCDEFGH.WAV", "ABCDEFGH.BMP"), "");
 }
 
+TEST_F(ChooserTest, OnlyTheNamesThemselvesMustFitTheLastField) {
+    AddEntries(1);
+    ShowEntry(1);
+    // A sound name alone fills the field exactly: the blank after it is only padding.
+    gHeader.FieldLength[20] = 8;
+    EXPECT_EQ(CheckAttachNames("SONG.WAV", ""), "");
+    EXPECT_NE(CheckAttachNames("SONG.WAV", "P.BMP"), "");
+    // A catalog without a last field stores no names, and saving none is not refused.
+    gHeader.FieldLength[20] = 0;
+    EXPECT_NE(CheckAttachNames("", "P.BMP"), "");
+    screen.SetFieldText(0, "Kept");
+    EXPECT_TRUE(SavePicSound(screen, "", ""));
+    EXPECT_THAT(msgs.Texts(), IsEmpty());
+    EXPECT_EQ(Stored(1).Field[0], PadOrCut("Kept", 10));
+    EXPECT_FALSE(screen.soundMenu);
+    EXPECT_FALSE(screen.pictureMenu);
+}
+
 class SoundTest : public EditingTest {
 protected:
     SoundTest() {

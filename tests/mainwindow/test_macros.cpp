@@ -24,6 +24,9 @@ TEST(MacroTextTest, TypedAndStoredFormsConvertBothWays) {
         {"{ESC}{BS}{DEL}{HOME}{END}{LEFT}{RIGHT}{UP}{DOWN}", "\x1B\x08\x7F\x01\x02\x03\x04\x05\x06",
          "{ESC}{BS}{DEL}{HOME}{END}{LEFT}{RIGHT}{UP}{DOWN}"},
         {"\xE9t\xE9", "\xE9t\xE9", "\xE9t\xE9"},
+        // The macro file drops trailing blanks: blanks at the end are stored as keys.
+        {"Mr. ", "Mr.\x1A", "Mr. "},
+        {"a b  ", "a b\x1A\x1A", "a b  "},
     };
     for (const auto& c : cases) {
         Text stored, typed;
@@ -88,6 +91,17 @@ TEST_F(MacroTest, SavedMacroIsWrittenToItsSlotAndPlayedByItsKey) {
     ReadMacros();
     EXPECT_TRUE(ExecuteKeyMacro('G'));
     EXPECT_THAT(keys.sent, ElementsAre("Hello\x0D"));
+
+    // A blank at the end, or a macro of blanks only, survives the macro file.
+    ASSERT_TRUE(SaveMacro(15, "Dear "));
+    ASSERT_TRUE(SaveMacro(16, "  "));
+    ReadMacros();
+    EXPECT_EQ(MacroTypedText(15), "Dear ");
+    EXPECT_EQ(MacroTypedText(16), "  ");
+    const auto strokes = MacroKeystrokes(gMacro[15]);
+    ASSERT_EQ(strokes.size(), 5u);
+    EXPECT_EQ(strokes[4].key, MacroKey::None);
+    EXPECT_EQ(strokes[4].ch, ' ');
 
     gMacro[0] = "one";
     gMacro[9] = "zero";

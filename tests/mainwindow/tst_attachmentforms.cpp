@@ -86,6 +86,16 @@ private slots:
         QCOMPARE(ReadMemo(), Text("line one\r\ncaf\xE9"));
     }
 
+    void memoKeepsEveryCharacterThroughTheEditor() {
+        QVERIFY(WriteMemo(screen, "a\xA0" "b\r\nc"));  // a no-break space
+        {
+            frmMemo form(screen);
+            QCOMPARE(form.StoredText(), Text("a\xA0" "b\r\nc"));
+            form.cmdOK->click();
+        }
+        QCOMPARE(ReadMemo(), Text("a\xA0" "b\r\nc"));
+    }
+
     void memoEditorHoldsTheTextToTheStoredBytes() {
         frmMemo form(screen);
         form.txtMemo->setPlainText(QString(1419, 'x'));
