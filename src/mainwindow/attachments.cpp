@@ -19,6 +19,16 @@ namespace {
 std::string MemoPath() { return CatalogFilePath(gCatalogDir, gCatalogName, ".MEM"); }
 
 // Writes a whole memo record; answers false when the file could not be written.
+// Records in the memo file, a short last one included; -1 when it cannot be opened.
+int64_t MemoRecordCount() {
+    int f = OpenDataFile(MemoPath(), kModeRandom, kMemoBytes);
+    if (f <= 0) return -1;
+    const int64_t length = FileLength(f);
+    CloseFile(f);
+    if (length < 0) return -1;
+    return (length + kMemoBytes - 1) / kMemoBytes;
+}
+
 bool WriteMemoRecord(int32_t record, const Text& bytes) {
     int f = OpenDataFile(MemoPath(), kModeRandom, kMemoBytes);
     if (f <= 0) return false;
@@ -52,14 +62,11 @@ bool WriteMemo(EntryView& view, const Text& memo) {
         return false;
     }
     const int32_t oldRecord = gEntry.MemoRecord;
-    if (gEntry.MemoRecord < 1) {
-        int f = OpenDataFile(MemoPath(), kModeRandom, kMemoBytes);
-        if (f <= 0) return false;
-        const int64_t length = FileLength(f);
-        CloseFile(f);
-        if (length < 0) return false;
-        // A short last record is kept: the new memo goes after it.
-        const int64_t records = (length + kMemoBytes - 1) / kMemoBytes;
+    const int64_t records = MemoRecordCount();
+    if (records < 0) return false;
+    // A record number past the end of the memo file holds no memo (a damaged entry): the
+    // memo takes a new record instead of a place gigabytes into the file.
+    if (gEntry.MemoRecord < 1 || gEntry.MemoRecord > records) {
         if (records + 1 > kMaxEntryNumber) {
             MsgBox("The memo file is full.");
             return false;
@@ -82,7 +89,10 @@ bool RemoveMemo(EntryView& view) {
         return false;
     }
     const int32_t record = gEntry.MemoRecord;
-    if (!WriteMemoRecord(record, Text(kMemoBytes, ' '))) return false;
+    const int64_t records = MemoRecordCount();
+    if (records < 0) return false;
+    // A record past the end of the file has nothing to blank.
+    if (record <= records && !WriteMemoRecord(record, Text(kMemoBytes, ' '))) return false;
     gEntry.MemoRecord = 0;
     if (!WriteEntry(gEntry, gHeader, gCurrentEntry, gDataFile)) {
         gEntry.MemoRecord = record;

@@ -79,6 +79,22 @@ TEST_F(MemoTest, NewMemosTakeTheNextRecordsAndRemovalBlanksOnlyItsOwn) {
     EXPECT_EQ(gEntry.MemoRecord, 3);
 }
 
+TEST_F(MemoTest, ARecordNumberPastTheEndOfTheFileIsNoMemo) {
+    AddEntries(2);
+    ShowEntry(1);
+    ASSERT_TRUE(WriteMemo(screen, "first"));
+    ShowEntry(2);
+    gEntry.MemoRecord = 16000000;  // a damaged entry
+    ASSERT_TRUE(WriteMemo(screen, "second"));
+    EXPECT_EQ(Stored(2).MemoRecord, 2);
+    EXPECT_EQ(ReadFileBytes(dir / "CDS.MEM").size(), 2u * kMemoBytes);
+
+    gEntry.MemoRecord = 16000000;
+    ASSERT_TRUE(RemoveMemo(screen));
+    EXPECT_EQ(Stored(2).MemoRecord, 0);
+    EXPECT_EQ(ReadFileBytes(dir / "CDS.MEM").size(), 2u * kMemoBytes);
+}
+
 TEST_F(MemoTest, AMemoOnTheNewEntryScreenIsStoredAtOnceAndKeptBySave) {
     AddEntries(2);
     ASSERT_TRUE(WriteMemo(screen, "early"));
