@@ -136,7 +136,11 @@ int FileErrorCodeOf(int err, int mode) {
         // A missing file read in input mode has no message; a missing directory has.
         return mode == kModeInput ? 0 : 76;
     case ENOTDIR: return 76;
-    case EISDIR: return 54;
+    case EISDIR:
+    // Refused for lack of permission: said, so that nothing is lost without a word.
+    case EACCES:
+    case EPERM:
+    case EROFS: return 54;
     default: return 0;
     }
 }

@@ -18,8 +18,9 @@ TEST(FileErrors, ErrnoMapsOntoTheMessageCodes) {
         {ENXIO, kModeBinary, 68}, {ENODEV, kModeBinary, 68}, {ENOMEDIUM, kModeBinary, 71},
         {ENOSPC, kModeBinary, 57}, {EDQUOT, kModeOutput, 57}, {EIO, kModeRandom, 57},
         {ENAMETOOLONG, kModeBinary, 64}, {EINVAL, kModeBinary, 64}, {ENOENT, kModeBinary, 76},
-        {ENOTDIR, kModeRandom, 76}, {EISDIR, kModeBinary, 54}, {EACCES, kModeBinary, 0},
-        {ENOENT, kModeInput, 0},
+        {ENOTDIR, kModeRandom, 76}, {EISDIR, kModeBinary, 54}, {EACCES, kModeBinary, 54},
+        {EACCES, kModeOutput, 54}, {EPERM, kModeAppend, 54}, {EROFS, kModeOutput, 54},
+        {ENOENT, kModeInput, 0}, {EMFILE, kModeBinary, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(FileErrorCodeOf(c.err, c.mode), c.code) << c.err;
 }
