@@ -96,6 +96,8 @@ TEST_F(FileIoTest, BinaryOpenCreatesAndReadsZerosPastTheEnd) {
     char d[12];
     FileRead(g, 0, d, sizeof d);
     EXPECT_EQ(d[0], 'Q');
+    FileRead(f, 0, d, sizeof d);  // f read these bytes before g wrote one of them
+    EXPECT_EQ(d[11], 'Z');
     EXPECT_TRUE(CloseFile(f));
     EXPECT_TRUE(CloseFile(g));
     EXPECT_FALSE(CloseFile(g));  // closing twice is refused, not a crash
