@@ -194,6 +194,7 @@ void LoadCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& 
 }
 
 bool WriteCatalogDefinition(const std::string& basePath, const FieldDefs& defs, CatalogHeader& header) {
+    if (IsReadOnlyUse()) return false;  // before either file is touched
     int f = OpenDataFile(basePath + ".SET", kModeRandom, kDefRecord);
     if (f <= 0) return false;
     char rec[kDefRecord * kFieldCount];

@@ -4,6 +4,7 @@
 #include "storage/fieldindex.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -179,6 +180,14 @@ bool LayoutIsSound(const CatalogHeader& h) {
     return h.RecordLength == RecordLengthFor(h.FieldLength);
 }
 
+// True when the data file holds every entry the header counts (a count read from a file
+// must not size the work).
+bool EntriesInFile(const std::string& dataPath, const CatalogHeader& h) {
+    struct stat st;
+    if (::stat(dataPath.c_str(), &st) != 0) return false;
+    return h.EntryCount == 0 || (static_cast<int64_t>(h.EntryCount) + 1) * h.RecordLength <= st.st_size;
+}
+
 // Reads the field's key of every entry from the data file through its own descriptor
 // (the numbered files are not for other threads); the part past the end reads as zero
 // bytes, as ReadEntry reads it.
@@ -249,7 +258,8 @@ bool RebuildAllIndexes(const std::string& dir, const Text& name, std::function<b
     FieldDefs defs;
     CatalogHeader header;
     std::string dataPath;
-    if (gDataFile > 0 && name == gCatalogName && dir == gCatalogDir) {
+    const bool isOpen = gDataFile > 0 && name == gCatalogName && dir == gCatalogDir;
+    if (isOpen) {
         defs = gFieldDefs;
         header = gHeader;
         dataPath = FilePath(gDataFile);
@@ -257,7 +267,9 @@ bool RebuildAllIndexes(const std::string& dir, const Text& name, std::function<b
         LoadCatalogDefinition(dir, name, defs, header);
         dataPath = ResolvePath(CatalogFilePath(dir, name, ".DAT"));
     }
-    if (!FileExists(dataPath) || !LayoutIsSound(header)) {
+    // The open catalog's header was checked when it was opened; one read from the files
+    // now is checked against the data file as the open checks it.
+    if (!FileExists(dataPath) || !LayoutIsSound(header) || (!isOpen && !EntriesInFile(dataPath, header))) {
         MsgBox("The catalog " + name + " cannot be read, so its indexes were not rebuilt.");
         return false;
     }

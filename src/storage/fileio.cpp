@@ -22,6 +22,11 @@ struct OpenFile {
     int fd = -1;
     int mode = 0;
     std::string path;
+    // The file itself, and whether another number was opened on it: then a write drops
+    // the other numbers' read caches, so that each number reads what the others wrote.
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool shared = false;
     // Read cache: bytes [cacheStart, cacheStart + cache.size()) of the file.
     int64_t cacheStart = 0;
     std::vector<char> cache;
@@ -48,6 +53,13 @@ void ReportIoFailure(const char* what, const std::string& path, int err) {
     }
     MsgBox(std::string("Could not ") + what + " the file " + FileNamePart(path) + ".", MsgButtons::OK,
            MsgIcon::Exclamation, "File Error");
+}
+
+// After a write through f: the other numbers on the same file forget what they read.
+void DropOtherCaches(const OpenFile& f) {
+    if (!f.shared) return;
+    for (OpenFile& other : gFiles)
+        if (&other != &f && other.fd >= 0 && other.dev == f.dev && other.ino == f.ino) other.cache.clear();
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -78,6 +90,7 @@ bool FlushPending(OpenFile& f) {
     if (f.pending.empty()) return !f.batchFailed;
     bool ok = f.batchFailed || WriteAll(f, f.pendingStart, f.pending.data(), f.pending.size());
     if (!ok) f.batchFailed = true;
+    DropOtherCaches(f);
     f.pending.clear();
     return ok && !f.batchFailed;
 }
@@ -136,7 +149,11 @@ int FileErrorCodeOf(int err, int mode) {
         // A missing file read in input mode has no message; a missing directory has.
         return mode == kModeInput ? 0 : 76;
     case ENOTDIR: return 76;
-    case EISDIR: return 54;
+    case EISDIR:
+    // Refused for lack of permission: said, so that nothing is lost without a word.
+    case EACCES:
+    case EPERM:
+    case EROFS: return 54;
     default: return 0;
     }
 }
@@ -215,12 +232,23 @@ int OpenDataFile(const std::string& path, int mode, int recordLength, bool priva
             }
         }
         if (fd >= 0) {
+            struct stat st;
+            ::fstat(fd, &st);
             OpenFile& f = gFiles[fileNo];
             f.fd = fd;
             f.mode = mode;
             f.path = real;
             f.cacheStart = 0;
             f.cache.clear();
+            f.dev = st.st_dev;
+            f.ino = st.st_ino;
+            f.shared = false;
+            for (OpenFile& other : gFiles) {
+                if (&other != &f && other.fd >= 0 && other.dev == f.dev && other.ino == f.ino) {
+                    other.shared = true;
+                    f.shared = true;
+                }
+            }
             return fileNo;
         }
         int code = FileErrorCodeOf(err, mode);
@@ -289,6 +317,8 @@ bool FileWrite(int fileNo, int64_t pos, const void* buf, size_t n) {
         f->pending.insert(f->pending.end(), in, in + n);
     } else if (!WriteAll(*f, pos, in, n)) {
         return false;
+    } else {
+        DropOtherCaches(*f);
     }
     // Keep the read cache in step with what was written.
     int64_t cacheEnd = f->cacheStart + static_cast<int64_t>(f->cache.size());

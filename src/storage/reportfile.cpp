@@ -26,6 +26,13 @@ void EncodeSlot(const RptField& r, char* b) {
     std::memcpy(b + 10, r.Reserved2.data(), 2);
 }
 
+// A slot the report output can place: 1 to 21 lines per entry, a row within them, a
+// column and a width within a line of the printed page.
+bool SlotIsValid(const RptField& r) {
+    return r.Lines >= 1 && r.Lines <= 21 && r.Row >= 0 && r.Row <= 21 && r.Col >= 0 && r.Col <= 255 &&
+           r.Width >= 0 && r.Width <= 255;
+}
+
 std::string LayoutPath(const Text& name) { return CatalogFilePath(gProgramDir, name, ".FMT"); }
 
 }  // namespace
@@ -46,10 +53,13 @@ bool ReadReportFormat(const Text& name, RptLayout& layout, RptField& header) {
         return false;
     }
     CloseFile(f);
+    // The caller's layout changes only when every slot is valid.
+    RptLayout read;
     for (int i = 0; i < kLayoutSlots; ++i) {
-        DecodeSlot(b + kLayoutRecordBytes * i, layout[i]);
-        if (layout[i].Lines < 1 || layout[i].Lines > 21) return false;
+        DecodeSlot(b + kLayoutRecordBytes * i, read[i]);
+        if (!SlotIsValid(read[i])) return false;
     }
+    layout = read;
     DecodeSlot(b + kLayoutRecordBytes * 22, header);
     return true;
 }

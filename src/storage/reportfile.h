@@ -9,7 +9,8 @@
 
 inline constexpr int kLayoutRecordBytes = 12;
 
-// Answers false for a missing or empty file and for a slot whose Lines is outside 1 to
-// 21; the slots read before that one have been replaced, the later ones are unchanged.
+// Answers false for a missing or empty file and for a slot with Lines outside 1 to 21,
+// Row outside 0 to 21, or Col or Width outside 0 to 255 (the header slot is not checked).
+// The caller's layout and header are changed only when the whole file is valid.
 bool ReadReportFormat(const Text& name, RptLayout& layout, RptField& header);
 bool WriteReportFormat(const Text& name, RptLayout& layout, const RptField& header);

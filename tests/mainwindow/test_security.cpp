@@ -136,6 +136,9 @@ TEST_F(ReadOnlyTest, WritingRoutinesRefuseInReadOnlyUse) {
     EXPECT_FALSE(WriteEntry(gEntry, gHeader, 1, gDataFile));
     EXPECT_FALSE(WriteHeader(gDataFile, gHeader));
     EXPECT_FALSE(WriteCatalogSettings("CDS", gSettings));
+    FieldDefs renamed = gFieldDefs;
+    renamed[0].Name = "Renamed";
+    EXPECT_FALSE(WriteCatalogDefinition(dir / "CDS", renamed, gHeader));
 
     EXPECT_EQ(FileDigest(dir / "CDS.DAT"), dat);
     EXPECT_EQ(FileDigest(dir / "BRANWICK.SET"), set);

@@ -18,8 +18,9 @@ TEST(FileErrors, ErrnoMapsOntoTheMessageCodes) {
         {ENXIO, kModeBinary, 68}, {ENODEV, kModeBinary, 68}, {ENOMEDIUM, kModeBinary, 71},
         {ENOSPC, kModeBinary, 57}, {EDQUOT, kModeOutput, 57}, {EIO, kModeRandom, 57},
         {ENAMETOOLONG, kModeBinary, 64}, {EINVAL, kModeBinary, 64}, {ENOENT, kModeBinary, 76},
-        {ENOTDIR, kModeRandom, 76}, {EISDIR, kModeBinary, 54}, {EACCES, kModeBinary, 0},
-        {ENOENT, kModeInput, 0},
+        {ENOTDIR, kModeRandom, 76}, {EISDIR, kModeBinary, 54}, {EACCES, kModeBinary, 54},
+        {EACCES, kModeOutput, 54}, {EPERM, kModeAppend, 54}, {EROFS, kModeOutput, 54},
+        {ENOENT, kModeInput, 0}, {EMFILE, kModeBinary, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(FileErrorCodeOf(c.err, c.mode), c.code) << c.err;
 }
@@ -95,6 +96,8 @@ TEST_F(FileIoTest, BinaryOpenCreatesAndReadsZerosPastTheEnd) {
     char d[12];
     FileRead(g, 0, d, sizeof d);
     EXPECT_EQ(d[0], 'Q');
+    FileRead(f, 0, d, sizeof d);  // f read these bytes before g wrote one of them
+    EXPECT_EQ(d[11], 'Z');
     EXPECT_TRUE(CloseFile(f));
     EXPECT_TRUE(CloseFile(g));
     EXPECT_FALSE(CloseFile(g));  // closing twice is refused, not a crash

@@ -5,6 +5,7 @@
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"
 #include "storage/fileio.h"
+#include "storage/mbf.h"
 #include "storage/ndx.h"
 #include "support/testkit.h"
 
@@ -266,6 +267,16 @@ TEST_F(FieldIndexTest, RebuildMatchesKeysAddedOneByOne) {
     WriteFileBytes(dir / "REBUIL02.WDX", "garbage");
     EXPECT_TRUE(RebuildAllIndexes(gCatalogDir, "REBUILD"));
     EXPECT_EQ(Walk(2), want2);
+
+    // A data file whose header counts more entries than it holds is not rebuilt from.
+    std::string dat = ReadFileBytes(dir / "REBUILD.DAT");
+    PutMbf(dat.data(), 100000);
+    WriteFileBytes(dir / "REBUILD.DAT", dat);
+    const std::string before = FileDigest(dir / "REBUIL00.WDX");
+    msgs.Clear();
+    EXPECT_FALSE(RebuildAllIndexes(gCatalogDir, "REBUILD"));
+    EXPECT_EQ(msgs.shown.size(), 1u);
+    EXPECT_EQ(FileDigest(dir / "REBUIL00.WDX"), before);
 }
 
 TEST_F(FieldIndexTest, CancelledOrRefusedRebuildLeavesTheFilesAlone) {

@@ -77,14 +77,36 @@ TEST_F(SideFilesTest, ReportLayouts) {
     EXPECT_EQ(back[7].Reserved2[1], 'd');
     EXPECT_EQ(hb.Width, 1);
 
-    // Refused: Lines 0 in record 5, an empty file, a missing file, a name that is no name.
-    PutInt16(b.data() + 12 * 4 + 8, 0);
-    WriteFileBytes(dir / "BAD.FMT", b);
-    RptLayout partly{};
-    partly[6].Col = 99;
-    EXPECT_FALSE(ReadReportFormat("BAD", partly, hb));
-    EXPECT_EQ(partly[3].Lines, 3);   // read before the bad record
-    EXPECT_EQ(partly[6].Col, 99);    // not reached
+    // Refused, leaving the caller's layout and header as they were: a slot whose Lines,
+    // Row, Col or Width lies outside what output can place.
+    struct Bad { const char* what; int record; int offset; int16_t value; } bad[] = {
+        {"Lines 0 in record 5", 5, 8, 0},  {"Lines 22", 22, 8, 22},  {"Row 22", 3, 4, 22},
+        {"Row -1", 1, 4, -1},              {"Col 256", 9, 6, 256},   {"Col -1", 22, 6, -1},
+        {"Width 256", 8, 2, 256},          {"Width -1", 2, 2, -1},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.what);
+        std::string damaged = b;
+        PutInt16(damaged.data() + 12 * (c.record - 1) + c.offset, c.value);
+        WriteFileBytes(dir / "BAD.FMT", damaged);
+        RptLayout kept{};
+        kept[6].Col = 99;
+        RptField keptHeader{};
+        keptHeader.Width = 7;
+        EXPECT_FALSE(ReadReportFormat("BAD", kept, keptHeader));
+        EXPECT_EQ(kept[0].Lines, 0);
+        EXPECT_EQ(kept[6].Col, 99);
+        EXPECT_EQ(keptHeader.Width, 7);
+    }
+    // Bounds themselves are accepted, and the header slot is not checked.
+    std::string edges = b;
+    PutInt16(edges.data() + 12 * 1 + 4, 21);
+    PutInt16(edges.data() + 12 * 1 + 6, 255);
+    PutInt16(edges.data() + 12 * 1 + 2, 255);
+    PutInt16(edges.data() + 12 * 22 + 8, 0);
+    WriteFileBytes(dir / "EDGES.FMT", edges);
+    EXPECT_TRUE(ReadReportFormat("EDGES", back, hb));
+    EXPECT_EQ(back[1].Col, 255);
     WriteFileBytes(dir / "EMPTY.FMT", "");
     EXPECT_FALSE(ReadReportFormat("EMPTY", back, hb));
     EXPECT_FALSE(ReadReportFormat("NONE", back, hb));
