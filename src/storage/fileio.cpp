@@ -46,9 +46,13 @@ OpenFile* Lookup(int fileNo) {
     return &gFiles[fileNo];
 }
 
+// Tells the user that reading or writing an open file failed: the file-error message of
+// the cause where there is one, else a plain sentence naming the file.
 void ReportIoFailure(const char* what, const std::string& path, int err) {
-    if (err == ENOSPC || err == EDQUOT || err == EIO) {
-        FileErrorMessage(57);
+    // A file number opened for reading only has no access for writing.
+    const int code = err == EBADF ? 54 : FileErrorCodeOf(err, kModeBinary);
+    if (code != 0 && code != 68) {
+        FileErrorMessage(code);
         return;
     }
     MsgBox(std::string("Could not ") + what + " the file " + FileNamePart(path) + ".", MsgButtons::OK,

@@ -1,7 +1,10 @@
 // Numbered file access and the file-error message.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <filesystem>
@@ -140,6 +143,33 @@ TEST_F(FileIoTest, NamesAndExistence) {
     std::filesystem::create_directory(dir / "SUB.DAT");
     EXPECT_FALSE(FileExists(dir / "SUB.DAT"));
     EXPECT_FALSE(FileExists(""));
+}
+
+TEST_F(FileIoTest, FailedWritesAreToldAndAnswerFailure) {
+    // Writing through a number opened for reading.
+    WriteFileBytes(dir / "IN.TXT", "data");
+    int in = OpenDataFile(dir / "IN.TXT", kModeInput, 0);
+    ASSERT_GT(in, 0);
+    EXPECT_FALSE(FileWrite(in, 0, "x", 1));
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Can't open your file for that type of access."});
+    EXPECT_EQ(ReadFileBytes(dir / "IN.TXT"), "data");
+
+    // A write cut short by the file size limit: the rest fails and is told.
+    msgs.Clear();
+    int f = OpenDataFile(dir / "BIG.BIN", kModeBinary, 0);
+    ASSERT_GT(f, 0);
+    struct rlimit old;
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = {1000, old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string block(3000, 'b');
+    const bool written = FileWrite(f, 0, block.data(), block.size());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Could not write the file BIG.BIN."});
+    CloseFile(f);
 }
 
 TEST_F(FileIoTest, PrivateFilesAreOwnerOnly) {
