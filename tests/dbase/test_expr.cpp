@@ -98,6 +98,10 @@ TEST(ExprCompileTest, NestingAndLengthAreBounded) {
     for (int i = 0; i < 3000; ++i) many += "+1";
     EXPECT_EQ(ExprCompile(many, v), 0);
     EXPECT_EQ(v, 3001);
+    // Ten thousand terms need more rewriting than a compilation may do.
+    std::string tooMany = "1";
+    for (int i = 0; i < 10000; ++i) tooMany += "+1";
+    EXPECT_EQ(ExprCompile(tooMany, v), 134);
 }
 
 TEST(JulianTest, CalendarOfJulianIsTheSameDayForEveryDay) {
