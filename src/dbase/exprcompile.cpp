@@ -12,6 +12,16 @@ namespace {
 // end the compilation with 134.
 constexpr int kMaxDepth = 64;
 constexpr int kMaxSteps = 100000;
+// Each rewriting step copies the text; the characters copied in one compilation, nested
+// parts included, may not exceed this (134 beyond), so that a long text of operators
+// cannot keep the compiler busy for minutes.
+constexpr int64_t kMaxWork = int64_t{1} << 24;
+
+// Counts a step over a text of n characters; false once the budget is spent.
+bool Spend(int64_t& work, size_t n) {
+    work += static_cast<int64_t>(n) + 1;
+    return work <= kMaxWork;
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -72,9 +82,9 @@ bool Rewrite(Text& s, size_t start, size_t end, double result) {
     return s == nt;
 }
 
-int16_t Compile(Text s, int depth, double& out);
+int16_t Compile(Text s, int depth, int64_t& work, double& out);
 
-int16_t ReduceParentheses(Text& s, int depth) {
+int16_t ReduceParentheses(Text& s, int depth, int64_t& work) {
     size_t from = 0;
     for (;;) {
         size_t open = s.find('(', from);
@@ -89,12 +99,13 @@ int16_t ReduceParentheses(Text& s, int depth) {
             }
         }
         if (close == Text::npos) return 5;
+        if (!Spend(work, s.size())) return 134;
         Text inner = s.substr(open + 1, close - open - 1);
         double v = 0;
         if (IsPlainNumber(inner)) {
             v = TextValue(inner);
         } else {
-            int16_t rc = Compile(inner, depth + 1, v);
+            int16_t rc = Compile(inner, depth + 1, work, v);
             if (rc != 0) return rc;
         }
         s = s.substr(0, open) + NumberText(v) + s.substr(close + 1);
@@ -169,24 +180,24 @@ int16_t AdditiveStep(Text& s, bool& more, bool& done) {
     return 0;
 }
 
-int16_t Compile(Text s, int depth, double& out) {
+int16_t Compile(Text s, int depth, int64_t& work, double& out) {
     if (depth > kMaxDepth) return 134;
     Text t;
     for (char c : s)
         if (c != ' ') t += c;
     s = std::move(t);
-    int16_t rc = ReduceParentheses(s, depth);
+    int16_t rc = ReduceParentheses(s, depth, work);
     if (rc != 0) return rc;
     if (!IsPlainNumber(s) && !s.empty()) {
         bool done = false, more = true;
         int steps = 0;
         while (!done && more) {
-            if (++steps > kMaxSteps) return 134;
+            if (++steps > kMaxSteps || !Spend(work, s.size())) return 134;
             if ((rc = MultiplicativeStep(s, more, done)) != 0) return rc;
         }
         more = !done;
         while (!done && more) {
-            if (++steps > kMaxSteps) return 134;
+            if (++steps > kMaxSteps || !Spend(work, s.size())) return 134;
             if ((rc = AdditiveStep(s, more, done)) != 0) return rc;
         }
     }
@@ -219,4 +230,7 @@ bool WholeValue(double value, int32_t& out) {
     return true;
 }
 
-int16_t ExprCompile(const Text& expression, double& value) { return Compile(expression, 0, value); }
+int16_t ExprCompile(const Text& expression, double& value) {
+    int64_t work = 0;
+    return Compile(expression, 0, work, value);
+}

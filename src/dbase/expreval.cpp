@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -189,6 +190,12 @@ int16_t FixedWidth(const Text& a1, const Text& a2, const Text& a3, Text& out) {
     return 0;
 }
 
+// The Julian day number in 64 bits, so that a caller can tell when it leaves 32 bits.
+int64_t JulianDay64(int64_t y, int64_t m, int64_t d) {
+    int64_t a = (m - 14) / 12;
+    return d - 32075 + (1461 * (y + 4800 + a)) / 4 + (367 * (m - 2 - 12 * a)) / 12 - (3 * ((y + 4900 + a) / 100)) / 4;
+}
+
 struct Args {
     Text a1, a2, a3;
 };
@@ -216,7 +223,10 @@ int16_t RunOperation(int code, const Args& a, int32_t recNo, const Text& record,
         if (!WholeOf(a.a1.substr(0, 4), y) || !WholeOf(a.a1.size() > 4 ? a.a1.substr(4, 2) : Text(), mo) ||
             !WholeOf(a.a1.size() > 6 ? a.a1.substr(6, 2) : Text(), d))
             return kFail;
-        out = std::to_string(JulianDayOf(y, mo, d));
+        // A year written with an exponent (2E7) gives a day number beyond 32 bits.
+        int64_t julian = JulianDay64(y, mo, d);
+        if (julian < INT32_MIN || julian > INT32_MAX) return kFail;
+        out = std::to_string(julian);
         return 0;
     }
     case 12:
@@ -339,12 +349,7 @@ bool FieldText(int handle, int n, const Text& record, Text& out) {
 
 }  // namespace
 
-int32_t JulianDayOf(int year, int month, int day) {
-    int64_t y = year, m = month, d = day;
-    int64_t a = (m - 14) / 12;
-    int64_t n = d - 32075 + (1461 * (y + 4800 + a)) / 4 + (367 * (m - 2 - 12 * a)) / 12 - (3 * ((y + 4900 + a) / 100)) / 4;
-    return static_cast<int32_t>(n);
-}
+int32_t JulianDayOf(int year, int month, int day) { return static_cast<int32_t>(JulianDay64(year, month, day)); }
 
 void CalendarOf(int32_t julian, int& year, int& month, int& day) {
     int64_t l = static_cast<int64_t>(julian) + 68569;

@@ -98,6 +98,10 @@ TEST(ExprCompileTest, NestingAndLengthAreBounded) {
     for (int i = 0; i < 3000; ++i) many += "+1";
     EXPECT_EQ(ExprCompile(many, v), 0);
     EXPECT_EQ(v, 3001);
+    // Ten thousand terms need more rewriting than a compilation may do.
+    std::string tooMany = "1";
+    for (int i = 0; i < 10000; ++i) tooMany += "+1";
+    EXPECT_EQ(ExprCompile(tooMany, v), 134);
 }
 
 TEST(JulianTest, CalendarOfJulianIsTheSameDayForEveryDay) {
@@ -183,6 +187,7 @@ TEST_F(ExprTest, MalformedMacros) {
         {"julian out of range", Macro(Call(11, {"15821231"}), 1), 157},
         {"calendar below range", Macro(Call(10, {"2299238"}), 1), 156},
         {"calendar beyond 32 bits", Macro(Call(10, {"1E12"}), 1), 138},
+        {"julian of a year beyond 32 bits", Macro(Call(11, {"2E7"}), 1), 138},
         {"huge fill", Macro(Call(18, {"1E9", "*"}), 1), 138},
         {"huge repeat", Macro(Call(23, {"ab", "70000"}), 1), 138},
         {"negative width", Macro(Call(15, {"ab", "-1", "*"}), 1), 138},
