@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "storage/fileio.h"
 #include "storage/mbf.h"
+#include "storage/replacefiles.h"
 #include "storage/settings.h"
 #include "storage/text1252.h"
 
@@ -192,6 +193,7 @@ bool WriteHeader(int fileNo, const CatalogHeader& header) {
 }
 
 void LoadCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header) {
+    FinishInterruptedReplace(dir, name);
     LoadDefinition(dir, name, defs, header);
 }
 
@@ -293,6 +295,7 @@ bool IsIndexedType(int type) { return type == kKeyField || type == kKeySumField;
 
 int OpenCatalog(const std::string& dir, const Text& name) {
     if (!IsValidCatalogName(name)) return 0;
+    FinishInterruptedReplace(dir, name);
     const std::string dat = CatalogFilePath(dir, name, ".DAT");
     const std::string set = CatalogFilePath(dir, name, ".SET");
     if (!FileExists(dat) || !FileExists(set)) return 0;
