@@ -18,7 +18,10 @@
 #include "mainwindow/frmStart.h"
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
+#include "mainwindow/qt_mainview.h"
 #include "platform/qt_progress.h"
+#include "reports/frmRTitle.h"
+#include "reports/frmReportDest.h"
 #include "storage/catalog.h"
 
 namespace {
@@ -110,6 +113,17 @@ int main(int argc, char** argv) {
         frmOpen open(&main);
         open.cbListType->addItem("dBase III (*.DBF)");
         Save(&open, "frmOpen");
+    }
+    {
+        MainView view(main);
+        frmReportDest setup(view, &main);
+        setup.Form_Load();
+        Save(&setup, "frmReportDest");
+    }
+    {
+        frmRTitle title(&main);
+        title.txtRptTitle->setText("Songs by artist");
+        Save(&title, "frmRTitle");
     }
     main.close();
     return gFailures == 0 ? 0 : 1;

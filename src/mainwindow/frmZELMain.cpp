@@ -20,6 +20,7 @@
 #include "mainwindow/qt_mainview.h"
 #include "mainwindow/qt_pictures.h"
 #include "platform/helpviewer.h"
+#include "reports/reportsinks.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
@@ -106,6 +107,8 @@ frmZELMain::frmZELMain(QWidget* parent) : QMainWindow(parent) {
     places_[0].boxHeight = kFirstBoxHeightTwips;
     resize(TwipsToPixelsX(kDesignWidthTwips), TwipsToPixelsY(kDesignHeightTwips));
     installEventFilter(this);
+    RegisterPrinterSink();
+    RegisterAsciiSink();
 }
 
 frmZELMain::~frmZELMain() = default;
@@ -648,9 +651,6 @@ void frmZELMain::mnuHAbout_Click() {
 // ---------------------------------------------------------------------------
 
 void frmZELMain::mnuFCatalogMaintenance_Click() {}
-void frmZELMain::mnuFPrintSetup_Click() {}
-void frmZELMain::mnuVPrintEntry_Click() {}
-void frmZELMain::mnuFEjectPage_Click() {}
 void frmZELMain::mnuVListRange_Click() {}
 void frmZELMain::mnuVListAlpha_Click() {}
 void frmZELMain::mnuVSearch_Click() {}
@@ -658,8 +658,6 @@ void frmZELMain::mnuVReplace_Click() {}
 void frmZELMain::mnuVGlobalSearch_Click() {}
 void frmZELMain::mnuVFindDeleted_Click() {}
 void frmZELMain::mnuVSpeed_Click(int) {}
-void frmZELMain::mnuVTotals_Click() {}
-void frmZELMain::mnuOSetup_Click() {}
 void frmZELMain::mnuRSelectLayout_Click() {}
 void frmZELMain::mnuUReIndex_Click() {}
 void frmZELMain::mnuUSort_Click() {}

@@ -7,6 +7,7 @@
 #include "reports/printcommands.h"
 #include "reports/reportengine.h"
 #include "storage/fileio.h"
+#include "storage/replacefiles.h"
 
 Text mAsciiFileName;
 
@@ -46,8 +47,10 @@ public:
         AskAsciiFileName(mAsciiFileName);
         if (mAsciiFileName.empty()) return false;
         target_ = AsciiListPath(mAsciiFileName);
-        temp_ = target_ + ".new";
+        temp_ = CreateTempBeside(target_);
+        if (temp_.empty()) return false;
         if (!OpenAsciiList(temp_)) {
+            ::unlink(temp_.c_str());
             temp_.clear();
             return false;
         }

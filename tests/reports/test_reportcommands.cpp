@@ -4,11 +4,14 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 
 #include "mainwindow/textscreen.h"
+#include "storage/faultpoints.h"
 #include "storage/fileio.h"
 #include "storage/text1252.h"
 #include "platform/scripted_progress.h"
@@ -32,7 +35,16 @@ bool AnyLineHas(const RecordingPrinter& p, const std::string& part) {
            }());
 }
 
-using ReportFailureTest = ReportTest;
+class ReportFailureTest : public ReportTest {
+protected:
+    // The names in the scratch directory, sorted.
+    std::vector<std::string> ListFiles() const {
+        std::vector<std::string> names;
+        for (const auto& f : std::filesystem::directory_iterator(dir.path())) names.push_back(f.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
 
 TEST_F(ReportFailureTest, PrinterFailuresEndOrContinueTheListAsEachPlaceRequires) {
     struct Case {
@@ -138,8 +150,8 @@ TEST_F(ReportFailureTest, AsciiWriteCutShortLeavesTheOldFile) {
         EXPECT_EQ(listed, limit < 1000000 ? -1 : 60000);
         EXPECT_EQ(FileDigest(dir / "OUT.TXT"), FileDigest(dir / "OLD.TXT"));
         ASSERT_EQ(msgs.shown.size(), 2u);  // the overwrite question, the failure
-        EXPECT_EQ(msgs.shown[1].text, "Could not write the file OUT.TXT.new.");
-        EXPECT_FALSE(FileExists(dir / "OUT.TXT.new"));
+        EXPECT_EQ(msgs.shown[1].text.rfind("Could not write the file OUT.TXT.~", 0), 0u);
+        EXPECT_EQ(ListFiles(), (std::vector<std::string>{"OLD.TXT", "OUT.TXT", "SHOP.DAT", "SHOP.SET"}));
         EXPECT_EQ(gAsciiFile, 0);
     }
     signal(SIGXFSZ, SIG_DFL);
@@ -164,11 +176,7 @@ TEST_F(ReportFailureTest, AsciiPromptCancelDeclineAndCaseOfTheExistingFile) {
     msgs.Answer(MsgAnswer::Yes);
     EXPECT_EQ(RunTo(kDestAscii, 1), 1);
     EXPECT_EQ(ReadFileBytes(dir / "out.txt").substr(0, 3), " \r\n");
-    EXPECT_FALSE(FileExists(dir / "OUT.TXT.new"));
-    int lists = 0;
-    for (const auto& f : std::filesystem::directory_iterator(dir.path()))
-        lists += UpperCase1252(f.path().filename().string()).rfind("OUT.TXT", 0) == 0;
-    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(ListFiles(), (std::vector<std::string>{"SHOP.DAT", "SHOP.SET", "out.txt"}));
     // A run that found nothing after preparing leaves the old file as it was.
     prompts.Answer(Text("OUT"));
     msgs.Answer(MsgAnswer::Yes);
@@ -178,7 +186,7 @@ TEST_F(ReportFailureTest, AsciiPromptCancelDeclineAndCaseOfTheExistingFile) {
     ASSERT_TRUE(sink->Prepare());
     sink->CloseEmpty();
     EXPECT_EQ(ReadFileBytes(dir / "out.txt"), before);
-    EXPECT_FALSE(FileExists(dir / "OUT.TXT.new"));
+    EXPECT_EQ(ListFiles(), (std::vector<std::string>{"SHOP.DAT", "SHOP.SET", "out.txt"}));
 }
 
 // Layouts from hand-made files place nothing outside the line buffers.
@@ -396,6 +404,47 @@ TEST_F(ReportSetupStore, ChosenFontAppliesAtOnceAndCancelChangesNothing) {
     EXPECT_EQ(gPrinterFontName, "Courier");
     EXPECT_EQ(gPrinterFontSize, 12);
     EXPECT_EQ(printer.OpenDocument()->fonts.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A run killed at each write, sync and rename of the new list leaves the old file or
+// the complete new one.
+TEST_F(ReportFailureTest, AsciiRunKilledAnywhereLeavesTheOldOrTheNewFile) {
+    WriteFileBytes(dir / "OUT.TXT", "old list\r\n");
+    prompts.Answer(Text("OUT"));
+    msgs.Answer(MsgAnswer::Yes);
+    DisarmFaults();
+    ASSERT_EQ(RunTo(kDestAscii), 6);
+    const long checks = FaultChecksPassed();
+    const std::string complete = ReadFileBytes(dir / "OUT.TXT");
+    ASSERT_GE(checks, 3);
+    bool sawOld = false, sawNew = false;
+    for (long k = 1; k <= checks; ++k) {
+        SCOPED_TRACE(k);
+        WriteFileBytes(dir / "OUT.TXT", "old list\r\n");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            prompts.Answer(Text("OUT"));
+            msgs.Answer(MsgAnswer::Yes);
+            ArmFault(k, FaultAction::Kill);
+            RunTo(kDestAscii);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 70);
+        const std::string now = ReadFileBytes(dir / "OUT.TXT");
+        EXPECT_TRUE(now == "old list\r\n" || now == complete);
+        sawOld = sawOld || now == "old list\r\n";
+        sawNew = sawNew || now == complete;
+    }
+    EXPECT_TRUE(sawOld);
+    DisarmFaults();
 }
 
 }  // namespace
