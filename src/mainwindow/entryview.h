@@ -38,6 +38,8 @@ public:
     virtual void ShowSavingBox(int32_t entry) = 0;
     virtual void CloseSavingBox() = 0;
     virtual void RepaintStatusBar() {}
+    // Enables or disables the whole main window (long runs disable it while they work).
+    virtual void SetWindowEnabled(bool) {}
 };
 
 // "Entry # " and the number, as the "Entry" panel shows it.

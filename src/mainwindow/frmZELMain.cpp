@@ -23,6 +23,8 @@
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
+#include "search/frmSearchReplace.h"
+#include "search/replace.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
 #include "storage/text1252.h"
@@ -654,7 +656,14 @@ void frmZELMain::mnuFEjectPage_Click() {}
 void frmZELMain::mnuVListRange_Click() {}
 void frmZELMain::mnuVListAlpha_Click() {}
 void frmZELMain::mnuVSearch_Click() {}
-void frmZELMain::mnuVReplace_Click() {}
+void frmZELMain::mnuVReplace_Click() {
+    if (!ShowSearchReplace(this)) return;
+    MainView view(*this);
+    if (gReplaceAll)
+        GlobalReplace(view);
+    else
+        FieldReplace(view);
+}
 void frmZELMain::mnuVGlobalSearch_Click() {}
 void frmZELMain::mnuVFindDeleted_Click() {}
 void frmZELMain::mnuVSpeed_Click(int) {}

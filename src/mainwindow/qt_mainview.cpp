@@ -80,6 +80,8 @@ void MainView::CloseSavingBox() { saving_.reset(); }
 
 void MainView::RepaintStatusBar() { w_.StatusBar1->repaint(); }
 
+void MainView::SetWindowEnabled(bool enabled) { w_.setEnabled(enabled); }
+
 void ApplyReadOnlyUse(frmZELMain& window) {
     for (const std::string& name : ReadOnlyDisabledControls()) {
         const QString n = QString::fromStdString(name);

@@ -26,6 +26,7 @@ public:
         savingEntry = entry;
     }
     void CloseSavingBox() override { savingShown = false; }
+    void SetWindowEnabled(bool enabled) override { windowEnabled = enabled; }
 
     std::array<Text, kFieldCount> fields;
     std::map<std::string, std::string> panels;
@@ -36,4 +37,5 @@ public:
     int focusCalls = 0;
     bool savingShown = false;
     int32_t savingEntry = 0;
+    bool windowEnabled = true;
 };
