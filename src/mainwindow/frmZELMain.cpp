@@ -23,7 +23,9 @@
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
+#include "search/frmQView.h"
 #include "search/frmSearchReplace.h"
+#include "search/quickview.h"
 #include "search/replace.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
@@ -108,6 +110,7 @@ frmZELMain::frmZELMain(QWidget* parent) : QMainWindow(parent) {
     places_[0].boxHeight = kFirstBoxHeightTwips;
     resize(TwipsToPixelsX(kDesignWidthTwips), TwipsToPixelsY(kDesignHeightTwips));
     installEventFilter(this);
+    RegisterQuickViewSink(ShowQuickView);
 }
 
 frmZELMain::~frmZELMain() = default;

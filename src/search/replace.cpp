@@ -38,8 +38,9 @@ public:
     int32_t Run(EntryView& view);
 
 private:
-    bool ReplaceFields(Entry& entry) const;
-    bool Rewrite(int32_t number, const Entry& before, Entry& after);
+    // Answers the set of fields changed, one bit per field.
+    uint32_t ReplaceFields(Entry& entry) const;
+    bool Rewrite(int32_t number, uint32_t changed);
     // Ends the batch; gathered false means an entry of it could not be gathered.
     bool FlushWrites(bool gathered = true);
     void CommitKeys();
@@ -51,22 +52,24 @@ private:
     std::vector<KeyMove> runKeys_;
     int32_t uncommitted_ = 0;  // changed entries whose key moves are not committed
     int32_t written_ = 0;
+    Entry before_;  // the entry as read, and as changed (kept to reuse their buffers)
+    Entry after_;
 };
 
-bool ReplaceRun::ReplaceFields(Entry& entry) const {
-    bool changed = false;
+uint32_t ReplaceRun::ReplaceFields(Entry& entry) const {
+    uint32_t changed = 0;
     for (int f = 0; f <= kMaxFieldNo; ++f) {
         if (!global_ && f != gReplaceField) continue;
         const int len = gHeader.FieldLength[static_cast<size_t>(f)];
         if (len > 0 && ReplaceInField(entry.Field[static_cast<size_t>(f)], len, gSearchText, gReplaceText, gCaseSensitive))
-            changed = true;
+            changed |= 1u << f;
     }
     return changed;
 }
 
 // Moves the keys of the key fields whose key changed (the others stay as they are, which
 // ends the same as taking every key out and putting it back) and gathers the entry.
-bool ReplaceRun::Rewrite(int32_t number, const Entry& before, Entry& after) {
+bool ReplaceRun::Rewrite(int32_t number, uint32_t changed) {
     const int64_t maxRun = std::max<int64_t>(1, kRunBytes / std::max<int16_t>(gHeader.RecordLength, 1));
     if (runNext_ > runFirst_ && (number != runNext_ || runNext_ - runFirst_ >= maxRun) && !FlushWrites()) return false;
     if (runNext_ == runFirst_) {
@@ -76,9 +79,9 @@ bool ReplaceRun::Rewrite(int32_t number, const Entry& before, Entry& after) {
     bool moved = false;
     for (int i = 1; i <= gIndexCount; ++i) {
         const IndexSlot& slot = slots_[static_cast<size_t>(i)];
-        if (slot.FieldNo < 0 || slot.FieldNo > kMaxFieldNo) continue;
-        Text oldKey = NdxKey(before.Field[static_cast<size_t>(slot.FieldNo)]);
-        Text newKey = NdxKey(after.Field[static_cast<size_t>(slot.FieldNo)]);
+        if (slot.FieldNo < 0 || slot.FieldNo > kMaxFieldNo || !(changed & (1u << slot.FieldNo))) continue;
+        Text oldKey = NdxKey(before_.Field[static_cast<size_t>(slot.FieldNo)]);
+        Text newKey = NdxKey(after_.Field[static_cast<size_t>(slot.FieldNo)]);
         if (oldKey == newKey) continue;
         DeleteIndexKey(slot.Handle, oldKey, number);
         AddIndexKey(slot.Handle, newKey, number, 0);
@@ -87,7 +90,7 @@ bool ReplaceRun::Rewrite(int32_t number, const Entry& before, Entry& after) {
     }
     if (moved) ++uncommitted_;
     runNext_ = number + 1;
-    if (WriteEntry(after, gHeader, number, gDataFile)) return true;
+    if (WriteEntry(after_, gHeader, number, gDataFile)) return true;
     FlushWrites(false);
     return false;
 }
@@ -126,12 +129,12 @@ int32_t ReplaceRun::Run(EntryView& view) {
     for (int32_t n = first; n <= last; ++n) {
         if (GaugeStepPumps() && !FlushWrites()) break;
         if (GaugeStep()) break;
-        Entry before;
-        if (!ReadEntry(before, gHeader, n, gDataFile)) break;
-        Entry after = before;
-        if (!ReplaceFields(after)) continue;
+        if (!ReadEntry(before_, gHeader, n, gDataFile)) break;
+        after_ = before_;
+        const uint32_t changed = ReplaceFields(after_);
+        if (!changed) continue;
         matched = true;
-        if (!Rewrite(n, before, after)) break;
+        if (!Rewrite(n, changed)) break;
         if (uncommitted_ >= kReplaceCommitEvery) {
             if (!FlushWrites()) break;
             CommitKeys();
