@@ -231,7 +231,7 @@ bool frmQView::HandleKey(QEvent* event) {
     }
     switch (k->key()) {
     case Qt::Key_Up:
-    case Qt::Key_Down: return !shift;
+    case Qt::Key_Down: return true;  // the grid must not move on its own either
     case Qt::Key_Tab:
         if (shift)
             MoveLeft();
