@@ -19,6 +19,9 @@
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
 #include "platform/qt_progress.h"
+#include "search/frmQView.h"
+#include "search/frmSearchReplace.h"
+#include "search/quickview.h"
 #include "storage/catalog.h"
 
 namespace {
@@ -110,6 +113,23 @@ int main(int argc, char** argv) {
         frmOpen open(&main);
         open.cbListType->addItem("dBase III (*.DBF)");
         Save(&open, "frmOpen");
+    }
+    {
+        gSearchText = "Love";
+        frmSearchReplace replace(&main);
+        replace.txtReplaceString->setText("Hate");
+        Save(&replace, "frmSearchReplace");
+    }
+    {
+        QuickViewRows rows;
+        rows.Load();
+        for (int32_t n = 1; n <= gHeader.EntryCount && n <= 40; ++n) {
+            Entry e;
+            ReadEntry(e, gHeader, n, gDataFile);
+            rows.AddQuickViewRow(n, e, n);
+        }
+        frmQView grid(rows, &main);
+        Save(&grid, "frmQView");
     }
     main.close();
     return gFailures == 0 ? 0 : 1;
