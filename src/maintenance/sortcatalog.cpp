@@ -17,6 +17,7 @@
 #include "maintenance/sortcatalog.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,7 +45,9 @@
 namespace {
 
 constexpr size_t kPieceBytes = 4u << 20;  // data file reads and writes
-constexpr size_t kMaxWorkers = 3;        // level threads at once (each holds one level's keys)
+// Level threads at once: each holds one level's keys (about 36 bytes per entry); with
+// many levels the positions kept for every level take their share of the memory.
+size_t WorkersFor(size_t levels) { return levels <= 4 ? 3 : 2; }
 
 using Clock = std::chrono::steady_clock;
 
@@ -174,11 +177,12 @@ struct Level {
     bool rankFailed = false;
 };
 
-// Runs job(i) for i in the given order on up to kMaxWorkers threads.
+// Runs job(i) for i in the given order on up to most threads.
 class Workers {
 public:
-    Workers(std::vector<size_t> order, std::function<void(size_t)> job) : order_(std::move(order)), job_(std::move(job)) {
-        const size_t n = std::min(order_.size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxWorkers));
+    Workers(std::vector<size_t> order, size_t most, std::function<void(size_t)> job)
+        : order_(std::move(order)), job_(std::move(job)) {
+        const size_t n = std::min(order_.size(), std::clamp<size_t>(std::thread::hardware_concurrency(), 1, most));
         for (size_t t = 0; t < n; ++t) threads_.emplace_back([this] {
             for (size_t i; (i = next_++) < order_.size();) job_(order_[i]);
         });
@@ -346,7 +350,7 @@ bool Sorter::PlaceLevelFiles(size_t from) {
 void Sorter::BuildAndPlace(size_t from) {
     if (from >= levels_.size()) return;
     HourglassOn();
-    Workers(LeastFirst(from), [this](size_t k) { BuildLevelFile(k); }).Join();
+    Workers(LeastFirst(from), WorkersFor(levels_.size()), [this](size_t k) { BuildLevelFile(k); }).Join();
     HourglassOff();
     PlaceLevelFiles(from);
 }
@@ -363,8 +367,7 @@ bool Sorter::WriteSortState() {
 // entry-number order, then the data file synced. False when it was cancelled or failed.
 bool Sorter::WriteLinks() {
     const size_t n = Count();
-    std::vector<int32_t> place(n);  // by entry - 1: index into chain_
-    for (size_t i = 0; i < n; ++i) place[static_cast<size_t>(chain_[i] - 1)] = static_cast<int32_t>(i);
+    const std::vector<int32_t>& place = levels_[0]->position;  // by entry - 1: 1-based place in chain_
     ShowGauge(shape_.count, "SORTING....", true);
     const size_t per = EntriesPerPiece(shape_);
     std::vector<char> buf;
@@ -384,7 +387,7 @@ bool Sorter::WriteLinks() {
                 break;
             }
             const int32_t e = first + static_cast<int32_t>(linked);
-            const size_t i = static_cast<size_t>(place[static_cast<size_t>(e - 1)]);
+            const size_t i = static_cast<size_t>(place[static_cast<size_t>(e - 1)] - 1);
             const int32_t next = i + 1 < n ? chain_[i + 1] : e;
             const int32_t prev = i > 0 ? chain_[i - 1] : e;
             char* links = buf.data() + linked * shape_.length + shape_.links;
@@ -419,7 +422,7 @@ SortOutcome Sorter::Run() {
     size_t cancelledAt = L;
     bool failed = false;
     {
-        Workers ranking(LeastFirst(0), [this](size_t k) { RankLevel(*levels_[k]); });
+        Workers ranking(LeastFirst(0), WorkersFor(levels_.size()), [this](size_t k) { RankLevel(*levels_[k]); });
         for (size_t k : LeastFirst(0)) {
             if (!WaitForRanks(k)) {
                 cancelledAt = k;
@@ -434,6 +437,7 @@ SortOutcome Sorter::Run() {
         stop_ = true;
         ranking.Join();
     }
+    malloc_trim(0);  // the ranking threads' keys, before the level files take their rows
     HourglassOff();
     if (failed) {
         MsgBox("The catalog " + gCatalogName + " cannot be read, so it was not sorted.");
@@ -447,7 +451,7 @@ SortOutcome Sorter::Run() {
     }
 
     // The level files are written while the links are.
-    Workers building(LeastFirst(0), [this](size_t k) { BuildLevelFile(k); });
+    Workers building(LeastFirst(0), WorkersFor(levels_.size()), [this](size_t k) { BuildLevelFile(k); });
     gSettings.Sorted = 0;
     bool linked = WriteSortState() && WriteLinks();
     if (linked) {
