@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 
+#include "storage/faultpoints.h"
 #include "storage/fileio.h"
 #include "storage/text1252.h"
 
@@ -705,7 +706,7 @@ int PlaceNDX(const std::string& path, bool keep) {
         return kNdxOk;
     }
     RemoveDbFiles(real, false);  // a journal of the file replaced must not touch the new one
-    if (std::rename(tmp.c_str(), real.c_str()) == 0) return kNdxOk;
+    if (FaultCheck(FaultOp::Rename) == 0 && std::rename(tmp.c_str(), real.c_str()) == 0) return kNdxOk;
     RemoveDbFiles(tmp, true);
     return kNdxFailed;
 }
