@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "maintenance/frmSortSetup.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmBldIndex.h"
 #include "mainwindow/frmOpen.h"
@@ -122,6 +123,15 @@ int main(int argc, char** argv) {
         gCriteriaMode = kCriteriaStart;
         frmCriteria criteria(&main);
         Save(&criteria, "frmCriteria");
+    }
+    {
+        frmSortSetup sortSetup(&main);
+        for (int i = 0; i < 3 && i < sortSetup.cboFieldName->count(); ++i) {
+            sortSetup.cboFieldName->setCurrentIndex(i);
+            sortSetup.cmdAdd_Click();
+        }
+        Save(&sortSetup, "frmSortSetup");
+        gSortLevelCount = 0;
     }
     main.close();
     return gFailures == 0 ? 0 : 1;
