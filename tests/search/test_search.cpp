@@ -404,6 +404,19 @@ TEST_F(SearchTest, EndsOfRunsToOtherDestinations) {
     }
 }
 
+TEST_F(SearchTest, FailedReadEndsTheRunAsNoMatch) {
+    Criteria({{0, "Lo"}});
+    CloseFile(gDataFile);  // every read of the data file now fails
+    for (int mode : {kSearchSequential, kSearchAlpha}) {
+        SCOPED_TRACE(mode);
+        auto rec = Run(mode);
+        EXPECT_TRUE(rec->numbers.empty());
+        EXPECT_EQ(rec->prepared, 0);
+        EXPECT_EQ(mSearchIndex, -1);
+        ExpectRunEnded();
+    }
+}
+
 TEST_F(SearchTest, PointsOfAnotherCatalogAreCleared) {
     SetList(gStartPoint, gStartPointCount, {{0, "Mi"}});
     SetList(gEndPoint, gEndPointCount, {{0, "Mi"}});
