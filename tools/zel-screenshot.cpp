@@ -19,6 +19,8 @@
 #include "mainwindow/frmStart.h"
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
+#include "search/frmCriteria.h"
+#include "search/frmSearch.h"
 #include "platform/qt_progress.h"
 #include "search/frmQView.h"
 #include "search/frmSearchReplace.h"
@@ -114,6 +116,16 @@ int main(int argc, char** argv) {
         frmOpen open(&main);
         open.cbListType->addItem("dBase III (*.DBF)");
         Save(&open, "frmOpen");
+    }
+    {
+        gSearchCriteriaCount = 1;
+        gSearchCriteria[0] = {0, "Love"};
+        gSearchMode = kSearchAlpha;
+        frmSearch search(&main);
+        Save(&search, "frmSearch");
+        gCriteriaMode = kCriteriaStart;
+        frmCriteria criteria(&main);
+        Save(&criteria, "frmCriteria");
     }
     {
         frmSortSetup sortSetup(&main);
