@@ -162,14 +162,41 @@ private slots:
         QCOMPARE(gEndPointCount, 1);
     }
 
-    void speedSearchLeavesOneLineAndOrderZeroWithoutWritingTheIni() {
+    // Starts the main window on a catalog of two songs with a key field, sequential order.
+    std::unique_ptr<frmZELMain> StartOnSongs() {
         std::vector<FieldSpec> fields = {{"Title", 20, kKeyField}, {"Artist", 20, kPlainField}};
         MakeTestCatalog(env->dir.path(), "SONGS", fields, {{"Mellow", "Ann"}, {"Love Me", "Bob"}});
-        QVERIFY(RebuildAllIndexes(env->dir.path(), "SONGS"));
+        if (!RebuildAllIndexes(env->dir.path(), "SONGS")) return nullptr;
         WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "SONGS"), "[Search]", "SearchMode=1"});
-        const std::string ini = ReadFileBytes(env->dir / "ZEL.INI");
-        auto w = StartMainWindow();
+        return StartMainWindow();
+    }
+
+    void viewSearchRunsTheSearchUnlessCancelled() {
+        auto w = StartOnSongs();
         QVERIFY(w);
+        ModalAnswers answers;
+        answers.Then([](QWidget* form) { ClickButton(form, "cmdCancel"); }, "frmSearch");
+        w->mnuVSearch->trigger();
+        QCOMPARE(w->PanelText("SearchMode"), std::string("Make Entries"));
+        answers.Then(
+            [](QWidget* form) {
+                Box(form, 1)->setText("bob");
+                ClickButton(form, "cmdOK");
+            },
+            "frmSearch");
+        QTest::mouseClick(w->cmdSequential, Qt::LeftButton);
+        QCOMPARE(answers.pending(), 0);
+        QCOMPARE(w->txtFieldData[0]->text(), QString("Love Me"));
+        QCOMPARE(w->PanelText("SearchMode"), std::string("Seq Search"));
+        QCOMPARE(w->PanelText("Entry"), std::string("Entry # 2"));
+        QVERIFY(w->menuBar()->isEnabled());
+        QVERIFY(w->centralWidget()->isEnabled());
+    }
+
+    void speedSearchLeavesOneLineAndOrderZeroWithoutWritingTheIni() {
+        auto w = StartOnSongs();
+        QVERIFY(w);
+        const std::string ini = ReadFileBytes(env->dir / "ZEL.INI");
         QVERIFY(w->mnuVSpeed1->isVisible());
         ScriptedPrompts prompts;
         prompts.Answer(Text("lo"));
