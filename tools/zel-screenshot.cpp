@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "maintenance/frmSortSetup.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmBldIndex.h"
 #include "mainwindow/frmOpen.h"
@@ -19,9 +20,14 @@
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
 #include "mainwindow/qt_mainview.h"
+#include "search/frmCriteria.h"
+#include "search/frmSearch.h"
 #include "platform/qt_progress.h"
 #include "reports/frmRTitle.h"
 #include "reports/frmReportDest.h"
+#include "search/frmQView.h"
+#include "search/frmSearchReplace.h"
+#include "search/quickview.h"
 #include "storage/catalog.h"
 
 namespace {
@@ -124,6 +130,42 @@ int main(int argc, char** argv) {
         frmRTitle title(&main);
         title.txtRptTitle->setText("Songs by artist");
         Save(&title, "frmRTitle");
+    }
+    {
+        gSearchCriteriaCount = 1;
+        gSearchCriteria[0] = {0, "Love"};
+        gSearchMode = kSearchAlpha;
+        frmSearch search(&main);
+        Save(&search, "frmSearch");
+        gCriteriaMode = kCriteriaStart;
+        frmCriteria criteria(&main);
+        Save(&criteria, "frmCriteria");
+    }
+    {
+        frmSortSetup sortSetup(&main);
+        for (int i = 0; i < 3 && i < sortSetup.cboFieldName->count(); ++i) {
+            sortSetup.cboFieldName->setCurrentIndex(i);
+            sortSetup.cmdAdd_Click();
+        }
+        Save(&sortSetup, "frmSortSetup");
+        gSortLevelCount = 0;
+    }
+    {
+        gSearchText = "Love";
+        frmSearchReplace replace(&main);
+        replace.txtReplaceString->setText("Hate");
+        Save(&replace, "frmSearchReplace");
+    }
+    {
+        QuickViewRows rows;
+        rows.Load();
+        for (int32_t n = 1; n <= gHeader.EntryCount && n <= 40; ++n) {
+            Entry e;
+            ReadEntry(e, gHeader, n, gDataFile);
+            rows.AddQuickViewRow(n, e, n);
+        }
+        frmQView grid(rows, &main);
+        Save(&grid, "frmQView");
     }
     main.close();
     return gFailures == 0 ? 0 : 1;
