@@ -8,6 +8,7 @@
 #include "replacekit.h"
 #include "search/replace.h"
 #include "storage/fileio.h"
+#include "storage/faultpoints.h"
 #include "storage/ndx.h"
 
 namespace {
@@ -99,7 +100,9 @@ TEST_F(ReplaceTest, AKeyFieldReplacedIsFiledUnderItsNewText) {
 
 TEST_F(ReplaceTest, GlobalReplaceTreatsEveryFieldAndRewritesTheEntryOnce) {
     Open({{"Title", 10, kKeyField}, {"Artist", 10}, {"Notes", 20}}, {{"red sky", "red", "a red day"}, {"blue"}});
+    DisarmFaults();
     EXPECT_EQ(RunGlobal("RED", "green"), 1);  // one entry rewritten
+    EXPECT_EQ(FaultChecksPassed(), 1);       // in one write
     const Entry e = Stored(1);
     EXPECT_EQ(RTrim(e.Field[0]), "green sky");
     EXPECT_EQ(RTrim(e.Field[1]), "green");
@@ -224,5 +227,46 @@ TEST_F(ReplaceTest, AKilledRunLeavesEachRecordOldOrNew) {
             CloseIndexFile(h);
             ASSERT_TRUE(filed) << n;
         }
+    }
+}
+
+// The k-th write of a run fails (a full disk): the entries written before it are new, the
+// others old, every key in step with its entry, the failure told once, the run stopped.
+TEST_F(ReplaceTest, AFailedWriteStopsTheRunWithTheKeysInStep) {
+    struct Case {
+        bool everyOther;  // every other entry changes, so each write holds one entry
+        long failAt;
+    } cases[] = {{true, 1}, {true, 2}, {true, 40}, {false, 1}, {false, 3}};
+    const int count = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.everyOther) + " " + std::to_string(c.failAt));
+        std::vector<std::vector<std::string>> entries;
+        for (int i = 1; i <= count; ++i)
+            entries.push_back({(c.everyOther && i % 2 == 0 ? "Rain " : "Love ") + std::to_string(i)});
+        Close();
+        Open(kTitleNotes, entries);
+        const std::string header = ReadFileBytes(dir / "CDS.DAT").substr(0, static_cast<size_t>(gHeader.RecordLength));
+        msgs.Clear();
+        ArmFault(c.failAt, FaultAction::Fail, ENOSPC);
+        const int32_t written = RunField(0, "love", "Hate");
+        DisarmFaults();
+        EXPECT_EQ(msgs.Texts().size(), 1u);
+        EXPECT_NE(msgs.Texts().front(), "No Matches Found");
+        EXPECT_EQ(ReadFileBytes(dir / "CDS.DAT").substr(0, header.size()), header);
+        if (c.everyOther) EXPECT_EQ(written, c.failAt - 1);
+        EXPECT_EQ(written > 0, c.failAt > 1);
+        int32_t seenNew = 0;
+        bool oldSeen = false;
+        for (int32_t n = 1; n <= count; ++n) {
+            const Text stored = StoredText(n, 0);
+            const bool isNew = stored.rfind("Hate", 0) == 0;
+            const bool changes = stored.rfind("Rain", 0) != 0;
+            if (changes && !isNew) oldSeen = true;
+            ASSERT_FALSE(isNew && oldSeen) << n;  // the new entries come first
+            if (isNew) ++seenNew;
+            ASSERT_EQ(Lookup(0, stored), n) << n;
+        }
+        EXPECT_EQ(seenNew, written);
+        EXPECT_EQ(Indexed(0).size(), static_cast<size_t>(count));
     }
 }
