@@ -265,28 +265,15 @@ TEST_F(DbfRecordTest, BytesToInt) {
 }
 
 TEST_F(DbfRecordTest, ErrorTexts) {
-    struct Case {
-        int16_t code;
-        const char* text;
-    } cases[] = {
-        {115, "Error 115\r\nInvalid file type; file is not a DBF"},
-        {53, "Error 53\r\nFile not found"},
-        {70, "Error 70\r\nRecord or file locking error"},
-        {132, "Error 132\r\nQuoataion mark missing from literal"},
-        {61, "Error 61\r\nDisk full"},
-        {5, "Error 5\r\nInvalid procedure call or argument"},
-        {0, "Error 0\r\nNo errors detected"},
-    };
-    for (const Case& c : cases) {
-        Text t;
-        DbfErrorText(c.code, t);
-        EXPECT_EQ(t, c.text);
-    }
-    // Every code of the engine's own table, each with its text exactly.
+    // "Error", the code, CR LF and the message: every code of the engine's own table, and
+    // a few of the system's run-time codes.
     const struct {
         int16_t code;
         const char* message;
-    } engine[] = {
+    } cases[] = {
+        {53, "File not found"},
+        {61, "Disk full"},
+        {5, "Invalid procedure call or argument"},
         {0, "No errors detected"},
         {70, "Record or file locking error"},
         {100, "Internal error; no more file Handles"},
@@ -336,10 +323,10 @@ TEST_F(DbfRecordTest, ErrorTexts) {
         {200, "Invalid cipher engine number"},
         {201, "Invalid cipher engine type"},
     };
-    for (const auto& e : engine) {
+    for (const auto& c : cases) {
         Text t;
-        DbfErrorText(e.code, t);
-        EXPECT_EQ(t, "Error " + std::to_string(e.code) + "\r\n" + e.message);
+        DbfErrorText(c.code, t);
+        EXPECT_EQ(t, "Error " + std::to_string(c.code) + "\r\n" + c.message);
     }
     Text t;
     DbfErrorText(999, t);
