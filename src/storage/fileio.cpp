@@ -419,3 +419,11 @@ bool ReplaceFile(const std::string& newPath, const std::string& targetPath) {
     }
     return true;
 }
+
+bool RemoveFile(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) {
+        ReportIoFailure("remove", path, errno);
+        return false;
+    }
+    return true;
+}
