@@ -19,7 +19,11 @@
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
 #include "platform/qt_progress.h"
+#include "reports/columnwidths.h"
+#include "reports/frmRptMaintenance.h"
+#include "reports/frmRptSetup.h"
 #include "storage/catalog.h"
+#include "storage/reportfile.h"
 
 namespace {
 
@@ -110,6 +114,18 @@ int main(int argc, char** argv) {
         frmOpen open(&main);
         open.cbListType->addItem("dBase III (*.DBF)");
         Save(&open, "frmOpen");
+    }
+    {
+        frmRptMaintenance maintenance(&main);
+        Save(&maintenance, "frmRptMaintenance");
+    }
+    {
+        // The designer on the current report, the second field chosen.
+        if (!ReadReportFormat(gReportName, gWorkLayout, gWorkLayoutHeader)) InitLayout();
+        ClampColumnWidths(gWorkLayout);
+        frmRptSetup setup("   (" + gReportName + ")", &main);
+        setup.cboFieldName->setCurrentIndex(1);
+        Save(&setup, "frmRptSetup");
     }
     main.close();
     return gFailures == 0 ? 0 : 1;

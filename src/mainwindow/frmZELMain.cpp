@@ -23,6 +23,7 @@
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
+#include "reports/frmRptMaintenance.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
 #include "storage/text1252.h"
@@ -660,7 +661,7 @@ void frmZELMain::mnuVFindDeleted_Click() {}
 void frmZELMain::mnuVSpeed_Click(int) {}
 void frmZELMain::mnuVTotals_Click() {}
 void frmZELMain::mnuOSetup_Click() {}
-void frmZELMain::mnuRSelectLayout_Click() {}
+void frmZELMain::mnuRSelectLayout_Click() { ShowReportMaintenance(this); }
 void frmZELMain::mnuUReIndex_Click() {}
 void frmZELMain::mnuUSort_Click() {}
 void frmZELMain::mnuUCopyEntries_Click() {}

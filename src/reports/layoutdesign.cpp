@@ -39,7 +39,7 @@ TwipRect LayoutModel::LabelRect(int item) const {
 bool LayoutModel::DesignAreaHit(int x, int y) const {
     (void)x;
     y = std::max(y, 0);
-    return y > kTopStripTwips && y < EndLineY();
+    return y > kTopStripTwips && y < EndLineY() && y < kDesignerPanelTopTwips;
 }
 
 int LayoutModel::LabelAt(int x, int y) const {

@@ -41,8 +41,8 @@ public:
     TwipRect LabelRect(int item) const;
     // The Y of the end-of-entry line.
     int EndLineY() const { return Lines() * lineHeight_; }
-    // A point lies in the design area below the 50-twip strip at the top and above the
-    // end-of-entry line; negative coordinates count as 0.
+    // A point lies in the design area below the 50-twip strip at the top and above both
+    // the end-of-entry line and the panel; negative coordinates count as 0.
     bool DesignAreaHit(int x, int y) const;
     // The placed item whose label holds the point, -1 for none.
     int LabelAt(int x, int y) const;
