@@ -429,8 +429,9 @@ bool ReplaceFile(const std::string& newPath, const std::string& targetPath) {
 }
 
 bool RemoveFile(const std::string& path) {
-    if (::unlink(path.c_str()) != 0) {
-        ReportIoFailure("remove", path, errno);
+    int err = FaultCheck(FaultOp::Remove);
+    if (err != 0 || ::unlink(path.c_str()) != 0) {
+        ReportIoFailure("remove", path, err != 0 ? err : errno);
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include "storage/catalog.h"
 #include "storage/fileio.h"
 #include "storage/mbf.h"
+#include "storage/replacefiles.h"
 
 namespace {
 
@@ -44,16 +45,19 @@ std::string LayoutPath(const Text& name) { return CatalogFilePath(gProgramDir, n
 // sequential output), syncs it and renames it over target. On any failure the new file
 // is removed and target is as it was.
 bool WriteBesideAndReplace(const std::string& target, const std::function<bool(int)>& fill) {
-    const std::string temp = target + ".~new";
+    const std::string temp = CreateTempBeside(target);
+    if (temp.empty()) return false;
     int f = OpenDataFile(temp, kModeOutput, 0);
-    if (f <= 0) return false;
+    if (f <= 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
     bool ok = fill(f) && FileSync(f);
     ok = CloseFile(f) && ok;
     if (ok && ReplaceFile(temp, target)) return true;
     ::unlink(temp.c_str());
     return false;
 }
-
 
 }  // namespace
 

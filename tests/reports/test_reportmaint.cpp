@@ -88,7 +88,7 @@ TEST_F(ReportMaintTest, ListShowsLayoutFilesInNameOrderWithTheCurrentReportSelec
     WriteFileBytes(dir / "alpha.fmt", Layout("REPB.FMT"));
     WriteFileBytes(dir / "Zed.Fmt", Layout("REPB.FMT"));
     WriteFileBytes(dir / "NOTES.TXT", "x");
-    WriteFileBytes(dir / "REPA.FMT.~new", "left by a crash");
+    WriteFileBytes(dir / "REPA.FMT.~x1y2z3", "left by a crash");
     WriteFileBytes(dir / ".hidden.fmt", "x");
     std::filesystem::create_directory(dir / "FOLDER.FMT");
     auto m = Maintenance();
