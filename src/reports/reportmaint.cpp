@@ -135,12 +135,20 @@ void ReportMaintenance::Edit() {
     }
 }
 
+Text ReportMaintenance::NameToChange() const {
+    const Text name = SelectedName();
+    if (name.empty() || !ChangesAllowed()) return Text();
+    if (!ReportFormatExists(name)) {
+        TellReportInvalid();
+        return Text();
+    }
+    return name;
+}
+
 void ReportMaintenance::Copy() {
-    const Text from = SelectedName();
-    if (from.empty() || !ChangesAllowed()) return;
-    if (!ReportFormatExists(from)) return TellReportInvalid();
+    const Text from = NameToChange();
     Text to;
-    if (!AskNewName("Copy Report Format", "Enter New Report Name", "Copy", to)) return;
+    if (from.empty() || !AskNewName("Copy Report Format", "Enter New Report Name", "Copy", to)) return;
     HourglassOn();
     const bool copied = CopyReportFormat(from, to);
     HourglassOff();
@@ -148,11 +156,9 @@ void ReportMaintenance::Copy() {
 }
 
 void ReportMaintenance::Rename() {
-    const Text from = SelectedName();
-    if (from.empty() || !ChangesAllowed()) return;
-    if (!ReportFormatExists(from)) return TellReportInvalid();
+    const Text from = NameToChange();
     Text to;
-    if (!AskNewName("Rename Report", "Enter New Report Name", "Rename", to)) return;
+    if (from.empty() || !AskNewName("Rename Report", "Enter New Report Name", "Rename", to)) return;
     if (!RenameReportFormat(from, to)) return;
     if (IsCurrentReport(from)) gReportName = to;
     names_.erase(names_.begin() + selected_);
@@ -161,9 +167,8 @@ void ReportMaintenance::Rename() {
 }
 
 void ReportMaintenance::Delete() {
-    const Text name = SelectedName();
-    if (name.empty() || !ChangesAllowed()) return;
-    if (!ReportFormatExists(name)) return TellReportInvalid();
+    const Text name = NameToChange();
+    if (name.empty()) return;
     if (MsgBox("Really want to delete " + name + "?", MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes) return;
     if (!DeleteReportFormat(name)) return;
     names_.erase(names_.begin() + selected_);

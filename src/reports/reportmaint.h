@@ -48,6 +48,10 @@ public:
 private:
     // The selected name, or "" when none.
     Text SelectedName() const;
+    // The selected name for a command that changes its file: "" when none is selected, in
+    // read-only use, or after telling the user that the report is invalid (a name that
+    // breaks the name rule, or a file that has gone).
+    Text NameToChange() const;
     // Asks for a new name (upper-cased); false when cancelled or when a layout of that
     // name exists already (told with "Report format already exists. <what> Aborted.").
     bool AskNewName(const char* caption, const char* instruction, const char* what, Text& name);

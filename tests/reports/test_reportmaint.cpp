@@ -418,11 +418,14 @@ TEST_F(ReportMaintTest, NamesBreakingTheNameRuleAreNotCopiedRenamedOrDeleted) {
         ASSERT_EQ(m.Names()[0], "MY-REP");
         m.SetSelected(0);
         prompts.Answer("OTHER");
+        msgs.Clear();
         msgs.Answer(MsgAnswer::Yes);
         (m.*command)();
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Report is invalid."});
         EXPECT_EQ(Files(), files);
         EXPECT_EQ(m.Names()[0], "MY-REP");
     }
+    EXPECT_TRUE(prompts.asked.empty());
 }
 
 // Runs body with writes limited to limit bytes per file.

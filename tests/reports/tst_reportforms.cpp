@@ -110,13 +110,14 @@ private slots:
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
 
         QString title;
-        ModalAnswers answers;
-        answers.Then(
-            [&](QWidget* w) {
+        auto closeDesignerWith = [&title](const char* button) {
+            return [&title, button](QWidget* w) {
                 title = w->windowTitle();
-                ClickButton(w, "cmdOK");
-            },
-            "frmRptSetup");
+                ClickButton(w, button);
+            };
+        };
+        ModalAnswers answers;
+        answers.Then(closeDesignerWith("cmdOK"), "frmRptSetup");
         prompts.Answer("repc");
         form.cmdNew->click();
         QCOMPARE(title, QString("Edit Report Format  (REPC)"));
@@ -125,12 +126,7 @@ private slots:
         QVERIFY(form.cmdDesign->isEnabled());
         QVERIFY(ReportFormatExists("REPC"));
 
-        answers.Then(
-            [&](QWidget* w) {
-                title = w->windowTitle();
-                ClickButton(w, "cmdCancel");
-            },
-            "frmRptSetup");
+        answers.Then(closeDesignerWith("cmdCancel"), "frmRptSetup");
         form.cmdDesign->click();
         QCOMPARE(title, QString("Edit Report Format   (REPC)"));
 
