@@ -18,19 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Prints every message box to stderr, so that a failing index shows up in a run.
-class StderrMessages final : public MessageSeam {
-public:
-    StderrMessages() { InstallMessages(this); }
-    ~StderrMessages() override { InstallMessages(nullptr); }
-    MsgAnswer Show(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon) override {
-        std::fprintf(stderr, "zel-bench: message: %s: %s\n", title.c_str(), text.c_str());
-        return DefaultAnswer(buttons);
-    }
-    void Beep() override {}
-    void PumpEvents() override {}
-};
-
 double Micros(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::micro>(b - a).count();
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "maintenance/frmSortSetup.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmBldIndex.h"
 #include "mainwindow/frmOpen.h"
@@ -114,6 +115,15 @@ int main(int argc, char** argv) {
         frmOpen open(&main);
         open.cbListType->addItem("dBase III (*.DBF)");
         Save(&open, "frmOpen");
+    }
+    {
+        frmSortSetup sortSetup(&main);
+        for (int i = 0; i < 3 && i < sortSetup.cboFieldName->count(); ++i) {
+            sortSetup.cboFieldName->setCurrentIndex(i);
+            sortSetup.cmdAdd_Click();
+        }
+        Save(&sortSetup, "frmSortSetup");
+        gSortLevelCount = 0;
     }
     {
         frmRptMaintenance maintenance(&main);

@@ -12,6 +12,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "maintenance/frmSortSetup.h"
+#include "maintenance/sortcatalog.h"
 #include "mainwindow/appwindow.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmStart.h"
@@ -661,9 +663,23 @@ void frmZELMain::mnuVFindDeleted_Click() {}
 void frmZELMain::mnuVSpeed_Click(int) {}
 void frmZELMain::mnuVTotals_Click() {}
 void frmZELMain::mnuOSetup_Click() {}
+<<<<<<< HEAD
 void frmZELMain::mnuRSelectLayout_Click() { ShowReportMaintenance(this); }
 void frmZELMain::mnuUReIndex_Click() {}
 void frmZELMain::mnuUSort_Click() {}
+=======
+void frmZELMain::mnuRSelectLayout_Click() {}
+void frmZELMain::mnuUReIndex_Click() {
+    MainView view(*this);
+    ReIndexCommand(view, [this](bool on) { setEnabled(on); });
+}
+
+void frmZELMain::mnuUSort_Click() {
+    MainView view(*this);
+    SortCommand(view, [this] { return ShowSortSetup(this); }, [this](bool on) { setEnabled(on); });
+}
+
+>>>>>>> main
 void frmZELMain::mnuUCopyEntries_Click() {}
 void frmZELMain::mnuUEliminateDeleted_Click() {}
 void frmZELMain::cmdPrevious_Click() { mnuVPrevious_Click(); }
