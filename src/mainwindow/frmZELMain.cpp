@@ -663,12 +663,7 @@ void frmZELMain::mnuVFindDeleted_Click() {}
 void frmZELMain::mnuVSpeed_Click(int) {}
 void frmZELMain::mnuVTotals_Click() {}
 void frmZELMain::mnuOSetup_Click() {}
-<<<<<<< HEAD
 void frmZELMain::mnuRSelectLayout_Click() { ShowReportMaintenance(this); }
-void frmZELMain::mnuUReIndex_Click() {}
-void frmZELMain::mnuUSort_Click() {}
-=======
-void frmZELMain::mnuRSelectLayout_Click() {}
 void frmZELMain::mnuUReIndex_Click() {
     MainView view(*this);
     ReIndexCommand(view, [this](bool on) { setEnabled(on); });
@@ -679,7 +674,6 @@ void frmZELMain::mnuUSort_Click() {
     SortCommand(view, [this] { return ShowSortSetup(this); }, [this](bool on) { setEnabled(on); });
 }
 
->>>>>>> main
 void frmZELMain::mnuUCopyEntries_Click() {}
 void frmZELMain::mnuUEliminateDeleted_Click() {}
 void frmZELMain::cmdPrevious_Click() { mnuVPrevious_Click(); }
