@@ -19,10 +19,15 @@
 #include "mainwindow/frmStart.h"
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
+#include "search/frmCriteria.h"
+#include "search/frmSearch.h"
 #include "platform/qt_progress.h"
 #include "reports/columnwidths.h"
 #include "reports/frmRptMaintenance.h"
 #include "reports/frmRptSetup.h"
+#include "search/frmQView.h"
+#include "search/frmSearchReplace.h"
+#include "search/quickview.h"
 #include "storage/catalog.h"
 #include "storage/reportfile.h"
 
@@ -117,6 +122,16 @@ int main(int argc, char** argv) {
         Save(&open, "frmOpen");
     }
     {
+        gSearchCriteriaCount = 1;
+        gSearchCriteria[0] = {0, "Love"};
+        gSearchMode = kSearchAlpha;
+        frmSearch search(&main);
+        Save(&search, "frmSearch");
+        gCriteriaMode = kCriteriaStart;
+        frmCriteria criteria(&main);
+        Save(&criteria, "frmCriteria");
+    }
+    {
         frmSortSetup sortSetup(&main);
         for (int i = 0; i < 3 && i < sortSetup.cboFieldName->count(); ++i) {
             sortSetup.cboFieldName->setCurrentIndex(i);
@@ -124,6 +139,23 @@ int main(int argc, char** argv) {
         }
         Save(&sortSetup, "frmSortSetup");
         gSortLevelCount = 0;
+    }
+    {
+        gSearchText = "Love";
+        frmSearchReplace replace(&main);
+        replace.txtReplaceString->setText("Hate");
+        Save(&replace, "frmSearchReplace");
+    }
+    {
+        QuickViewRows rows;
+        rows.Load();
+        for (int32_t n = 1; n <= gHeader.EntryCount && n <= 40; ++n) {
+            Entry e;
+            ReadEntry(e, gHeader, n, gDataFile);
+            rows.AddQuickViewRow(n, e, n);
+        }
+        frmQView grid(rows, &main);
+        Save(&grid, "frmQView");
     }
     {
         frmRptMaintenance maintenance(&main);

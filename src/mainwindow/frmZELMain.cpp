@@ -26,6 +26,12 @@
 #include "platform/messages.h"
 #include "platform/qt_text.h"
 #include "reports/frmRptMaintenance.h"
+#include "search/frmQView.h"
+#include "search/frmSearch.h"
+#include "search/frmSearchReplace.h"
+#include "search/quickview.h"
+#include "search/replace.h"
+#include "search/runsearch.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
 #include "storage/text1252.h"
@@ -109,6 +115,7 @@ frmZELMain::frmZELMain(QWidget* parent) : QMainWindow(parent) {
     places_[0].boxHeight = kFirstBoxHeightTwips;
     resize(TwipsToPixelsX(kDesignWidthTwips), TwipsToPixelsY(kDesignHeightTwips));
     installEventFilter(this);
+    RegisterQuickViewSink(ShowQuickView);
 }
 
 frmZELMain::~frmZELMain() = default;
@@ -656,11 +663,30 @@ void frmZELMain::mnuVPrintEntry_Click() {}
 void frmZELMain::mnuFEjectPage_Click() {}
 void frmZELMain::mnuVListRange_Click() {}
 void frmZELMain::mnuVListAlpha_Click() {}
-void frmZELMain::mnuVSearch_Click() {}
-void frmZELMain::mnuVReplace_Click() {}
+void frmZELMain::mnuVSearch_Click() {
+    MainView view(*this);
+    SearchCommand(view, [this] {
+        frmSearch form(this);
+        form.exec();
+    });
+}
+void frmZELMain::mnuVReplace_Click() {
+    if (!ShowSearchReplace(this)) return;
+    MainView view(*this);
+    if (gReplaceAll)
+        GlobalReplace(view);
+    else
+        FieldReplace(view);
+}
 void frmZELMain::mnuVGlobalSearch_Click() {}
 void frmZELMain::mnuVFindDeleted_Click() {}
-void frmZELMain::mnuVSpeed_Click(int) {}
+void frmZELMain::mnuVSpeed_Click(int index) {
+    if (index < 0 || index > 2) return;
+    const int field = mSpeedField[static_cast<size_t>(index)];
+    if (field < 0 || field > kMaxFieldNo || !lblFieldName[static_cast<size_t>(field)]) return;
+    MainView view(*this);
+    SpeedSearch(view, field, FromQt(lblFieldName[static_cast<size_t>(field)]->text()));
+}
 void frmZELMain::mnuVTotals_Click() {}
 void frmZELMain::mnuOSetup_Click() {}
 void frmZELMain::mnuRSelectLayout_Click() { ShowReportMaintenance(this); }
@@ -681,6 +707,12 @@ void frmZELMain::cmdNext_Click() { mnuVNext_Click(); }
 void frmZELMain::cmdCopyLast_Click() { mnuECopyLast_Click(); }
 void frmZELMain::cmdDelete_Click() { mnuEDeleteEntry_Click(); }
 void frmZELMain::cmdSave_Click() { mnuESaveEntry_Click(); }
-void frmZELMain::cmdAlpha_Click() {}
+void frmZELMain::cmdAlpha_Click() {
+    gSearchMode = kSearchAlpha;
+    mnuVSearch_Click();
+}
 void frmZELMain::cmdClear_Click() { mnuEEraseScreen_Click(); }
-void frmZELMain::cmdSequential_Click() {}
+void frmZELMain::cmdSequential_Click() {
+    gSearchMode = kSearchSequential;
+    mnuVSearch_Click();
+}

@@ -1,10 +1,15 @@
 // Sort: the chain and the level files against a plain model, the stored bytes of a small
 // sort, Cancel at each stage, an empty catalog; and ReIndex.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <map>
 
 #include "maintenance/sortcatalog.h"
 #include "mainwindow/textscreen.h"
 #include "sortkit.h"
+#include "storage/faultpoints.h"
 #include "storage/mbf.h"
 
 namespace {
@@ -188,6 +193,86 @@ TEST_F(SortTest, AnEmptyCatalogGetsEmptyLevelFilesAndStaysUnsorted) {
     EXPECT_EQ(screen.Panel("Sorted"), "UNSORTED");
     EXPECT_EQ(IndexWalk(1), std::vector<int32_t>{});
     EXPECT_EQ(IndexWalk(7), std::vector<int32_t>{});
+}
+
+// A sort stopped at any write, sync or rename (the process killed, or the operation
+// failing as on a full disk) leaves Sorted = 1 only over a complete chain, old or new,
+// and every level file walking in its old or its new order.
+TEST_F(SortTest, AStoppedSortLeavesTheOldStateOrTheNew) {
+    std::mt19937 rng(31);
+    OpenTestCatalog(RandomEntries(rng, 180));
+    const std::vector<int> oldLevels = {1, 0}, newLevels = {0, 9, 1};
+    ASSERT_EQ(SortCatalog(oldLevels), SortOutcome::Sorted);
+    const std::vector<int32_t> oldChain = ExpectedOrder(oldLevels), newChain = ExpectedOrder(newLevels);
+    const std::map<int, std::vector<std::vector<int32_t>>> walks = {
+        {1, {ExpectedOrder(oldLevels, 0), ExpectedOrder(newLevels, 2)}},
+        {0, {ExpectedOrder(oldLevels, 1), ExpectedOrder(newLevels, 0)}},
+        {9, {{-1}, ExpectedOrder(newLevels, 1)}},  // no file before
+    };
+    ASSERT_NE(oldChain, newChain);
+    InitIndexes();
+    CloseAllFiles();
+    std::map<std::string, std::string> saved;
+    for (const auto& f : std::filesystem::directory_iterator(dir.path())) saved[f.path().string()] = ReadFileBytes(f.path().string());
+    auto restore = [&] {
+        InitIndexes();
+        CloseAllFiles();
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directories(dir.path());
+        for (const auto& [path, bytes] : saved) WriteFileBytes(path, bytes);
+        gDataFile = OpenCatalog(dir.path(), "SONGS");
+        ReadCatalogSettings("SONGS", gSettings);
+    };
+
+    restore();
+    DisarmFaults();
+    ASSERT_EQ(SortCatalog(newLevels), SortOutcome::Sorted);
+    const long checks = FaultChecksPassed();
+    ASSERT_GT(checks, 3);
+
+    int sawOld = 0, sawNew = 0;
+    for (FaultAction action : {FaultAction::Kill, FaultAction::Fail}) {
+        for (long k = 1; k <= checks; ++k) {
+            SCOPED_TRACE((action == FaultAction::Kill ? "kill at " : "fail at ") + std::to_string(k));
+            restore();
+            if (action == FaultAction::Kill) {
+                const pid_t pid = fork();
+                ASSERT_GE(pid, 0);
+                if (pid == 0) {
+                    ArmFault(k, FaultAction::Kill);
+                    SortCatalog(newLevels);
+                    _exit(0);
+                }
+                int status = 0;
+                ASSERT_EQ(waitpid(pid, &status, 0), pid);
+                ASSERT_TRUE(WIFEXITED(status));
+                EXPECT_EQ(WEXITSTATUS(status), 70);
+            } else {
+                ArmFault(k, FaultAction::Fail, ENOSPC);
+                SortCatalog(newLevels);
+                DisarmFaults();
+                EXPECT_FALSE(msgs.shown.empty());  // every failure is told
+                msgs.Clear();
+            }
+            InitIndexes();
+            CloseAllFiles();
+            gDataFile = OpenCatalog(dir.path(), "SONGS");
+            ASSERT_GT(gDataFile, 0);
+            const CatalogSettings s = SettingsOnDisk();
+            if (s.Sorted == 1) {
+                const std::vector<int32_t> chain = Chain(s);
+                EXPECT_TRUE(chain == oldChain || chain == newChain);
+                sawOld += chain == oldChain;
+                sawNew += chain == newChain;
+            }
+            for (const auto& [field, either] : walks) {
+                const std::vector<int32_t> walked = IndexWalk(field);
+                EXPECT_TRUE(walked == either[0] || walked == either[1]) << "field " << field;
+            }
+        }
+    }
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
 }
 
 // ReIndex --------------------------------------------------------------------------
