@@ -27,6 +27,7 @@
 #include "platform/qt_text.h"
 #include "reports/frmReportDest.h"
 #include "reports/reportsinks.h"
+#include "reports/frmRptMaintenance.h"
 #include "search/frmQView.h"
 #include "search/frmSearch.h"
 #include "search/frmSearchReplace.h"
@@ -692,7 +693,7 @@ void frmZELMain::mnuVSpeed_Click(int index) {
     MainView view(*this);
     SpeedSearch(view, field, FromQt(lblFieldName[static_cast<size_t>(field)]->text()));
 }
-void frmZELMain::mnuRSelectLayout_Click() {}
+void frmZELMain::mnuRSelectLayout_Click() { ShowReportMaintenance(this); }
 void frmZELMain::mnuUReIndex_Click() {
     MainView view(*this);
     ReIndexCommand(view, [this](bool on) { setEnabled(on); });
