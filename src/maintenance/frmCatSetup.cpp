@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 #include "mainwindow/qt_formkit.h"
 #include "mainwindow/qt_pictures.h"
@@ -87,10 +88,6 @@ frmCatSetup::frmCatSetup(QWidget* parent) : QDialog(parent) {
                 [this, k](const QString& t) { editor_.name[k] = FromQt(t); });
         connect(txtFieldLength[k], &QLineEdit::textChanged, this, [this, i](const QString&) { txtFieldLength_Change(i); });
     }
-    for (int i = 0; i < kFieldCount; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        txtFieldLength[k]->setText(QString::fromStdString(editor_.length[k]));
-    }
     connect(group, &QButtonGroup::idClicked, this, &frmCatSetup::optField_Click);
 
     const int headTop = TwipsToPixelsY(kFirstRowTop) - h - 2;
@@ -133,11 +130,17 @@ frmCatSetup::frmCatSetup(QWidget* parent) : QDialog(parent) {
     panSample = new QFrame(this);
     panSample->setObjectName("panSample");
     panSample->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panSample->setGeometry(TwipsToPixelsX(kNameLeft), bottom, 0, h + 4);
+    lblSamp->adjustSize();
+    panSample->setGeometry(std::max(TwipsToPixelsX(kNameLeft), lblSamp->geometry().right() + 8), bottom, 0, h + 4);
     lblSample = new QLabel("Sample Text", panSample);
     lblSample->setObjectName("lblSample");
     lblSample->move(3, 2);
     setFixedSize(right + buttonWidth + TwipsToPixelsX(360), bottom + h + 16);
+    // The lengths go in last: each runs the length change, as typing would.
+    for (int i = 0; i < kFieldCount; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        txtFieldLength[k]->setText(QString::fromStdString(editor_.length[k]));
+    }
     ShowCurrentRow();
     CenterForm(this);
 }
