@@ -111,6 +111,7 @@ protected:
     }
     // What every run leaves, whatever its end.
     void ExpectRunEnded() {
+        EXPECT_GT(screen.disabledCount, 0);  // disabled while it scanned
         EXPECT_TRUE(screen.windowEnabled);
         EXPECT_FALSE(gGaugeShown);
         EXPECT_FALSE(hourglass.busy);
@@ -400,6 +401,19 @@ TEST_F(SearchTest, EndsOfRunsToOtherDestinations) {
         EXPECT_EQ(gEndPointCount, c.pointsKept ? 1 : 0);
         EXPECT_EQ(gNavMode, kNavMakeEntries);
         EXPECT_EQ(screen.FieldText(0), "");
+        ExpectRunEnded();
+    }
+}
+
+TEST_F(SearchTest, FailedReadEndsTheRunAsNoMatch) {
+    Criteria({{0, "Lo"}});
+    CloseFile(gDataFile);  // every read of the data file now fails
+    for (int mode : {kSearchSequential, kSearchAlpha}) {
+        SCOPED_TRACE(mode);
+        auto rec = Run(mode);
+        EXPECT_TRUE(rec->numbers.empty());
+        EXPECT_EQ(rec->prepared, 0);
+        EXPECT_EQ(mSearchIndex, -1);
         ExpectRunEnded();
     }
 }
