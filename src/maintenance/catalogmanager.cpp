@@ -11,7 +11,7 @@
 #include <cstdio>  // renameat2
 #include <filesystem>
 
-#include "mainwindow/hooks.h"
+#include "dbase/dbfimport.h"
 #include "mainwindow/mainstate.h"
 #include "mainwindow/prompts.h"
 #include "platform/hourglass.h"

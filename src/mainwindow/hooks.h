@@ -3,8 +3,6 @@
 // module replaces its stand-in (remove it from hooks.cpp when you add the real one).
 #pragma once
 
-#include <string>
-
 #include "storage/globals.h"
 
 // The security-code check of the start-up, after the shared settings are loaded. Answers
@@ -21,8 +19,5 @@ bool ExecuteKeyMacro(int keyCode);
 bool FindSoundName(const Text& field20, Text& name);
 bool FindPictureName(const Text& field20, Text& name);
 
-// Makes catalog NAME in dir from the dBase III file at dbfPath (the catalog manager's
-// Import DBase); failures are told to the user.
-void ImportDbf3(const std::string& dbfPath, const Text& name, const std::string& dir);
 // Ends the printer's current document (called at shutdown).
 void EndPrintDocument();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "dbase/dbftest.h"
 #include "manager_fixture.h"
 #include "storage/fieldindex.h"
 #include "storage/macrofile.h"
@@ -84,6 +85,14 @@ TEST_F(ManagerTest, ListShowsCatalogsWithCountsAndSkipsOtherDataFiles) {
     EXPECT_EQ(manager.CurrentLabel(), "MUSIC");
     EXPECT_FALSE(fs::exists(dir / "ORPHAN.SET"));  // reading the list creates nothing
     EXPECT_FALSE(fs::exists(dir / "MUSIC.DAT"));
+
+    // A line is added only for a catalog whose two files exist (as after a cancelled New).
+    WriteFileBytes(dir / "HALF.SET", std::string(1076, '\0'));
+    EXPECT_EQ(manager.AddCatalog("HALF"), -1);
+    EXPECT_EQ(manager.AddCatalog("GHOST"), -1);
+    EXPECT_FALSE(fs::exists(dir / "HALF.DAT"));
+    EXPECT_FALSE(fs::exists(dir / "GHOST.SET"));
+    EXPECT_EQ(manager.Lines().size(), 2u);
 }
 
 TEST_F(ManagerTest, ButtonStatesFollowTheListAndReadOnlyUse) {
@@ -523,21 +532,31 @@ TEST(Durevar, RefusesABadNameAndAMissingCatalog) {
 // Import and opening the manager
 // ---------------------------------------------------------------------------
 
-TEST_F(ManagerTest, ImportRefusesATakenNameAndListsNothingWhenNoCatalogWasMade) {
+TEST_F(ManagerTest, ImportRefusesATakenNameAndListsTheNewCatalog) {
     MakeBooks(dir.path());
+    WriteFileBytes(dir / "PEOPLE.DBF", DbfBytes({{"NAME", 'C', 12}}, {" Ann         ", " Bob         "}));
     manager.Load();
-    forms.chosen = dir / "PEOPLE.DBF";
-    prompts.Answer(Text("books"));
-    manager.ImportDBase();
-    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Catalog already exists. Import Aborted."});
-
-    msgs.Clear();
-    prompts.Answer(Text("people"));
-    manager.ImportDBase();  // the import writes nothing here
-    EXPECT_TRUE(msgs.Texts().empty());
-    EXPECT_EQ(manager.Lines().size(), 1u);
-    EXPECT_FALSE(fs::exists(dir / "PEOPLE.DAT"));
-    EXPECT_FALSE(fs::exists(dir / "PEOPLE.SET"));
+    struct Case {
+        const char* chosen;
+        Text typed;
+        const char* firstMessage;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"PEOPLE.DBF", "books", "Catalog already exists. Import Aborted.", {"BOOKS   \t3"}},
+        {"PEOPLE.DBF", "people", "DBASE contains 2 Records", {"BOOKS   \t3", "PEOPLE  \t2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        msgs.Clear();
+        forms.chosen = dir / c.chosen;
+        prompts.Answer(c.typed);
+        manager.ImportDBase();
+        ASSERT_FALSE(msgs.Texts().empty());
+        EXPECT_EQ(msgs.Texts().front(), c.firstMessage);
+        EXPECT_EQ(LineTexts(), c.lines);
+        EXPECT_EQ(manager.Highlighted(), "BOOKS");
+    }
 }
 
 TEST_F(ManagerTest, OpeningTheManagerTakesItsResultOverIntoTheMainWindow) {
