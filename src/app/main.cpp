@@ -1,12 +1,11 @@
 // The program's entry: one running copy per program directory, then the main window,
 // whose start-up runs before it is first shown.
-#include <QApplication>
-
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
 #include "mainwindow/qt_appwindow.h"
 #include "mainwindow/attachments.h"
 #include "mainwindow/qt_prompts.h"
+#include "platform/qt_application.h"
 #include "platform/qt_helpviewer.h"
 #include "platform/qt_hourglass.h"
 #include "platform/qt_messages.h"
@@ -19,7 +18,7 @@
 #include "storage/text1252.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    ZelApplication app(argc, argv);
     QApplication::setApplicationName("zel");
 
     QtMessages messages;

@@ -1,8 +1,8 @@
 // Numeric expression compiler: rewrites the expression text until a single number remains.
 #include "dbase/exprcompile.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "storage/support.h"
 
@@ -215,9 +215,12 @@ int16_t Compile(Text s, int depth, int64_t& work, double& out) {
 
 Text NumberText(double value) {
     if (value == 0) return "0";
+    // As "%.15G" prints it in the C locale, whatever locale the program runs under.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15G", value);
-    Text t = buf;
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    Text t(buf, r.ptr);
+    for (char& c : t)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (t.compare(0, 2, "0.") == 0) t.erase(0, 1);
     else if (t.compare(0, 3, "-0.") == 0) t.erase(1, 1);
     return t;

@@ -4,6 +4,7 @@
 #include "dbase/expreval.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -177,11 +178,11 @@ int16_t FixedWidth(const Text& a1, const Text& a2, const Text& a3, Text& out) {
     if (d == 0) {
         t = NumberText(v);
     } else {
-        int n = std::snprintf(nullptr, 0, "%.*f", static_cast<int>(d), v);
-        if (n < 0) return kFail;
-        t.resize(static_cast<size_t>(n) + 1);
-        std::snprintf(t.data(), t.size(), "%.*f", static_cast<int>(d), v);
-        t.resize(static_cast<size_t>(n));
+        // As "%.*f" prints it in the C locale: a point, never the locale's separator.
+        t.resize(static_cast<size_t>(d) + 330);  // sign, 309 digits of DBL_MAX, point, decimals
+        const auto r = std::to_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed, d);
+        if (r.ec != std::errc()) return kFail;
+        t.resize(static_cast<size_t>(r.ptr - t.data()));
         if (t.compare(0, 2, "0.") == 0) t.erase(0, 1);
         else if (t.compare(0, 3, "-0.") == 0) t.erase(1, 1);
     }

@@ -1,11 +1,13 @@
 #include "storage/catalog.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "platform/messages.h"
 #include "storage/fileio.h"
 #include "storage/mbf.h"
+#include "storage/replacefiles.h"
 #include "storage/settings.h"
 #include "storage/text1252.h"
 
@@ -89,9 +91,10 @@ bool HeaderIsSound(const CatalogHeader& h, float rawCount, int64_t dataLength) {
     return h.EntryCount == 0 || (static_cast<int64_t>(h.EntryCount) + 1) * h.RecordLength <= dataLength;
 }
 
+// The file's length; -1 when it cannot be opened (the open has told the user why).
 int64_t FileSizeOf(const std::string& path) {
     int f = OpenDataFile(path, kModeInput, 0);
-    if (f <= 0) return 0;
+    if (f <= 0) return -1;
     int64_t n = FileLength(f);
     CloseFile(f);
     return n;
@@ -190,6 +193,7 @@ bool WriteHeader(int fileNo, const CatalogHeader& header) {
 }
 
 void LoadCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header) {
+    FinishInterruptedReplace(dir, name);
     LoadDefinition(dir, name, defs, header);
 }
 
@@ -238,12 +242,18 @@ void NewCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& d
 }
 
 void ReadCatalogSettings(const Text& name, CatalogSettings& s) {
+    if (!IsValidCatalogName(name)) return;
     int f = OpenDataFile(CatalogFilePath(gCatalogDir, name, ".SET"), kModeBinary, 0);
     if (f <= 0) return;
-    char b[kSettingsBytes];
-    bool ok = FileRead(f, kSettingsPos, b, sizeof b);
+    char stored[kSettingsBytes];
+    bool ok = FileRead(f, kSettingsPos, stored, sizeof stored);
+    const int64_t have = std::clamp<int64_t>(FileLength(f) - kSettingsPos, 0, kSettingsBytes);
     CloseFile(f);
     if (!ok) return;
+    // Settings past the end of a short file read as those of a new catalog.
+    char b[kSettingsBytes] = {};
+    PutSettingsBlock(b, NewCatalogSettings());
+    std::memcpy(b, stored, static_cast<size_t>(have));
     s.ReportName.assign(b, 14);
     s.ReportSelected = GetInt16(b + 14);
     s.ColumnHeadings = GetInt16(b + 16);
@@ -266,6 +276,7 @@ void ReadCatalogSettings(const Text& name, CatalogSettings& s) {
 }
 
 bool WriteCatalogSettings(const Text& name, CatalogSettings& s) {
+    if (!IsValidCatalogName(name)) return false;
     return WriteCatalogSettingsAt(CatalogFilePath(gCatalogDir, name, ".SET"), s);
 }
 
@@ -292,21 +303,26 @@ bool IsIndexedType(int type) { return type == kKeyField || type == kKeySumField;
 
 int OpenCatalog(const std::string& dir, const Text& name) {
     if (!IsValidCatalogName(name)) return 0;
+    FinishInterruptedReplace(dir, name);
     const std::string dat = CatalogFilePath(dir, name, ".DAT");
     const std::string set = CatalogFilePath(dir, name, ".SET");
     if (!FileExists(dat) || !FileExists(set)) return 0;
-    const int64_t datLength = FileSizeOf(dat);
-    if (datLength <= 0 || FileSizeOf(set) <= 0) return 0;
-
-    float raw = LoadDefinition(dir, name, gFieldDefs, gHeader);
-    if (raw < 0) return 0;
-
     auto refuse = [&](int fileNo) {
         EmptyLayout(gFieldDefs, gHeader);
         if (fileNo > 0) CloseFile(fileNo);
         if (gShowWrongCatalog) gShowWrongCatalog();
         return 0;
     };
+    const int64_t datLength = FileSizeOf(dat);
+    const int64_t setLength = FileSizeOf(set);
+    if (datLength < 0 || setLength < 0) return 0;
+    // A data file without a whole header, or a definition file without the 21 field
+    // definitions, is no catalog this program can read: refused like an older format, so
+    // that nothing is ever saved against a layout read from missing bytes.
+    if (datLength < kHeaderBytes || setLength < kSettingsPos) return refuse(0);
+
+    float raw = LoadDefinition(dir, name, gFieldDefs, gHeader);
+    if (raw < 0) return 0;
     if (!HeaderIsSound(gHeader, raw, datLength)) return refuse(0);
 
     int f = OpenDataFile(dat, kModeBinary, 0);

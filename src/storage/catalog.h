@@ -38,6 +38,8 @@ bool WriteFieldDefinitions(const std::string& setPath, const FieldDefs& defs);
 CatalogSettings NewCatalogSettings();
 void NewCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header);
 
+// Settings that lie past the end of a short definition file read as a new catalog's.
+// Neither touches a file when name is no catalog name ("" while no catalog is open).
 void ReadCatalogSettings(const Text& name, CatalogSettings& settings);
 bool WriteCatalogSettings(const Text& name, CatalogSettings& settings);
 // The same, into the definition file at setPath (a catalog's file or a new copy of it).
@@ -47,7 +49,10 @@ bool IsSumType(int type);
 bool IsIndexedType(int type);
 
 // Opens a catalog's data file after checking its files; answers the file number, 0 when
-// the catalog was not opened. A damaged or older catalog shows the "not compatible" form.
+// the catalog was not opened. A missing file, or a negative entry count, answers 0
+// silently; a damaged or older catalog, a data file shorter than its 54 header bytes and
+// a definition file shorter than its 21 field definitions (336 bytes) show the
+// "not compatible" form.
 int OpenCatalog(const std::string& dir, const Text& name);
 void OpenCurrentCatalog();
 // Writes gHeader to the file and closes it.

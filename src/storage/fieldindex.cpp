@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "storage/faultpoints.h"
 #include "storage/fileio.h"
 #include "storage/ndx.h"
 #include "storage/text1252.h"
@@ -152,6 +153,7 @@ void DeleteIndexFile(int fieldNo, const Text& catalogName) {
     if (name.empty()) return;
     const std::string path = ResolvePath(JoinPath(gCatalogDir, name));
     NdxRelease(path);
+    if (FaultCheck(FaultOp::Remove) != 0) return;
     std::remove(path.c_str());
     std::remove((path + "-journal").c_str());
 }

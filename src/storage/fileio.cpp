@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "storage/faultpoints.h"
 #include "storage/text1252.h"
 
 namespace {
@@ -72,6 +73,11 @@ bool IsRegularFile(const std::string& path) {
 }
 
 bool WriteAll(OpenFile& f, int64_t pos, const char* in, size_t n) {
+    if (int err = FaultCheck(FaultOp::Write)) {
+        f.cache.clear();
+        ReportIoFailure("write", f.path, err);
+        return false;
+    }
     size_t done = 0;
     while (done < n) {
         ssize_t put = f.mode == kModeAppend || f.mode == kModeOutput
@@ -363,8 +369,9 @@ bool FileSync(int fileNo) {
     OpenFile* f = Lookup(fileNo);
     if (!f) return false;
     if (!FlushPending(*f)) return false;
-    if (::fsync(f->fd) != 0) {
-        ReportIoFailure("write", f->path, errno);
+    int err = FaultCheck(FaultOp::Sync);
+    if (err != 0 || ::fsync(f->fd) != 0) {
+        ReportIoFailure("write", f->path, err != 0 ? err : errno);
         return false;
     }
     return true;
@@ -413,8 +420,9 @@ int OpenFileCount() {
 }
 
 bool ReplaceFile(const std::string& newPath, const std::string& targetPath) {
-    if (::rename(newPath.c_str(), targetPath.c_str()) != 0) {
-        ReportIoFailure("replace", targetPath, errno);
+    int err = FaultCheck(FaultOp::Rename);
+    if (err != 0 || ::rename(newPath.c_str(), targetPath.c_str()) != 0) {
+        ReportIoFailure("replace", targetPath, err != 0 ? err : errno);
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include "storage/text1252.h"
 
 void ReadMacros() {
+    if (!IsValidCatalogName(gCatalogName)) return;  // no catalog open: no macro file
     int f = OpenDataFile(CatalogFilePath(gCatalogDir, gCatalogName, ".MCR"), kModeBinary, 0);
     if (f <= 0) return;
     char b[kMacroSlots * kMacroSlotBytes];
@@ -25,7 +26,7 @@ void ReadMacros() {
 }
 
 bool WriteMacros() {
-    if (IsReadOnlyUse()) return false;
+    if (IsReadOnlyUse() || !IsValidCatalogName(gCatalogName)) return false;
     int f = OpenDataFile(CatalogFilePath(gCatalogDir, gCatalogName, ".MCR"), kModeBinary, 0);
     if (f <= 0) return false;
     char b[kMacroSlots * kMacroSlotBytes];

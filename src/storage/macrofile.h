@@ -10,6 +10,7 @@ inline constexpr int kMacroSlots = 30;
 inline constexpr int kMacroSlotBytes = 70;
 inline constexpr int kMacroTextBytes = 68;
 
+// Both do nothing (WriteMacros answers false) while no catalog is open.
 void ReadMacros();
 bool WriteMacros();
 void InitAltKeyTable();

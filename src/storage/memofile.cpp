@@ -5,7 +5,7 @@
 #include "storage/text1252.h"
 
 Text ReadMemo() {
-    if (gEntry.MemoRecord < 1) return "";
+    if (gEntry.MemoRecord < 1 || !IsValidCatalogName(gCatalogName)) return "";
     int f = OpenDataFile(CatalogFilePath(gCatalogDir, gCatalogName, ".MEM"), kModeRandom, kMemoBytes);
     if (f <= 0) return "";
     Text t(kMemoBytes, '\0');

@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 
+#include "storage/faultpoints.h"
 #include "storage/fileio.h"
 #include "storage/text1252.h"
 
@@ -400,8 +401,8 @@ const std::array<unsigned char, 256>& FoldTable() {
     return table;
 }
 
-// Key order of bulk rows: folds byte by byte (a shorter key first), then entry number.
-// Answers <0, 0 or >0; 0 also needs equal entries.
+// Key order of bulk rows: folds byte by byte (a shorter key first), then order value, then
+// entry number. Answers <0, 0 or >0; 0 also needs equal orders and entries.
 int CompareKeyRows(const NdxKeyRow& a, const NdxKeyRow& b, const std::array<unsigned char, 256>& fold) {
     const size_t n = std::min(a.length, b.length);
     for (size_t i = 0; i < n; ++i) {
@@ -409,6 +410,7 @@ int CompareKeyRows(const NdxKeyRow& a, const NdxKeyRow& b, const std::array<unsi
         if (x != y) return x < y ? -1 : 1;
     }
     if (a.length != b.length) return a.length < b.length ? -1 : 1;
+    if (a.order != b.order) return a.order < b.order ? -1 : 1;
     return a.entry < b.entry ? -1 : (a.entry > b.entry ? 1 : 0);
 }
 
@@ -638,7 +640,13 @@ NdxKeyRow MakeNdxKeyRow(const char* text, size_t n, int32_t entry) {
 
 int BuildNDXInto(const std::string& tmp, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel) {
     const auto& fold = FoldTable();
-    std::sort(rows.begin(), rows.end(), [&](const NdxKeyRow& a, const NdxKeyRow& b) { return CompareKeyRows(a, b, fold) < 0; });
+    bool anyOrder = false;
+    for (NdxKeyRow& r : rows) {
+        if (r.order < 0) r.order = 0;
+        anyOrder = anyOrder || r.order != 0;
+    }
+    const auto less = [&](const NdxKeyRow& a, const NdxKeyRow& b) { return CompareKeyRows(a, b, fold) < 0; };
+    if (!std::is_sorted(rows.begin(), rows.end(), less)) std::sort(rows.begin(), rows.end(), less);
     // The same key of the same entry twice would break the primary key: keep one.
     rows.erase(std::unique(rows.begin(), rows.end(),
                            [&](const NdxKeyRow& a, const NdxKeyRow& b) { return CompareKeyRows(a, b, fold) == 0; }),
@@ -653,7 +661,7 @@ int BuildNDXInto(const std::string& tmp, std::vector<NdxKeyRow>& rows, const std
     constexpr size_t kBatch = 64;
     auto prepareInsert = [&](size_t n) {
         std::string ins = "INSERT INTO keys(fold, ord, entry, key) VALUES ";
-        for (size_t i = 0; i < n; ++i) ins += i ? ",(?,0,?,?)" : "(?,0,?,?)";
+        for (size_t i = 0; i < n; ++i) ins += i ? ",(?,?,?,?)" : "(?,?,?,?)";
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr) != SQLITE_OK) result = kNdxFailed;
         return st;
@@ -666,10 +674,11 @@ int BuildNDXInto(const std::string& tmp, std::vector<NdxKeyRow>& rows, const std
         for (size_t i = 0; st && i < n; ++i) {
             const NdxKeyRow& r = rows[at + i];
             for (size_t k = 0; k < r.length; ++k) folds[i][k] = static_cast<char>(fold[static_cast<unsigned char>(r.key[k])]);
-            const int p = static_cast<int>(3 * i);
+            const int p = static_cast<int>(4 * i);
             sqlite3_bind_blob(st, p + 1, folds[i], r.length, SQLITE_STATIC);
-            sqlite3_bind_int64(st, p + 2, r.entry);
-            sqlite3_bind_blob(st, p + 3, r.key, r.length, SQLITE_STATIC);
+            sqlite3_bind_int64(st, p + 2, r.order);
+            sqlite3_bind_int64(st, p + 3, r.entry);
+            sqlite3_bind_blob(st, p + 4, r.key, r.length, SQLITE_STATIC);
         }
         if (st && Run(st) != SQLITE_DONE) result = kNdxFailed;
         if (st != batch) sqlite3_finalize(st);
@@ -678,6 +687,8 @@ int BuildNDXInto(const std::string& tmp, std::vector<NdxKeyRow>& rows, const std
     }
     sqlite3_finalize(batch);
     if (result == kNdxOk && cancel && cancel->load()) result = kNdxCancelled;
+    // Keys of other orders than 0 are found by entry (see the top of this file).
+    if (result == kNdxOk && anyOrder && !Exec(db, kByEntrySql)) result = kNdxFailed;
     if (result == kNdxOk && !Exec(db, "COMMIT")) result = kNdxFailed;
     if (sqlite3_close(db) != SQLITE_OK && result == kNdxOk) result = kNdxFailed;
     if (result != kNdxOk) RemoveDbFiles(tmp, true);
@@ -698,7 +709,7 @@ int PlaceNDX(const std::string& path, bool keep) {
         return kNdxOk;
     }
     RemoveDbFiles(real, false);  // a journal of the file replaced must not touch the new one
-    if (std::rename(tmp.c_str(), real.c_str()) == 0) return kNdxOk;
+    if (FaultCheck(FaultOp::Rename) == 0 && std::rename(tmp.c_str(), real.c_str()) == 0) return kNdxOk;
     RemoveDbFiles(tmp, true);
     return kNdxFailed;
 }

@@ -54,17 +54,18 @@ bool NdxFileInUse(const std::string& path);
 // lets go of it, before the file is deleted or replaced.
 void NdxRelease(const std::string& path);
 
-// One key of a bulk build: the key as NdxKey makes it and the entry number (its fold is
-// made when it is needed, which keeps a million of them small).
+// One key of a bulk build: the key as NdxKey makes it, the entry number and the order
+// value (its fold is made when it is needed, which keeps a million of them small).
 struct NdxKeyRow {
     int32_t entry;
     uint8_t length;
     char key[kNdxKeyLength];
+    int32_t order = 0;  // 0 or more
 };
 // Makes the row for a field text of n bytes.
 NdxKeyRow MakeNdxKeyRow(const char* text, size_t n, int32_t entry);
-// Writes a new index file beside path (path + ".new") holding the rows, order 0 each (they
-// are sorted here). Safe to run in several threads at once for different files. Polls
+// Writes a new index file beside path (path + ".new") holding the rows with their order
+// values (they are sorted here unless they come in key order). Safe to run in several threads at once for different files. Polls
 // cancel now and then; a cancelled or failed build leaves nothing behind.
 int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel = nullptr);
 // The same, written into the file at tmp (missing or empty; removed when the build fails

@@ -6,6 +6,9 @@
 #include "dbase/expreval.h"
 #include "dbftest.h"
 
+// Every dBase and expression case of this program runs under a decimal comma.
+const ::testing::Environment* const kDecimalComma = ::testing::AddGlobalTestEnvironment(new DecimalCommaNumbers);
+
 namespace {
 
 // A call: operation code, 254, the arguments separated by 253, 255.

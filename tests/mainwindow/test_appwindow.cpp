@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+#include "dbase/exprcompile.h"
 #include "mainwindow/appwindow.h"
+#include "platform/qt_application.h"
+#include "support/testkit.h"
 
 TEST(TitleRule, MarksOnlyLongerTitlesWithTheProductPrefixInAnyCase) {
     struct Case {
@@ -30,4 +37,23 @@ TEST(FindAppWindow, AnswersTheFirstMatchInWindowOrder) {
     EXPECT_EQ(FindAppWindow({}, kProductName), 0u);
     EXPECT_EQ(FindAppWindow({"Terminal", "ZELNORA", "Files"}, kProductName), 0u);
     EXPECT_EQ(FindAppWindow({"Terminal", "zelnora - 1", "ZELNORA - 2"}, kProductName), 2u);
+}
+
+TEST(ApplicationObject, LeavesNumberTextsOnThePointUnderADecimalCommaLocale) {
+    setenv("LC_ALL", DecimalCommaNumbers::kLocale, 1);
+    int argc = 1;
+    char name[] = "zel";
+    char* argv[] = {name, nullptr};
+    {
+        ZelApplication app(argc, argv);
+        // The user's locale is in effect for everything else (it is missing otherwise).
+        EXPECT_STREQ(std::setlocale(LC_TIME, nullptr), DecimalCommaNumbers::kLocale);
+        EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+        char printed[16];
+        std::snprintf(printed, sizeof printed, "%.2f", 1234.5);
+        EXPECT_STREQ(printed, "1234.50");
+        EXPECT_EQ(NumberText(0.5), ".5");
+    }
+    unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "C");
 }

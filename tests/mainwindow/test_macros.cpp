@@ -1,11 +1,17 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "editing_fixture.h"
+#include "mainwindow/attachments.h"
 #include "mainwindow/macros.h"
+#include "mainwindow/startup.h"
 #include "platform/scripted_keys.h"
 #include "storage/macrofile.h"
 #include "storage/fileio.h"
 #include "storage/macrotext.h"
+#include "storage/memofile.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -133,4 +139,30 @@ TEST_F(MacroTest, EmptyOrUnknownTextsAreRefusedAndChangeNothing) {
     EXPECT_EQ(msgs.Texts()[0], "No Macro Text Specified.");
     EXPECT_EQ(gMacro[3], "old");
     EXPECT_FALSE(FileExists(dir / "CDS.MCR"));
+}
+
+// With no catalog open no routine reads or writes a catalog file: none may build a name
+// such as ".MCR" in the program or catalog directory.
+TEST_F(ZelTest, CatalogFileRoutinesTouchNothingWithNoCatalogOpen) {
+    ASSERT_EQ(gCatalogName, "");
+    gEntry.MemoRecord = 1;
+    TextScreen screen;
+    struct Case {
+        const char* what;
+        std::function<bool()> run;  // answers whether it reported success
+    } cases[] = {
+        {"macro editor's Save", [] { return SaveMacro(0, "Hello"); }},
+        {"WriteMacros", [] { return WriteMacros(); }},
+        {"ReadMacros", [] { ReadMacros(); return false; }},
+        {"WriteCatalogSettings", [] { return WriteCatalogSettings(gCatalogName, gSettings); }},
+        {"ReadCatalogSettings", [] { ReadCatalogSettings(gCatalogName, gSettings); return false; }},
+        {"ReadMemo", [] { return !ReadMemo().empty(); }},
+        {"WriteMemo", [&] { return WriteMemo(screen, "note"); }},
+        {"ShutdownProgram", [] { ShutdownProgram(); return false; }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.run()) << c.what;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.what;
+    }
+    EXPECT_EQ(gMacro[0], "");
 }

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "storage/catalog.h"
 #include "storage/fileio.h"
 #include "storage/mbf.h"
+#include "storage/settings.h"
 #include "testkit.h"
 
 namespace {
@@ -194,22 +196,36 @@ TEST_F(CatalogTest, OpensGoodCatalogs) {
     EXPECT_TRUE(msgs.shown.empty());
 }
 
-TEST_F(CatalogTest, RefusesDamagedOrOlderCatalogsAndLeavesThemUnchanged) {
+TEST_F(CatalogTest, RefusesDamagedOrOlderCatalogsAtTheLimitsAndLeavesThemUnchanged) {
     int wrongShown = 0;
     gShowWrongCatalog = [&] { ++wrongShown; };
+    // Field 3 of the given length, the record length that goes with it, and no entries,
+    // so that only the length limit can refuse it.
+    auto field3 = [](int16_t length) {
+        return [length](std::string& d) {
+            PutInt16(d.data() + 4 + 2 * 3, length);
+            PutInt16(d.data() + 46, static_cast<int16_t>(10 + 20 + length + 17));
+            PutMbf(d.data(), 0);
+        };
+    };
     struct Case {
         const char* what;
         std::function<void(std::string& dat)> damage;
+        bool opens;
         bool showsWarning;
     } cases[] = {
-        {"older format: entry 1 has status 0", [](std::string& d) { d[54 + 3] = 0; }, true},
-        {"field length above 254", [](std::string& d) { PutInt16(d.data() + 4 + 2 * 3, 300); }, true},
-        {"negative field length", [](std::string& d) { PutInt16(d.data() + 4, -5); }, true},
-        {"record length off the rule", [](std::string& d) { PutInt16(d.data() + 46, 60); }, true},
-        {"count beyond the file", [](std::string& d) { PutMbf(d.data(), 3); }, true},
-        {"fractional count", [](std::string& d) { PutMbf(d.data(), 1.5f); }, true},
-        {"huge count", [](std::string& d) { PutMbf(d.data(), 1e20f); }, true},
-        {"negative count", [](std::string& d) { PutMbf(d.data(), -1); }, false},
+        {"one entry that just fits the file", [](std::string&) {}, true, false},
+        {"field length 254 with its record length", field3(254), true, false},
+        {"older format: entry 1 has status 0", [](std::string& d) { d[54 + 3] = 0; }, false, true},
+        {"field length 255 with its record length", field3(255), false, true},
+        {"field length above 254", [](std::string& d) { PutInt16(d.data() + 4 + 2 * 3, 300); }, false, true},
+        {"negative field length", [](std::string& d) { PutInt16(d.data() + 4, -5); }, false, true},
+        {"record length off the rule", [](std::string& d) { PutInt16(d.data() + 46, 60); }, false, true},
+        {"count one past the file", [](std::string& d) { PutMbf(d.data(), 2); }, false, true},
+        {"count beyond the file", [](std::string& d) { PutMbf(d.data(), 3); }, false, true},
+        {"fractional count", [](std::string& d) { PutMbf(d.data(), 1.5f); }, false, true},
+        {"huge count", [](std::string& d) { PutMbf(d.data(), 1e20f); }, false, true},
+        {"negative count", [](std::string& d) { PutMbf(d.data(), -1); }, false, false},
     };
     MakeCatalog("GOOD", {10, 20});
     gDataFile = OpenCatalog(dir.path(), "GOOD");
@@ -228,7 +244,9 @@ TEST_F(CatalogTest, RefusesDamagedOrOlderCatalogsAndLeavesThemUnchanged) {
         WriteFileBytes(Dat("GOOD"), dat);
         const std::string before = FileDigest(Dat("GOOD"));
         wrongShown = 0;
-        EXPECT_EQ(OpenCatalog(dir.path(), "GOOD"), 0);
+        const int f = OpenCatalog(dir.path(), "GOOD");
+        EXPECT_EQ(f > 0, c.opens);
+        if (f > 0) CloseFile(f);
         EXPECT_EQ(wrongShown, c.showsWarning ? 1 : 0);
         EXPECT_EQ(FileDigest(Dat("GOOD")), before);
         EXPECT_EQ(ReadFileBytes(Set("GOOD")), goodSet);
@@ -241,13 +259,75 @@ TEST_F(CatalogTest, RefusesDamagedOrOlderCatalogsAndLeavesThemUnchanged) {
     gShowWrongCatalog = nullptr;
 }
 
-TEST_F(CatalogTest, MissingOrEmptyFilesOpenNothingSilently) {
+TEST_F(CatalogTest, MissingFilesOpenNothingSilently) {
     MakeCatalog("CD", {10});
-    WriteFileBytes(Set("CD"), "");
-    EXPECT_EQ(OpenCatalog(dir.path(), "CD"), 0);
+    MakeCatalog("NOSET", {10});
+    std::filesystem::remove(Set("NOSET"));
+    int wrongShown = 0;
+    gShowWrongCatalog = [&] { ++wrongShown; };
+    EXPECT_EQ(OpenCatalog(dir.path(), "NOSET"), 0);
     EXPECT_EQ(OpenCatalog(dir.path(), "NONE"), 0);
     EXPECT_EQ(OpenCatalog(dir.path(), "../CD"), 0);  // not a catalog name
+    EXPECT_EQ(wrongShown, 0);
     EXPECT_TRUE(msgs.shown.empty());
+    gShowWrongCatalog = nullptr;
+}
+
+// The start-up's open of the current catalog with its files cut short: a definition file
+// needs its 21 field definitions (336 bytes), a data file its 54 header bytes; settings
+// past the end of a shorter definition file read as a new catalog's.
+TEST_F(CatalogTest, ShortFilesAreRefusedWithTheWarningAndLeftUnchanged) {
+    int wrongShown = 0;
+    gShowWrongCatalog = [&] { ++wrongShown; };
+    WriteFileBytes(dir / "ZEL.INI", "[Database]\r\nCurrentDB=CD\r\n");
+    MakeCatalog("CD", {10});
+    CatalogSettings own = NewCatalogSettings();
+    own.PageLength = 50;
+    own.QVColWidth = 33;
+    ASSERT_TRUE(WriteCatalogSettings("CD", own));
+    const std::string fullSet = ReadFileBytes(Set("CD"));
+    const std::string fullDat = ReadFileBytes(Dat("CD"));
+    ASSERT_EQ(fullDat.size(), 54u);
+    struct Case {
+        size_t setBytes, datBytes;
+        bool opens;
+        int16_t page, colWidth, pageNumbers;  // the settings read when it opens
+    } cases[] = {
+        {0, 54, false},
+        {100, 54, false},
+        {335, 54, false},
+        {336, 54, true, 60, 20, 1},
+        {400, 54, true, 50, 20, 1},
+        {fullSet.size(), 54, true, 50, 33, 1},
+        {fullSet.size(), 0, false},
+        {fullSet.size(), 53, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.setBytes) + " definition bytes, " + std::to_string(c.datBytes) + " data bytes");
+        WriteFileBytes(Set("CD"), fullSet.substr(0, c.setBytes));
+        WriteFileBytes(Dat("CD"), fullDat.substr(0, c.datBytes));
+        wrongShown = 0;
+        gSettings = CatalogSettings{};
+        OpenCurrentCatalog();
+        EXPECT_EQ(wrongShown, c.opens ? 0 : 1);
+        EXPECT_EQ(gDataFile > 0, c.opens);
+        EXPECT_EQ(gCatalogName, c.opens ? "CD" : "");  // so nothing is saved into it on exit
+        if (c.opens) {
+            EXPECT_EQ(gSettings.PageLength, c.page);
+            EXPECT_EQ(gSettings.QVColWidth, c.colWidth);
+            EXPECT_EQ(gSettings.QVMaxLines, 2000);
+            EXPECT_EQ(gSettings.PageNumbers, c.pageNumbers);
+            CloseFile(gDataFile);
+        } else {
+            EXPECT_EQ(gFieldDefs[0].Name, "Line 1");
+        }
+        gDataFile = 0;
+        EXPECT_EQ(OpenFileCount(), 0);
+        EXPECT_EQ(ReadFileBytes(Set("CD")), fullSet.substr(0, c.setBytes));
+        EXPECT_EQ(ReadFileBytes(Dat("CD")), fullDat.substr(0, c.datBytes));
+    }
+    EXPECT_TRUE(msgs.shown.empty());
+    gShowWrongCatalog = nullptr;
 }
 
 }  // namespace

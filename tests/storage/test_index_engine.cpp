@@ -452,4 +452,35 @@ TEST_F(IndexEngineTest, BulkBuildMatchesKeysAddedOneByOne) {
     EXPECT_FALSE(std::filesystem::exists(dir / "BULK.WDX.new"));
 }
 
+TEST_F(IndexEngineTest, BulkBuildKeepsOrderValuesAsAddKeyDoes) {
+    // Equal keys follow their order values, whatever the entry numbers; a shorter key
+    // comes before a longer one it begins.
+    const struct {
+        Text key;
+        int32_t entry, order;
+    } keys[] = {{"same", 1, 30}, {"SAME", 2, 10}, {"Same", 3, 20}, {"sam", 4, 99}, {"\xE9t\xE9", 5, 2},
+                {"\xC9T\xC9", 6, 1}, {"zz", 7, 0}, {"same", 8, 0}};
+    int h = Open(2, "ONEBYONE.WDX");
+    std::vector<NdxKeyRow> rows;
+    for (const auto& k : keys) {
+        AddKey(h, k.key, k.entry, k.order);
+        rows.push_back(MakeNdxKeyRow(k.key.data(), k.key.size(), k.entry));
+        rows.back().order = k.order;
+    }
+    const auto want = Walk(h);
+    CloseNDX(h);
+    ASSERT_EQ(want, (std::vector<int32_t>{4, 8, 2, 3, 1, 7, 6, 5}));
+    std::reverse(rows.begin(), rows.end());
+    ASSERT_EQ(BuildNDX(dir / "BULK.WDX", rows), kNdxOk);
+    ASSERT_EQ(PlaceNDX(dir / "BULK.WDX", true), kNdxOk);
+    h = Open(0, "BULK.WDX");
+    EXPECT_EQ(Walk(h), want);
+    // Keys of any order are found by entry: a delete finds entry 3's key (order 20), and
+    // entry 1's key is not added a second time.
+    EXPECT_EQ(DeleteKey(h, "same", 3), kNdxOk);
+    EXPECT_EQ(AddKey(h, "SAME", 1, 0), kNdxOk);
+    EXPECT_EQ(Walk(h), (std::vector<int32_t>{4, 8, 2, 1, 7, 6, 5}));
+    CloseNDX(h);
+}
+
 }  // namespace

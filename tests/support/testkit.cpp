@@ -1,5 +1,6 @@
 #include "testkit.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -61,3 +62,11 @@ ZelTest::~ZelTest() {
     ResetGlobals();
     DbfEngineReset();
 }
+
+void DecimalCommaNumbers::SetUp() {
+    // Non-fatal on purpose: a fatal failure here would mark the cases skipped, not failed.
+    EXPECT_NE(std::setlocale(LC_NUMERIC, kLocale), nullptr) << kLocale << " is missing: run tools/install-deps";
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+}
+
+void DecimalCommaNumbers::TearDown() { std::setlocale(LC_NUMERIC, "C"); }

@@ -41,3 +41,14 @@ protected:
     TempDir dir;
     ScriptedMessages msgs;
 };
+
+// Runs a whole test program with a decimal comma in the C library's numeric locale, as a
+// user's desktop may set it, so that a number text that follows the locale fails a case.
+// Fails the program when the locale is missing (tools/install-deps makes it).
+// Register it once per program: ::testing::AddGlobalTestEnvironment(new DecimalCommaNumbers).
+class DecimalCommaNumbers : public ::testing::Environment {
+public:
+    static constexpr const char* kLocale = "de_DE.UTF-8";
+    void SetUp() override;
+    void TearDown() override;
+};

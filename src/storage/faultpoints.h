@@ -1,0 +1,21 @@
+// Fault points for crash and failure tests. The storage layer calls FaultCheck before each
+// write, sync, rename and removal it makes on a catalog's files. In the program nothing is
+// armed and every check answers 0. A test arms the k-th check from now: there the process
+// ends at once (as a crash would) or the operation fails with a chosen errno (a full disk).
+#pragma once
+
+#include <cerrno>
+
+enum class FaultOp { Write, Sync, Rename, Remove };
+enum class FaultAction { Kill, Fail };
+
+// Counts one check; answers 0 to go on, or the errno the operation must fail with.
+// With FaultAction::Kill armed at this check the process ends here with status 70.
+int FaultCheck(FaultOp op);
+
+// Arms the k-th check from now (k >= 1). Only one fault is armed at a time.
+void ArmFault(long k, FaultAction action, int err = ENOSPC);
+// Disarms and sets the count of checks passed back to 0.
+void DisarmFaults();
+// The checks made since the last ArmFault or DisarmFaults.
+long FaultChecksPassed();
