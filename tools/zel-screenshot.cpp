@@ -7,10 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
+#include "maintenance/frmConfigCpy.h"
+#include "maintenance/frmSrcDest.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmBldIndex.h"
 #include "mainwindow/frmOpen.h"
@@ -110,6 +113,18 @@ int main(int argc, char** argv) {
         frmOpen open(&main);
         open.cbListType->addItem("dBase III (*.DBF)");
         Save(&open, "frmOpen");
+    }
+    {
+        frmSrcDest choose(&main);
+        Save(&choose, "frmSrcDest");
+    }
+    if (!gCatalogName.empty()) {
+        gCopySource = gCopyDest = gCatalogName;
+        frmConfigCpy map(&main);
+        map.optCopyFrom[1]->click();
+        map.cboFieldName->setCurrentIndex(0);
+        emit map.cboFieldName->activated(0);  // a shorter field mapped into row 1 shows red
+        Save(&map, "frmConfigCpy");
     }
     main.close();
     return gFailures == 0 ? 0 : 1;

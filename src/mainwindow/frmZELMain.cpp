@@ -663,8 +663,6 @@ void frmZELMain::mnuOSetup_Click() {}
 void frmZELMain::mnuRSelectLayout_Click() {}
 void frmZELMain::mnuUReIndex_Click() {}
 void frmZELMain::mnuUSort_Click() {}
-void frmZELMain::mnuUCopyEntries_Click() {}
-void frmZELMain::mnuUEliminateDeleted_Click() {}
 void frmZELMain::cmdPrevious_Click() { mnuVPrevious_Click(); }
 void frmZELMain::cmdNext_Click() { mnuVNext_Click(); }
 void frmZELMain::cmdCopyLast_Click() { mnuECopyLast_Click(); }
