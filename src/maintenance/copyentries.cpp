@@ -128,7 +128,7 @@ bool WriteCopies(const CopySide& src, const CopySide& dst, bool& cancelled) {
 
 }  // namespace
 
-bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnabled) {
+bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnabled, int32_t* copied) {
     if (IsReadOnlyUse()) return false;
     auto enable = [&](bool on) {
         if (setWindowEnabled) setWindowEnabled(on);
@@ -164,6 +164,7 @@ bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnab
     CloseGauge();
     ReleaseSide(src, ok);
     if (dst.fileNo != src.fileNo) ReleaseSide(dst, ok);
+    if (copied) *copied = ok ? count : 0;
     if (ok) {
         HourglassOff();
         MsgBox(std::to_string(count) + " entries were copied from " + src.name + " to " + dst.name + ".");

@@ -33,4 +33,5 @@ std::vector<Text> CatalogNamesIn(const std::string& dir);
 // is on the disk. setWindowEnabled (may be empty) disables the main window during the run.
 // Answers true when the entries were copied; a cancel, a refusal or a failure (told to the
 // user) leaves the destination's count as it was. The entry screen is erased after a run.
-bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnabled);
+// copied (may be null) receives the number of entries copied.
+bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnabled, int32_t* copied = nullptr);

@@ -1,5 +1,8 @@
 #include "maintenance/purge.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 #include <thread>
 #include <vector>
@@ -74,12 +77,23 @@ int32_t WriteKeptEntries(const std::string& temp, std::vector<std::unique_ptr<Ke
     return ok ? next - 1 : -1;
 }
 
-// Builds the new indexes, several at once.
-bool BuildKeyIndexes(std::vector<std::unique_ptr<KeyBuild>>& keys) {
+// Starts writing a finished file out to the disk, so that the sync before the files are
+// put in place (which stays the one that counts) finds little left to do.
+void WriteBack(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Builds the new indexes, several at once, while the new data file goes to the disk.
+bool BuildKeyIndexes(std::vector<std::unique_ptr<KeyBuild>>& keys, const std::string& dataTemp) {
     std::vector<std::thread> threads;
+    threads.emplace_back([&dataTemp] { WriteBack(dataTemp); });
     for (auto& k : keys) threads.emplace_back([&b = *k] {
         b.result = BuildNDXInto(b.temp, b.rows);
         std::vector<NdxKeyRow>().swap(b.rows);
+        if (b.result == kNdxOk) WriteBack(b.temp);
     });
     for (auto& t : threads) t.join();
     for (const auto& k : keys)
@@ -115,7 +129,7 @@ int32_t RewriteWithoutDeleted() {
     if (setTemp.empty()) return -1;
 
     const int32_t kept = WriteKeptEntries(datTemp, keys);
-    if (kept < 0 || !BuildKeyIndexes(keys)) return -1;
+    if (kept < 0 || !BuildKeyIndexes(keys, datTemp)) return -1;
     CatalogSettings settings = gSettings;
     settings.Sorted = 0;
     if (!CopyFileBytes(set, setTemp) || !WriteCatalogSettingsAt(setTemp, settings)) return -1;
