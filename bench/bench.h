@@ -3,9 +3,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/messages.h"
 
 // splitmix64: small, fast, and the same sequence for the same seed everywhere.
 struct Rng {
@@ -46,3 +49,16 @@ int BenchFail(const std::string& message);
 // Opens catalog NAME in DIR as the current catalog (globals set, silent messages);
 // answers false with a message on stderr when it cannot.
 bool BenchOpenCatalog(const std::string& dir, const std::string& name);
+
+// Prints every message box to stderr, so that a failing index shows up in a run.
+class StderrMessages final : public MessageSeam {
+public:
+    StderrMessages() { InstallMessages(this); }
+    ~StderrMessages() override { InstallMessages(nullptr); }
+    MsgAnswer Show(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon) override {
+        std::fprintf(stderr, "zel-bench: message: %s: %s\n", title.c_str(), text.c_str());
+        return DefaultAnswer(buttons);
+    }
+    void Beep() override {}
+    void PumpEvents() override {}
+};

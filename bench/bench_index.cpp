@@ -18,19 +18,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Prints every message box to stderr, so that a failing index shows up in a run.
-class StderrMessages final : public MessageSeam {
-public:
-    StderrMessages() { InstallMessages(this); }
-    ~StderrMessages() override { InstallMessages(nullptr); }
-    MsgAnswer Show(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon) override {
-        std::fprintf(stderr, "zel-bench: message: %s: %s\n", title.c_str(), text.c_str());
-        return DefaultAnswer(buttons);
-    }
-    void Beep() override {}
-    void PumpEvents() override {}
-};
-
 double Micros(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::micro>(b - a).count();
 }
@@ -51,11 +38,16 @@ bool KeyFieldOf(const BenchArgs& args, size_t i, int& field) {
     return true;
 }
 
+// A key field's index, or the level file a sort left for any other used field.
 int Keys(const BenchArgs& args) {
     if (args.size() != 3) return BenchFail("usage: keys DIR NAME FIELD");
     StderrMessages messages;
-    int field;
-    if (!BenchOpenCatalog(args[0], args[1]) || !KeyFieldOf(args, 2, field)) return 1;
+    if (!BenchOpenCatalog(args[0], args[1])) return 1;
+    const int field = static_cast<int>(ArgNumber(args[2], "FIELD"));
+    if (field < 0 || field > kMaxFieldNo || gHeader.FieldLength[static_cast<size_t>(field)] <= 0)
+        return BenchFail("field " + args[2] + " is not a used field");
+    if (!FileExists(JoinPath(gCatalogDir, IndexFileName(field, gCatalogName))))
+        return BenchFail("field " + args[2] + " has no index file (neither a key field nor a sort level)");
     int h = OpenFieldIndex(field, gCatalogName, 0);
     if (h < 0) return 1;
     for (int32_t n = FirstIndexKey(h); n > 0; n = NextIndexKey(h)) std::printf("%d\n", n);
@@ -134,7 +126,7 @@ int IndexSeek(const BenchArgs& args) {
 
 }  // namespace
 
-ZEL_BENCH_COMMAND("keys", "DIR NAME FIELD   entry numbers of FIELD's index in key order", Keys);
+ZEL_BENCH_COMMAND("keys", "DIR NAME FIELD   entry numbers of FIELD's index or sort level file in key order", Keys);
 ZEL_BENCH_COMMAND("reindex", "DIR NAME   rebuild every key field's index", Reindex);
 ZEL_BENCH_COMMAND("index-update", "DIR NAME ROUNDS [--cold yes]   open all indexes, delete and add one entry's keys, close",
                   IndexUpdate);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "maintenance/frmConfigCpy.h"
+#include "maintenance/frmSortSetup.h"
 #include "maintenance/frmSrcDest.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmBldIndex.h"
@@ -21,6 +22,8 @@
 #include "mainwindow/frmStart.h"
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
+#include "search/frmCriteria.h"
+#include "search/frmSearch.h"
 #include "platform/qt_progress.h"
 #include "storage/catalog.h"
 
@@ -113,6 +116,25 @@ int main(int argc, char** argv) {
         frmOpen open(&main);
         open.cbListType->addItem("dBase III (*.DBF)");
         Save(&open, "frmOpen");
+    }
+    {
+        gSearchCriteriaCount = 1;
+        gSearchCriteria[0] = {0, "Love"};
+        gSearchMode = kSearchAlpha;
+        frmSearch search(&main);
+        Save(&search, "frmSearch");
+        gCriteriaMode = kCriteriaStart;
+        frmCriteria criteria(&main);
+        Save(&criteria, "frmCriteria");
+    }
+    {
+        frmSortSetup sortSetup(&main);
+        for (int i = 0; i < 3 && i < sortSetup.cboFieldName->count(); ++i) {
+            sortSetup.cboFieldName->setCurrentIndex(i);
+            sortSetup.cmdAdd_Click();
+        }
+        Save(&sortSetup, "frmSortSetup");
+        gSortLevelCount = 0;
     }
     {
         frmSrcDest choose(&main);

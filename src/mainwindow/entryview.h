@@ -38,6 +38,9 @@ public:
     virtual void ShowSavingBox(int32_t entry) = 0;
     virtual void CloseSavingBox() = 0;
     virtual void RepaintStatusBar() {}
+    // Enables or disables the window's commands and entry screen (a long scan disables
+    // them; its dialogs and message boxes stay usable).
+    virtual void SetWindowEnabled(bool enabled) = 0;
 };
 
 // "Entry # " and the number, as the "Entry" panel shows it.

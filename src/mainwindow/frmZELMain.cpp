@@ -12,6 +12,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "maintenance/frmSortSetup.h"
+#include "maintenance/sortcatalog.h"
 #include "mainwindow/appwindow.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmStart.h"
@@ -23,6 +25,8 @@
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
+#include "search/frmSearch.h"
+#include "search/runsearch.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
 #include "storage/text1252.h"
@@ -653,21 +657,46 @@ void frmZELMain::mnuVPrintEntry_Click() {}
 void frmZELMain::mnuFEjectPage_Click() {}
 void frmZELMain::mnuVListRange_Click() {}
 void frmZELMain::mnuVListAlpha_Click() {}
-void frmZELMain::mnuVSearch_Click() {}
+void frmZELMain::mnuVSearch_Click() {
+    MainView view(*this);
+    SearchCommand(view, [this] {
+        frmSearch form(this);
+        form.exec();
+    });
+}
 void frmZELMain::mnuVReplace_Click() {}
 void frmZELMain::mnuVGlobalSearch_Click() {}
 void frmZELMain::mnuVFindDeleted_Click() {}
-void frmZELMain::mnuVSpeed_Click(int) {}
+void frmZELMain::mnuVSpeed_Click(int index) {
+    if (index < 0 || index > 2) return;
+    const int field = mSpeedField[static_cast<size_t>(index)];
+    if (field < 0 || field > kMaxFieldNo || !lblFieldName[static_cast<size_t>(field)]) return;
+    MainView view(*this);
+    SpeedSearch(view, field, FromQt(lblFieldName[static_cast<size_t>(field)]->text()));
+}
 void frmZELMain::mnuVTotals_Click() {}
 void frmZELMain::mnuOSetup_Click() {}
 void frmZELMain::mnuRSelectLayout_Click() {}
-void frmZELMain::mnuUReIndex_Click() {}
-void frmZELMain::mnuUSort_Click() {}
+void frmZELMain::mnuUReIndex_Click() {
+    MainView view(*this);
+    ReIndexCommand(view, [this](bool on) { setEnabled(on); });
+}
+
+void frmZELMain::mnuUSort_Click() {
+    MainView view(*this);
+    SortCommand(view, [this] { return ShowSortSetup(this); }, [this](bool on) { setEnabled(on); });
+}
 void frmZELMain::cmdPrevious_Click() { mnuVPrevious_Click(); }
 void frmZELMain::cmdNext_Click() { mnuVNext_Click(); }
 void frmZELMain::cmdCopyLast_Click() { mnuECopyLast_Click(); }
 void frmZELMain::cmdDelete_Click() { mnuEDeleteEntry_Click(); }
 void frmZELMain::cmdSave_Click() { mnuESaveEntry_Click(); }
-void frmZELMain::cmdAlpha_Click() {}
+void frmZELMain::cmdAlpha_Click() {
+    gSearchMode = kSearchAlpha;
+    mnuVSearch_Click();
+}
 void frmZELMain::cmdClear_Click() { mnuEEraseScreen_Click(); }
-void frmZELMain::cmdSequential_Click() {}
+void frmZELMain::cmdSequential_Click() {
+    gSearchMode = kSearchSequential;
+    mnuVSearch_Click();
+}

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -79,6 +80,13 @@ void MainView::ShowSavingBox(int32_t entry) {
 void MainView::CloseSavingBox() { saving_.reset(); }
 
 void MainView::RepaintStatusBar() { w_.StatusBar1->repaint(); }
+
+void MainView::SetWindowEnabled(bool enabled) {
+    // The menus and the entry screen only: dialogs and message boxes that belong to the
+    // window must stay usable while it is disabled.
+    w_.menuBar()->setEnabled(enabled);
+    w_.centralWidget()->setEnabled(enabled);
+}
 
 void ApplyReadOnlyUse(frmZELMain& window) {
     for (const std::string& name : ReadOnlyDisabledControls()) {

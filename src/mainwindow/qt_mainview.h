@@ -26,6 +26,7 @@ public:
     void ShowSavingBox(int32_t entry) override;
     void CloseSavingBox() override;
     void RepaintStatusBar() override;
+    void SetWindowEnabled(bool enabled) override;
 
 private:
     frmZELMain& w_;

@@ -26,6 +26,10 @@ public:
         savingEntry = entry;
     }
     void CloseSavingBox() override { savingShown = false; }
+    void SetWindowEnabled(bool enabled) override {
+        windowEnabled = enabled;
+        if (!enabled) ++disabledCount;
+    }
 
     std::array<Text, kFieldCount> fields;
     std::map<std::string, std::string> panels;
@@ -36,4 +40,6 @@ public:
     int focusCalls = 0;
     bool savingShown = false;
     int32_t savingEntry = 0;
+    bool windowEnabled = true;
+    int disabledCount = 0;
 };

@@ -7,7 +7,10 @@
 #include "platform/qt_text.h"
 
 MsgAnswer QtMessages::Show(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) {
-    QMessageBox box(QApplication::activeWindow());
+    // A box over a disabled window (a long command disables the main window) would be
+    // disabled with it and could not be answered.
+    QWidget* over = QApplication::activeWindow();
+    QMessageBox box(over && over->isEnabled() ? over : nullptr);
     box.setText(ToQt(text));
     box.setWindowTitle(ToQt(title));
     switch (icon) {

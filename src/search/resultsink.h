@@ -2,7 +2,9 @@
 // results through one ResultSink, made for the report destination (gReportDest):
 // 0 main window and 2 quick view (src/search), 1 printer and 3 ASCII file (src/reports),
 // 4 dBase III file (src/dbase). Each subsystem registers the maker of its own sink, so the
-// search frame knows none of them by name.
+// search frame knows none of them by name; only the main window's sink, which shows the
+// entry on the running command's screen in its navigation mode, is made by the frame
+// itself (search/resultrun.h), and its slot stays empty.
 //
 // A run calls Prepare once (before or after its first-match scan, as the command says),
 // then Output for each entry while Full() is false, then exactly one of Close (the scan

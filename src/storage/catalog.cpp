@@ -128,35 +128,46 @@ std::string CatalogFilePath(const std::string& dir, const Text& name, const char
     return JoinPath(dir, name + ext);
 }
 
-bool ReadEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fileNo) {
-    if (number < 1) {
-        MsgBox("Bad RecNum");
-        return false;
-    }
-    const int len = header.RecordLength;
-    std::vector<char> rec(static_cast<size_t>(len > 16 ? len : 16));
-    FileRead(fileNo, static_cast<int64_t>(number) * len, rec.data(), rec.size());
-    const char* p = rec.data();
-    const char* end = rec.data() + rec.size();
-    entry.Status = GetMbfCount(p);  // -1 for a value that is no status
-    p += 4;
+RecordLayout RecordLayoutOf(const CatalogHeader& header) {
+    RecordLayout layout;
+    layout.bytes = header.RecordLength > 16 ? header.RecordLength : 16;
+    int p = 4;
     for (int k = 0; k < kFieldCount; ++k) {
         int l = header.FieldLength[k];
-        if (l <= 0) {
-            entry.Field[k].clear();
-            continue;
-        }
-        if (p + l + 12 > end) l = static_cast<int>(end - p) - 12;  // a header that lies
-        entry.Field[k].assign(p, static_cast<size_t>(l > 0 ? l : 0));
-        p += l > 0 ? l : 0;
+        if (l <= 0) continue;
+        if (p + l + 12 > layout.bytes) l = layout.bytes - p - 12;  // a header that lies
+        if (l < 0) l = 0;
+        layout.offset[k] = p;
+        layout.length[k] = l;
+        p += l;
     }
+    layout.links = p;
+    return layout;
+}
+
+void DecodeEntry(Entry& entry, const RecordLayout& layout, const char* rec) {
+    entry.Status = GetMbfCount(rec);  // -1 for a value that is no status
+    for (int k = 0; k < kFieldCount; ++k)
+        entry.Field[k].assign(rec + layout.offset[k], static_cast<size_t>(layout.length[k]));
+    const char* p = rec + layout.links;
     entry.NextEntry = GetMbfCount(p);
     entry.PrevEntry = GetMbfCount(p + 4);
     entry.MemoRecord = GetMbfCount(p + 8);
     if (entry.NextEntry < 0) entry.NextEntry = 0;
     if (entry.PrevEntry < 0) entry.PrevEntry = 0;
     if (entry.MemoRecord < 0) entry.MemoRecord = 0;
-    return true;
+}
+
+bool ReadEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fileNo) {
+    if (number < 1) {
+        MsgBox("Bad RecNum");
+        return false;
+    }
+    const RecordLayout layout = RecordLayoutOf(header);
+    std::vector<char> rec(static_cast<size_t>(layout.bytes));
+    const bool ok = FileRead(fileNo, static_cast<int64_t>(number) * header.RecordLength, rec.data(), rec.size());
+    DecodeEntry(entry, layout, rec.data());
+    return ok;
 }
 
 bool WriteEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fileNo) {

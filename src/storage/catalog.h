@@ -20,7 +20,20 @@
 
 using FieldDefs = std::array<FieldDef, kFieldCount>;
 
-// Reads entry number n; answers false (after "Bad RecNum") for a number below 1.
+// Where the parts of an entry lie in its record: each used field's offset and length
+// (a field the record cannot hold whole is cut, as ReadEntry reads it), then the three
+// links. bytes is the record's length as read (at least 16).
+struct RecordLayout {
+    std::array<int, kFieldCount> offset{};
+    std::array<int, kFieldCount> length{};
+    int links = 0;
+    int bytes = 0;
+};
+RecordLayout RecordLayoutOf(const CatalogHeader& header);
+// Decodes the bytes of one record (layout.bytes of them) into entry.
+void DecodeEntry(Entry& entry, const RecordLayout& layout, const char* rec);
+// Reads entry number n; answers false (after "Bad RecNum") for a number below 1, or when
+// the read failed (told to the user).
 bool ReadEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fileNo);
 // Writes entry number n, each used field padded or cut to its length. Answers false when
 // nothing was written (a number below 1 or a failed write, told to the user).

@@ -77,6 +77,12 @@ int32_t NextIndexKey(int handle) {
     return GetNext(handle, entry) == kNdxOk ? entry : 0;
 }
 
+std::vector<int32_t> NextIndexKeys(int handle, int max) {
+    std::vector<int32_t> entries;
+    if (GetNextRun(handle, max, entries) != kNdxOk) entries.clear();
+    return entries;
+}
+
 int32_t PrevIndexKey(int handle) {
     int32_t entry = 0;
     return GetPrev(handle, entry) == kNdxOk ? entry : 0;

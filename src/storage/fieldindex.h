@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "storage/catalog.h"
 #include "storage/globals.h"
@@ -25,6 +26,9 @@ int32_t FirstIndexKey(int handle);
 // Entry number of the next or previous key; 0 at the end or on failure.
 int32_t NextIndexKey(int handle);
 int32_t PrevIndexKey(int handle);
+// The entry numbers of up to max next keys, in order (a scan that reads ahead); empty at
+// the end or on failure. The position is the last key returned.
+std::vector<int32_t> NextIndexKeys(int handle, int max);
 void CloseIndexFile(int handle);
 
 // The index file's name without directory: the catalog name cut or padded with "X" to 6

@@ -309,6 +309,28 @@ bool FileRead(int fileNo, int64_t pos, void* buf, size_t n) {
     return true;
 }
 
+bool FileReadScattered(int fileNo, int64_t pos, void* buf, size_t n) {
+    OpenFile* f = Lookup(fileNo);
+    if (!f || pos < 0 || n > kReadAhead / 4) return FileRead(fileNo, pos, buf, n);
+    const int64_t cacheEnd = f->cacheStart + static_cast<int64_t>(f->cache.size());
+    if (!f->pending.empty() || (pos >= f->cacheStart && pos + static_cast<int64_t>(n) <= cacheEnd))
+        return FileRead(fileNo, pos, buf, n);
+    std::memset(buf, 0, n);
+    char* out = static_cast<char*>(buf);
+    size_t done = 0;
+    while (done < n) {
+        ssize_t got = ::pread(f->fd, out + done, n - done, pos + static_cast<int64_t>(done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ReportIoFailure("read", f->path, errno);
+            return false;
+        }
+        if (got == 0) break;  // end of file: the rest stays zero
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
 bool FileWrite(int fileNo, int64_t pos, const void* buf, size_t n) {
     OpenFile* f = Lookup(fileNo);
     if (!f || pos < 0) return false;

@@ -33,6 +33,9 @@ int FileErrorCodeOf(int err, int mode);
 // Reads n bytes at byte pos; the part past the end of the file reads as zero bytes.
 // Answers false (after telling the user) when the file number is not open or reading fails.
 bool FileRead(int fileNo, int64_t pos, void* buf, size_t n);
+// As FileRead, for small reads in scattered order (a walk in index order): reads just the
+// bytes asked for instead of filling the read-ahead cache.
+bool FileReadScattered(int fileNo, int64_t pos, void* buf, size_t n);
 // Writes n bytes at byte pos. A failure is reported to the user and answers false.
 bool FileWrite(int fileNo, int64_t pos, const void* buf, size_t n);
 // Bulk writing: between FileBeginBatch and FileEndBatch, writes that follow each other

@@ -48,7 +48,7 @@ constexpr const char* kTableSql =
     "key BLOB NOT NULL, PRIMARY KEY(fold, ord, entry)) WITHOUT ROWID";
 constexpr const char* kByEntrySql = "CREATE INDEX byentry ON keys(entry)";
 
-enum StmtId { kSelFirst, kSelLast, kSelSeek, kSelNext, kSelPrev, kInsert, kHasKey, kDelZero, kDelAny, kBegin, kCommit, kProbe, kStmtCount };
+enum StmtId { kSelFirst, kSelLast, kSelSeek, kSelNext, kSelPrev, kInsert, kHasKey, kDelZero, kDelAny, kBegin, kCommit, kProbe, kSelRun, kStmtCount };
 
 const char* const kStmtSql[kStmtCount] = {
     "SELECT fold, ord, entry FROM keys ORDER BY fold, ord, entry LIMIT 1",
@@ -64,6 +64,7 @@ const char* const kStmtSql[kStmtCount] = {
     "BEGIN IMMEDIATE",
     "COMMIT",
     "SELECT 1 FROM keys LIMIT 1",
+    "SELECT fold, ord, entry FROM keys WHERE (fold, ord, entry) > (?1, ?2, ?3) ORDER BY fold, ord, entry LIMIT ?4",
 };
 
 // Connections whose last handle closed stay open (without locks) for the next open of the
@@ -613,6 +614,44 @@ int GetPrev(int handle, int32_t& entry) {
     case Pos::AtKey: break;
     }
     return StepFrom(*cur, false, entry);
+}
+
+int GetNextRun(int handle, int max, std::vector<int32_t>& entries) {
+    entries.clear();
+    Cursor* cur = Lookup(handle);
+    if (!cur) return kNdxFailed;
+    if (max < 1) return kNdxOk;
+    if (cur->pos != Pos::AtKey) {
+        int32_t entry = 0;
+        const int rc = GetNext(handle, entry);
+        if (rc != kNdxOk) return rc;
+        entries.push_back(entry);
+        if (max == 1) return kNdxOk;
+    }
+    sqlite3_stmt* s = Stmt(*cur->conn, kSelRun);
+    if (!s) return kNdxFailed;
+    BindRow(s, cur->at);
+    sqlite3_bind_int64(s, 4, max - static_cast<int>(entries.size()));
+    int rc;
+    Row r;
+    bool damaged = false;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const void* b = sqlite3_column_blob(s, 0);
+        const int n = sqlite3_column_bytes(s, 0);
+        r.fold.assign(b ? static_cast<const char*>(b) : "", b ? static_cast<size_t>(n) : 0);
+        r.ord = sqlite3_column_int64(s, 1);
+        r.entry = sqlite3_column_int64(s, 2);
+        // As in StepFrom: a key that does not lie beyond the last one means a damaged file.
+        if (CompareRows(r, cur->at) <= 0) {
+            damaged = true;
+            break;
+        }
+        cur->at = r;
+        entries.push_back(EntryOf(r));
+    }
+    sqlite3_reset(s);
+    if (damaged || (rc != SQLITE_DONE && rc != SQLITE_ROW)) return entries.empty() ? kNdxFailed : kNdxOk;
+    return entries.empty() ? kNdxNoKey : kNdxOk;
 }
 
 bool NdxFileInUse(const std::string& path) {

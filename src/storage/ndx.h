@@ -45,6 +45,10 @@ int GetFirst(int handle, int32_t& entry);
 // Step from the last key returned; kNdxNoKey at either end, the position unchanged.
 int GetNext(int handle, int32_t& entry);
 int GetPrev(int handle, int32_t& entry);
+// Up to max steps forward at once (as many GetNext calls would take them): entries gets
+// the keys' entry numbers in order and the position is the last of them. kNdxNoKey when
+// there was no further key.
+int GetNextRun(int handle, int max, std::vector<int32_t>& entries);
 
 // The key rule: cut to 24 bytes, trailing blanks removed.
 Text NdxKey(const Text& text);

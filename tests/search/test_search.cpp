@@ -1,0 +1,588 @@
+// The field search: the matchers on entries and on record bytes, the sequential and
+// alphabetical scans, and the result frame's ends for each kind of destination.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "catalogkit.h"
+#include "mainwindow/mainstate.h"
+#include "mainwindow/scripted_prompts.h"
+#include "mainwindow/textscreen.h"
+#include "platform/scripted_hourglass.h"
+#include "platform/scripted_progress.h"
+#include "recordingsink.h"
+#include "search/criteria.h"
+#include "search/recordscan.h"
+#include "search/resultrun.h"
+#include "search/runsearch.h"
+#include "storage/catalog.h"
+#include "storage/fieldindex.h"
+#include "storage/fileio.h"
+#include "storage/settings.h"
+#include "storage/text1252.h"
+#include "testkit.h"
+
+namespace {
+
+using Lines = std::vector<CriteriaLine>;
+using Numbers = std::vector<int32_t>;
+
+// Entries in file order; their Title keys in index order are: "" (7), Love Me (4),
+// Lovelorn (5, deleted), Lovely (2), Mellow (1), the three Midnight titles that share
+// their first 24 bytes (8, 9, 10), Miller (6), Nash (3).
+const std::vector<std::vector<std::string>> kSongs = {
+    {"Mellow", "Ann"},
+    {"Lovely", "Bob"},
+    {"Nash", "Ann"},
+    {"Love Me", "Ann"},
+    {"Lovelorn", "Ann"},
+    {"Miller", "Cy"},
+    {"", "Bob"},
+    {"Midnight Train To Georgia Bl", "Ann"},
+    {"Midnight Train To Georgia Al", "Ann"},
+    {"Midnight Train To Georgia Bz", "Ann"},
+};
+const std::vector<FieldSpec> kLayout = {{"Title", 30, kKeyField}, {"Artist", 16, kPlainField}};
+
+void SetList(std::array<CriteriaLine, kFieldCount>& list, int& count, const Lines& lines) {
+    count = static_cast<int>(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) list[i] = lines[i];
+}
+
+class SearchTest : public ZelTest {
+protected:
+    SearchTest() {
+        mSearchIndex = -1;
+        ClearResultSinks();
+        MakeSongs("SONGS", kSongs);
+        OpenTestCatalog("SONGS");
+        Entry e;
+        ReadEntry(e, gHeader, 5, gDataFile);
+        e.Status = kDeletedEntry;
+        WriteEntry(e, gHeader, 5, gDataFile);
+        // Deleted entries keep their keys, as an index rebuild makes them.
+        EXPECT_TRUE(RebuildAllIndexes(gCatalogDir, gCatalogName));
+    }
+    ~SearchTest() override {
+        ClearResultSinks();
+        mSearchIndex = -1;
+    }
+
+    void MakeSongs(const std::string& name, const std::vector<std::vector<std::string>>& entries) {
+        MakeTestCatalog(dir.path(), name, kLayout, entries);
+    }
+    void OpenTestCatalog(const std::string& name) {
+        if (gDataFile > 0) CloseFile(gDataFile);
+        gCatalogName = name;
+        gDataFile = OpenCatalog(gCatalogDir, name);
+        ASSERT_GT(gDataFile, 0);
+        ReadCatalogSettings(name, gSettings);
+    }
+    // Links the entries of order into a sorted chain whose last entry is last; an order
+    // that comes back to an entry ends in a cycle.
+    void SetChain(const Numbers& order, int32_t last) {
+        for (size_t i = 0; i < order.size(); ++i) {
+            const bool again = std::find(order.begin(), order.begin() + static_cast<long>(i), order[i]) !=
+                               order.begin() + static_cast<long>(i);
+            if (again) break;
+            Entry e;
+            ReadEntry(e, gHeader, order[i], gDataFile);
+            e.PrevEntry = i == 0 ? order[i] : order[i - 1];
+            e.NextEntry = i + 1 < order.size() ? order[i + 1] : order[i];
+            WriteEntry(e, gHeader, order[i], gDataFile);
+        }
+        gSettings.Sorted = 1;
+        gSettings.FirstSorted = order.front();
+        gSettings.LastSorted = last;
+    }
+    void Criteria(const Lines& lines, int keyField = 0) {
+        SetList(gSearchCriteria, gSearchCriteriaCount, lines);
+        gKeyField = keyField;
+    }
+    // Runs a search to a recording destination; answers what it received.
+    std::shared_ptr<SinkRecord> Run(int mode, int dest = kDestPrinter) {
+        auto rec = InstallRecordingSink(dest);
+        gReportDest = dest;
+        gSearchMode = mode;
+        RunSearch(screen);
+        return rec;
+    }
+    // What every run leaves, whatever its end.
+    void ExpectRunEnded() {
+        EXPECT_TRUE(screen.windowEnabled);
+        EXPECT_FALSE(gGaugeShown);
+        EXPECT_FALSE(hourglass.busy);
+    }
+
+    TextScreen screen;
+    ScriptedHourglass hourglass;
+    ScriptedProgress progress;
+};
+
+// ---------------------------------------------------------------------------
+// The matchers
+// ---------------------------------------------------------------------------
+
+TEST_F(SearchTest, MatchersAnswerAlikeOnEntriesAndRecordBytes) {
+    struct Case {
+        const char* what;
+        Lines lines;
+        int32_t entry;
+        bool sequential;
+        int alphabetical;
+    };
+    const std::string longKey = "Midnight Train To Georgia B";  // 27 bytes
+    const std::vector<Case> cases = {
+        {"key text begins the key", {{0, "Lo"}}, 4, true, kAlphaMatch},
+        {"letter case ignored", {{0, "lO"}}, 2, true, kAlphaMatch},
+        {"deleted entry is passed over", {{0, "Lo"}}, 5, false, kAlphaSkip},
+        {"text inside the key: found, but the range is left", {{0, "Lo"}}, 1, true, kAlphaStop},
+        {"empty key before the range", {{0, "Lo"}}, 7, false, kAlphaStop},
+        {"failing other line skips", {{0, "Lo"}, {1, "Bob"}}, 4, false, kAlphaSkip},
+        {"both lines pass", {{0, "Lo"}, {1, "Bob"}}, 2, true, kAlphaMatch},
+        {"trailing blank kept", {{0, "Love "}}, 4, true, kAlphaMatch},
+        {"trailing blank kept: other key in range", {{0, "Love "}}, 2, false, kAlphaSkip},
+        {"no lines match deleted entries", {}, 5, true, kAlphaMatch},
+        {"long key text matches whole", {{0, longKey}}, 8, true, kAlphaMatch},
+        {"long key text: same indexed key, later byte differs", {{0, longKey}}, 9, false, kAlphaSkip},
+        {"long key text: past the range", {{0, longKey}}, 6, false, kAlphaStop},
+    };
+    std::vector<char> rec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Criteria(c.lines);
+        Entry e;
+        ASSERT_TRUE(ReadEntry(e, gHeader, c.entry, gDataFile));
+        ASSERT_TRUE(ReadRecord(gDataFile, gHeader, c.entry, rec));
+        const CriteriaMatcher m(gHeader);
+        EXPECT_EQ(MatchCriteria(e), c.sequential);
+        EXPECT_EQ(m.MatchRecord(rec.data()), c.sequential);
+        EXPECT_EQ(MatchAlphaCriteria(e), c.alphabetical);
+        EXPECT_EQ(m.MatchAlphaRecord(rec.data()), c.alphabetical);
+    }
+}
+
+TEST_F(SearchTest, EndPointIsInclusiveByPrefixOnAnyField) {
+    struct Case {
+        Lines end;
+        int32_t entry;
+        bool past;
+    };
+    const std::vector<Case> cases = {
+        {{{0, "M"}}, 6, false}, {{{0, "M"}}, 1, false}, {{{0, "M"}}, 3, true},  {{{0, "m"}}, 3, true},
+        {{{1, "B"}}, 4, false}, {{{1, "B"}}, 2, false}, {{{1, "B"}}, 6, true},  {{}, 3, false},
+    };
+    std::vector<char> rec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        SetList(gEndPoint, gEndPointCount, c.end);
+        Entry e;
+        ReadEntry(e, gHeader, c.entry, gDataFile);
+        ReadRecord(gDataFile, gHeader, c.entry, rec);
+        EXPECT_EQ(IsPastEndPoint(e), c.past);
+        EXPECT_EQ(CriteriaMatcher(gHeader).PastEndPointRecord(rec.data()), c.past);
+    }
+}
+
+TEST(SearchKey, IsCutToTheKeyFieldAndTo24Bytes) {
+    ResetGlobals();
+    gKeyField = 3;
+    gHeader.FieldLength[3] = 10;
+    Text k = "Midnight Train";
+    GetSearchKey(k);
+    EXPECT_EQ(k, "Midnight T");
+    gHeader.FieldLength[3] = 40;
+    k = std::string(30, 'x');
+    GetSearchKey(k);
+    EXPECT_EQ(k.size(), 24u);
+    k = "short";
+    GetSearchKey(k);
+    EXPECT_EQ(k, "short");
+    ResetGlobals();
+}
+
+// ---------------------------------------------------------------------------
+// Scans to a recording destination
+// ---------------------------------------------------------------------------
+
+TEST_F(SearchTest, AlphabeticalSearchOutputsTheKeyRange) {
+    struct Case {
+        const char* what;
+        Lines criteria;
+        Lines start;
+        Lines end;
+        Numbers expected;
+    };
+    const std::vector<Case> cases = {
+        {"Lo: deleted Lovelorn passed over, ends at Mellow", {{0, "Lo"}}, {}, {}, {4, 2}},
+        {"letter case ignored", {{0, "lo"}}, {}, {}, {4, 2}},
+        {"failing other line skips", {{0, "Lo"}, {1, "Bob"}}, {}, {}, {2}},
+        {"end point M lists Miller, stops before Nash", {}, {}, {{0, "M"}}, {7, 4, 5, 2, 1, 8, 9, 10, 6}},
+        {"end point on another field", {}, {}, {{1, "B"}}, {7, 4, 5, 2, 1, 8, 9, 10}},
+        {"Q begins no key", {{0, "Q"}}, {}, {}, {}},
+        {"start point wins over the key text", {{0, "M"}}, {{0, "Mi"}}, {}, {8, 9, 10, 6}},
+        {"start point on another field is not read", {{0, "M"}}, {{1, "Zed"}}, {}, {1, 8, 9, 10, 6}},
+        {"key text over 24 bytes", {{0, "Midnight Train To Georgia B"}}, {}, {}, {8, 10}},
+        {"trailing blank kept", {{0, "Love "}}, {}, {}, {4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        msgs.Clear();
+        Criteria(c.criteria);
+        SetList(gStartPoint, gStartPointCount, c.start);
+        SetList(gEndPoint, gEndPointCount, c.end);
+        NotePointsSet();
+        auto rec = Run(kSearchAlpha);
+        EXPECT_EQ(rec->numbers, c.expected);
+        if (c.expected.empty()) {
+            EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"No Matches Found"});
+            EXPECT_EQ(rec->prepared, 0);
+        } else {
+            EXPECT_TRUE(msgs.Texts().empty());
+            EXPECT_EQ(rec->closed, 1);
+            EXPECT_EQ(rec->closedCount, static_cast<int32_t>(c.expected.size()));
+        }
+        EXPECT_EQ(mSearchIndex, -1);
+        EXPECT_EQ(gNavMode, kNavMakeEntries);
+        ExpectRunEnded();
+    }
+}
+
+TEST_F(SearchTest, SequentialSearchVisitsEntriesOrTheSortedChain) {
+    struct Case {
+        const char* what;
+        Numbers chain;  // empty: unsorted
+        int32_t last;
+        Lines criteria;
+        Numbers expected;
+    };
+    const std::vector<Case> cases = {
+        {"no criteria: every entry, deleted too", {}, 0, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"anywhere in the field", {}, 0, {{1, "Bob"}}, {2, 7}},
+        {"trailing blank kept, case ignored", {}, 0, {{1, "ann "}}, {1, 3, 4, 8, 9, 10}},
+        {"nothing matches", {}, 0, {{0, "zzz"}}, {}},
+        {"sorted: only the chain", {4, 2, 1, 6, 3}, 3, {}, {4, 2, 1, 6, 3}},
+        {"sorted: entry outside the chain not searched", {4, 2, 1, 6, 3}, 3, {{1, "Bob"}}, {2}},
+        {"sorted: last of the chain output once", {4, 2, 1, 6, 3}, 3, {{0, "Nash"}}, {3}},
+        {"sorted: a cycle ends the scan", {4, 2, 1, 4}, 3, {}, {4, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        msgs.Clear();
+        gSettings.Sorted = 0;
+        if (!c.chain.empty()) SetChain(c.chain, c.last);
+        Criteria(c.criteria);
+        auto rec = Run(kSearchSequential);
+        EXPECT_EQ(rec->numbers, c.expected);
+        if (c.expected.empty()) {
+            EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"No Matches Found!!!"});
+            EXPECT_EQ(rec->prepared, 0);
+        } else {
+            EXPECT_EQ(rec->closedCount, static_cast<int32_t>(c.expected.size()));
+        }
+        ExpectRunEnded();
+    }
+}
+
+TEST_F(SearchTest, EmptyCatalogHasNoMatchesWithOrWithoutCriteria) {
+    MakeSongs("EMPTY", {});
+    OpenTestCatalog("EMPTY");
+    for (const Lines& lines : {Lines{}, Lines{{0, "Lo"}}}) {
+        msgs.Clear();
+        Criteria(lines);
+        auto rec = Run(kSearchSequential);
+        EXPECT_TRUE(rec->numbers.empty());
+        EXPECT_EQ(rec->prepared, 0);
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"No Matches Found!!!"});
+        ExpectRunEnded();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The main window
+// ---------------------------------------------------------------------------
+
+TEST_F(SearchTest, MainWindowShowsTheFirstMatchAndLeavesStateForTheWalkers) {
+    Criteria({{1, "Bob"}});
+    Run(kSearchSequential, kDestMainWindow);
+    EXPECT_EQ(gCurrentEntry, 2);
+    EXPECT_EQ(gNavMode, kNavSeqSearch);
+    EXPECT_EQ(screen.Panel(kPanelSearchMode), "Seq Search");
+    EXPECT_EQ(screen.Panel(kPanelEntry), "Entry # 2");
+    EXPECT_EQ(screen.FieldText(0), "Lovely");
+    EXPECT_EQ(RTrim(gEntry.Field[0]), "Lovely");
+    EXPECT_EQ(mSearchIndex, -1);
+    ExpectRunEnded();
+
+    Criteria({{0, "Lo"}});
+    Run(kSearchAlpha, kDestMainWindow);
+    EXPECT_EQ(gCurrentEntry, 4);
+    EXPECT_EQ(gNavMode, kNavAlphaSearch);
+    EXPECT_EQ(screen.Panel(kPanelSearchMode), "Alpha Search");
+    EXPECT_EQ(screen.FieldText(0), "Love Me");
+    ASSERT_GT(mSearchIndex, -1);
+    // The index stands at the shown entry's key: the walker continues from there.
+    EXPECT_EQ(NextIndexKey(mSearchIndex), 5);
+    ExpectRunEnded();
+    EXPECT_EQ(std::count(gTotals.begin(), gTotals.end(), 0.0f), kFieldCount);
+}
+
+TEST_F(SearchTest, MainWindowNoMatchErasesTheScreenWithoutIndex) {
+    for (int mode : {kSearchSequential, kSearchAlpha}) {
+        msgs.Clear();
+        gNavMode = kNavEdit;
+        screen.SetFieldText(0, "left over");
+        Criteria({{0, "Qz"}});
+        Run(mode, kDestMainWindow);
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{mode == kSearchAlpha ? "No Matches Found" : "No Matches Found!!!"});
+        EXPECT_EQ(gNavMode, kNavMakeEntries);
+        EXPECT_EQ(screen.FieldText(0), "");
+        EXPECT_EQ(mSearchIndex, -1);
+        ExpectRunEnded();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Ends of runs to other destinations
+// ---------------------------------------------------------------------------
+
+TEST_F(SearchTest, EndsOfRunsToOtherDestinations) {
+    struct Case {
+        const char* what;
+        int dest;
+        bool installSink;
+        bool prepareAnswer;
+        int failOutputAt;
+        int throwOutputAt;
+        Numbers output;
+        int closed;
+        bool pointsKept;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"printed in full", kDestPrinter, true, true, 0, 0, {4, 2}, 1, false, {}},
+        {"cancelled file-name prompt", kDestAscii, true, false, 0, 0, {}, 0, false, {}},
+        {"destination without its sink", kDestDbase, false, true, 0, 0, {}, 0, false, {}},
+        {"printer error on the second entry", kDestPrinter, true, true, 2, 0, {4}, 0, false, {}},
+        {"failure without a message of its own", kDestPrinter, true, true, 0, 1, {}, 0, false, {"Printer Error."}},
+        {"quick view lets the index go before its grid", kDestQuickView, true, true, 0, 0, {4, 2}, 1, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        msgs.Clear();
+        ClearResultSinks();
+        gSettings.QVMaxLines = 2000;
+        Criteria({{0, "Lo"}});
+        SetList(gStartPoint, gStartPointCount, {{0, "L"}});
+        SetList(gEndPoint, gEndPointCount, {{0, "N"}});
+        NotePointsSet();
+        std::shared_ptr<SinkRecord> rec;
+        if (c.installSink) {
+            rec = InstallRecordingSink(c.dest);
+            rec->prepareAnswer = c.prepareAnswer;
+            rec->failOutputAt = c.failOutputAt;
+            rec->throwOutputAt = c.throwOutputAt;
+        }
+        gReportDest = c.dest;
+        gSearchMode = kSearchAlpha;
+        screen.SetFieldText(0, "left over");
+        RunSearch(screen);
+        if (rec) {
+            EXPECT_EQ(rec->numbers, c.output);
+            EXPECT_EQ(rec->closed, c.closed);
+            if (c.dest == kDestQuickView) EXPECT_FALSE(rec->indexHeldAtClose);
+        }
+        EXPECT_EQ(msgs.Texts(), c.messages);
+        EXPECT_EQ(mSearchIndex, -1);
+        EXPECT_EQ(gStartPointCount, c.pointsKept ? 1 : 0);
+        EXPECT_EQ(gEndPointCount, c.pointsKept ? 1 : 0);
+        EXPECT_EQ(gNavMode, kNavMakeEntries);
+        EXPECT_EQ(screen.FieldText(0), "");
+        ExpectRunEnded();
+    }
+}
+
+TEST_F(SearchTest, FailedReadEndsTheRunAsNoMatch) {
+    Criteria({{0, "Lo"}});
+    CloseFile(gDataFile);  // every read of the data file now fails
+    for (int mode : {kSearchSequential, kSearchAlpha}) {
+        SCOPED_TRACE(mode);
+        auto rec = Run(mode);
+        EXPECT_TRUE(rec->numbers.empty());
+        EXPECT_EQ(rec->prepared, 0);
+        EXPECT_EQ(mSearchIndex, -1);
+        ExpectRunEnded();
+    }
+}
+
+TEST_F(SearchTest, PointsOfAnotherCatalogAreCleared) {
+    SetList(gStartPoint, gStartPointCount, {{0, "Mi"}});
+    SetList(gEndPoint, gEndPointCount, {{0, "Mi"}});
+    NotePointsSet();
+    MakeSongs("OTHER", {{"Lola", "Ann"}, {"Milo", "Ann"}, {"Zed", "Ann"}});
+    OpenTestCatalog("OTHER");
+    ASSERT_TRUE(RebuildAllIndexes(gCatalogDir, gCatalogName));
+    Criteria({});
+    auto rec = Run(kSearchAlpha);
+    EXPECT_EQ(rec->numbers, (Numbers{1, 2, 3}));
+    EXPECT_EQ(gStartPointCount, 0);
+    EXPECT_EQ(gEndPointCount, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Long runs: the gauge's Cancel and the quick view's row limit
+// ---------------------------------------------------------------------------
+
+class LongSearchTest : public SearchTest {
+protected:
+    LongSearchTest() {
+        std::vector<std::vector<std::string>> songs;
+        for (int i = 1; i <= 2500; ++i) {
+            char title[16];
+            std::snprintf(title, sizeof title, "Song %04d", i);
+            songs.push_back({title, i == 2500 ? "Zed" : "Ann"});
+        }
+        MakeSongs("LONG", songs);
+        OpenTestCatalog("LONG");
+        EXPECT_TRUE(RebuildAllIndexes(gCatalogDir, gCatalogName));
+    }
+    // Presses the gauge's Cancel at the n-th pump of the run.
+    void CancelAtPump(int n) {
+        auto pumps = std::make_shared<int>(0);
+        msgs.OnPump([pumps, n] {
+            if (++*pumps == n) gGaugeCancel = true;
+        });
+    }
+};
+
+TEST_F(LongSearchTest, QuickViewRowLimitFromTheSettingsFile) {
+    struct Case {
+        int16_t stored;
+        size_t rows;
+    };
+    for (const Case& c : {Case{1, 1}, Case{2000, 2000}, Case{0, 1}, Case{-5, 1}}) {
+        SCOPED_TRACE(c.stored);
+        gSettings.QVMaxLines = c.stored;
+        ASSERT_TRUE(WriteCatalogSettings(gCatalogName, gSettings));
+        gSettings = CatalogSettings{};
+        ReadCatalogSettings(gCatalogName, gSettings);
+        Criteria({{0, "Song"}});
+        auto rec = Run(kSearchSequential, kDestQuickView);
+        EXPECT_EQ(rec->numbers.size(), c.rows);
+        EXPECT_EQ(rec->closedCount, static_cast<int32_t>(c.rows));
+    }
+}
+
+TEST_F(LongSearchTest, CancelInTheFirstMatchScanIsNoMatch) {
+    for (int mode : {kSearchSequential, kSearchAlpha}) {
+        SCOPED_TRACE(mode);
+        msgs.Clear();
+        // Only the last entry matches.
+        Criteria({{0, "S"}, {1, "Zed"}});
+        CancelAtPump(5);
+        auto rec = Run(mode);
+        EXPECT_EQ(rec->prepared, 0);
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{mode == kSearchAlpha ? "No Matches Found" : "No Matches Found!!!"});
+        EXPECT_EQ(mSearchIndex, -1);
+        ExpectRunEnded();
+    }
+}
+
+TEST_F(LongSearchTest, CancelInTheContinuationClosesWithWhatWasOutput) {
+    for (int mode : {kSearchSequential, kSearchAlpha}) {
+        SCOPED_TRACE(mode);
+        Criteria({{0, "Song"}});
+        CancelAtPump(5);
+        auto rec = Run(mode);
+        EXPECT_EQ(rec->closed, 1);
+        EXPECT_GT(rec->numbers.size(), 1u);
+        EXPECT_LT(rec->numbers.size(), 2500u);
+        EXPECT_EQ(rec->closedCount, static_cast<int32_t>(rec->numbers.size()));
+        EXPECT_EQ(mSearchIndex, -1);
+        ExpectRunEnded();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pieces the list commands reuse
+// ---------------------------------------------------------------------------
+
+TEST_F(SearchTest, IndexReadAheadStepsAsSingleStepsDo) {
+    int h = OpenFieldIndex(0, gCatalogName, 0);
+    ASSERT_GT(h, -1);
+    ASSERT_EQ(FindIndexKey(h, "L"), 4);
+    EXPECT_EQ(NextIndexKeys(h, 3), (Numbers{5, 2, 1}));
+    EXPECT_EQ(NextIndexKey(h), 8);
+    EXPECT_EQ(NextIndexKeys(h, 100), (Numbers{9, 10, 6, 3}));
+    EXPECT_TRUE(NextIndexKeys(h, 100).empty());
+    CloseIndexFile(h);
+}
+
+TEST_F(SearchTest, BlockReaderHandsOutEveryRecordInPlace) {
+    RecordBlocks blocks(gDataFile, gHeader, 1, gHeader.EntryCount);
+    const RecordLayout layout = RecordLayoutOf(gHeader);
+    std::vector<std::string> titles;
+    int32_t n = 0;
+    while (const char* rec = blocks.Next(n)) {
+        Entry e;
+        DecodeEntry(e, layout, rec);
+        titles.push_back(std::to_string(n) + ":" + RTrim(e.Field[0]));
+    }
+    EXPECT_FALSE(blocks.Failed());
+    ASSERT_EQ(titles.size(), kSongs.size());
+    EXPECT_EQ(titles.front(), "1:Mellow");
+    EXPECT_EQ(titles.back(), "10:Midnight Train To Georgia Bz");
+}
+
+// ---------------------------------------------------------------------------
+// The commands
+// ---------------------------------------------------------------------------
+
+TEST_F(SearchTest, SpeedSearchSetsOneLineAndTheKeyFieldWithoutSavingTheOrder) {
+    ScriptedPrompts prompts;
+    gSearchMode = kSearchSequential;
+    Criteria({{1, "Bob"}, {0, "x"}}, 1);
+    prompts.Answer(std::nullopt);
+    SpeedSearch(screen, 0, "Title");
+    EXPECT_EQ(gSearchCriteriaCount, 2);  // cancelled: nothing changed
+    EXPECT_EQ(gSearchMode, kSearchSequential);
+
+    prompts.Answer(Text("Lo"));
+    SpeedSearch(screen, 0, "Title");
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    EXPECT_EQ(prompts.asked[1].caption, "Search for Title");
+    EXPECT_EQ(prompts.asked[1].label, "Enter search criteria");
+    EXPECT_EQ(prompts.asked[1].maxLength, 30);
+    EXPECT_TRUE(prompts.asked[1].anyKey);
+    EXPECT_EQ(gSearchCriteriaCount, 1);
+    EXPECT_EQ(gSearchCriteria[0].FieldNo, 0);
+    EXPECT_EQ(gSearchCriteria[0].Text, "Lo");
+    EXPECT_EQ(gKeyField, 0);
+    EXPECT_EQ(gSearchMode, kSearchAlpha);
+    EXPECT_FALSE(FileExists(gIniPath));
+    EXPECT_EQ(screen.FieldText(0), "Love Me");
+}
+
+TEST_F(SearchTest, SearchDialogOkRebuildsTheListAndAsksWithoutKeyText) {
+    std::vector<Text> lines(20);
+    lines[1] = "Bob ";
+    lines[2] = "text of a field without length";
+    // Alphabetical without key text, answered No: the list is rebuilt, the dialog stays.
+    msgs.Answer(MsgAnswer::No);
+    EXPECT_FALSE(AcceptSearchDialog(lines, 0, true));
+    ASSERT_EQ(gSearchCriteriaCount, 1);
+    EXPECT_EQ(gSearchCriteria[0].FieldNo, 1);
+    EXPECT_EQ(gSearchCriteria[0].Text, "Bob ");
+    ASSERT_EQ(msgs.shown.size(), 1u);
+    EXPECT_EQ(msgs.shown[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(msgs.shown[0].icon, MsgIcon::Question);
+    EXPECT_FALSE(FileExists(gIniPath));
+    // Yes: the order is saved.
+    msgs.Answer(MsgAnswer::Yes);
+    EXPECT_TRUE(AcceptSearchDialog(lines, 0, true));
+    EXPECT_EQ(GetSearchMode(), kSearchAlpha);
+}
+
+}  // namespace

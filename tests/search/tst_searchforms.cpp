@@ -1,0 +1,219 @@
+// The search and criteria dialogs, headless, and the speed search from the main window.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "mainwindow/scripted_prompts.h"
+#include "search/frmCriteria.h"
+#include "search/frmSearch.h"
+#include "search/qt_criteriarows.h"
+#include "storage/catalog.h"
+#include "storage/fieldindex.h"
+#include "storage/fileio.h"
+#include "support/catalogkit.h"
+#include "support/qt_modal.h"
+#include "support/qt_zelcase.h"
+#include "support/testkit.h"
+
+class SearchForms : public QObject {
+    Q_OBJECT
+    QtZelCaseHolder env;
+
+    // Opens a catalog whose fields 3 and 7 have no length; fields 0 and 20 are key fields.
+    void OpenCatalog(bool keyFields = true) {
+        std::vector<FieldSpec> fields(kFieldCount, FieldSpec{"Field", 10, kPlainField});
+        fields[0] = {"Title", 20, keyFields ? kKeyField : kPlainField};
+        fields[1] = {"Artist", 20, kPlainField};
+        fields[3] = {"Gone", 0, kPlainField};
+        fields[7] = {"Gone too", 0, kPlainField};
+        fields[20] = {"Names", 30, keyFields ? kKeyField : kPlainField};
+        MakeTestCatalog(env->dir.path(), "SONGS", fields, {{"Love Me", "Ann"}, {"Mellow", "Bob"}});
+        gCatalogName = "SONGS";
+        gDataFile = ::OpenCatalog(gCatalogDir, gCatalogName);
+        QVERIFY(gDataFile > 0);
+    }
+
+    static QLineEdit* Box(QWidget* form, int i) {
+        return form->findChild<QLineEdit*>(QStringLiteral("txtFieldData(%1)").arg(i));
+    }
+    static QColor BoxColour(QWidget* form, int i) { return Box(form, i)->palette().color(QPalette::Base); }
+
+private slots:
+    void init() { env.Start(); }
+    void cleanup() { env.Stop(); }
+
+    void linesOfFieldsWithoutLengthAreHiddenAndSearchHasNoField20Line() {
+        OpenCatalog();
+        // Texts left over from a catalog that had those fields are never shown or stored.
+        gSearchCriteriaCount = 2;
+        gSearchCriteria[0] = {3, "left over"};
+        gSearchCriteria[1] = {1, "Ann"};
+        frmSearch search;
+        search.show();
+        gCriteriaMode = kCriteriaSearch;
+        frmCriteria criteria;
+        criteria.show();
+        for (QDialog* form : {static_cast<QDialog*>(&search), static_cast<QDialog*>(&criteria)}) {
+            for (int i : {3, 7}) {
+                QVERIFY(!Box(form, i)->isVisible());
+                QVERIFY(!form->findChild<QLabel*>(QStringLiteral("lblFieldName(%1)").arg(i))->isVisible());
+            }
+            QVERIFY(Box(form, 1)->isVisible());
+            QCOMPARE(Box(form, 1)->text(), QString("Ann"));
+            QCOMPARE(Box(form, 3)->text(), QString());
+        }
+        QVERIFY(Box(&search, 20) == nullptr);
+        QVERIFY(Box(&criteria, 20)->isVisible());
+        QCOMPARE(criteria.windowTitle(), QString("Setup Search Criteria"));
+        // Rows are a one-line box's height plus 3 pixels apart.
+        QCOMPARE(Box(&search, 1)->y() - Box(&search, 0)->y(), Box(&search, 0)->height() + 3);
+    }
+
+    void keyLineIsRedInAlphabeticalOrderOnly() {
+        OpenCatalog();
+        gKeyField = 0;
+        gSearchMode = kSearchAlpha;
+        frmSearch search;
+        QCOMPARE(BoxColour(&search, 0), QColor(255, 0, 0));
+        QCOMPARE(BoxColour(&search, 1), QColor(192, 192, 192));
+        search.optSequential->setChecked(true);
+        QCOMPARE(BoxColour(&search, 0), QColor(192, 192, 192));
+        QVERIFY(!search.cboKeyFields->isEnabled());
+        QVERIFY(!search.cmdSetStart->isEnabled());
+        // The list holds both key fields, field 20 included.
+        QCOMPARE(search.cboKeyFields->count(), 2);
+    }
+
+    void okWithoutKeyTextAnsweredNoKeepsTheDialogOpenWithTheListRebuilt() {
+        OpenCatalog();
+        gKeyField = 0;
+        gSearchMode = kSearchAlpha;
+        gSearchCriteriaCount = 1;
+        gSearchCriteria[0] = {0, "old"};
+        frmSearch search;
+        Box(&search, 0)->clear();
+        Box(&search, 1)->setText("Bob ");
+        env->msgs.Answer(MsgAnswer::No);
+        search.show();
+        QTest::mouseClick(search.cmdOK, Qt::LeftButton);
+        QVERIFY(search.isVisible());
+        QCOMPARE(env->msgs.Texts().size(), size_t{1});
+        QCOMPARE(gSearchCriteriaCount, 1);
+        QCOMPARE(gSearchCriteria[0].FieldNo, 1);
+        QCOMPARE(QString::fromStdString(gSearchCriteria[0].Text), QString("Bob "));
+        QVERIFY(!FileExists(gIniPath));
+    }
+
+    void clearThenCancelKeepsTheList() {
+        OpenCatalog();
+        gSearchCriteriaCount = 1;
+        gSearchCriteria[0] = {1, "Ann"};
+        frmSearch search;
+        search.show();
+        QTest::mouseClick(search.cmdClear, Qt::LeftButton);
+        QCOMPARE(Box(&search, 1)->text(), QString());
+        QTest::mouseClick(search.cmdCancel, Qt::LeftButton);
+        QVERIFY(gDialogCancelled);
+        QCOMPARE(gSearchCriteriaCount, 1);
+        QCOMPARE(QString::fromStdString(gSearchCriteria[0].Text), QString("Ann"));
+    }
+
+    void noKeyFieldForcesSequentialOrder() {
+        OpenCatalog(false);
+        gSearchMode = kSearchAlpha;
+        gKeyField = 4;
+        frmSearch search;
+        QVERIFY(!search.optAlpha->isEnabled());
+        QVERIFY(search.optSequential->isChecked());
+        QCOMPARE(gSearchMode, int(kSearchSequential));
+        QCOMPARE(search.cboKeyFields->count(), 0);
+        search.show();
+        QTest::mouseClick(search.cmdOK, Qt::LeftButton);
+        QCOMPARE(gKeyField, 4);
+        QCOMPARE(gSearchMode, int(kSearchSequential));
+        QVERIFY(!gDialogCancelled);
+    }
+
+    void criteriaDialogEditsTheListOfItsModeAndCancelKeepsIt() {
+        OpenCatalog();
+        gCriteriaMode = kCriteriaEnd;
+        {
+            frmCriteria form;
+            QCOMPARE(form.windowTitle(), QString("Setup Alpha Ending Point"));
+            Box(&form, 20)->setText("Pic ");
+            form.show();
+            QTest::mouseClick(form.cmdOK, Qt::LeftButton);
+        }
+        QCOMPARE(gEndPointCount, 1);
+        QCOMPARE(gEndPoint[0].FieldNo, 20);
+        QCOMPARE(QString::fromStdString(gEndPoint[0].Text), QString("Pic "));
+        {
+            frmCriteria form;
+            Box(&form, 20)->clear();
+            form.show();
+            QTest::mouseClick(form.cmdCancel, Qt::LeftButton);
+        }
+        QVERIFY(gDialogCancelled);
+        QCOMPARE(gEndPointCount, 1);
+    }
+
+    // Starts the main window on a catalog of two songs with a key field, sequential order.
+    std::unique_ptr<frmZELMain> StartOnSongs() {
+        std::vector<FieldSpec> fields = {{"Title", 20, kKeyField}, {"Artist", 20, kPlainField}};
+        MakeTestCatalog(env->dir.path(), "SONGS", fields, {{"Mellow", "Ann"}, {"Love Me", "Bob"}});
+        if (!RebuildAllIndexes(env->dir.path(), "SONGS")) return nullptr;
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "SONGS"), "[Search]", "SearchMode=1"});
+        return StartMainWindow();
+    }
+
+    void viewSearchRunsTheSearchUnlessCancelled() {
+        auto w = StartOnSongs();
+        QVERIFY(w);
+        ModalAnswers answers;
+        answers.Then([](QWidget* form) { ClickButton(form, "cmdCancel"); }, "frmSearch");
+        w->mnuVSearch->trigger();
+        QCOMPARE(w->PanelText("SearchMode"), std::string("Make Entries"));
+        answers.Then(
+            [](QWidget* form) {
+                Box(form, 1)->setText("bob");
+                ClickButton(form, "cmdOK");
+            },
+            "frmSearch");
+        QTest::mouseClick(w->cmdSequential, Qt::LeftButton);
+        QCOMPARE(answers.pending(), 0);
+        QCOMPARE(w->txtFieldData[0]->text(), QString("Love Me"));
+        QCOMPARE(w->PanelText("SearchMode"), std::string("Seq Search"));
+        QCOMPARE(w->PanelText("Entry"), std::string("Entry # 2"));
+        QVERIFY(w->menuBar()->isEnabled());
+        QVERIFY(w->centralWidget()->isEnabled());
+    }
+
+    void speedSearchLeavesOneLineAndOrderZeroWithoutWritingTheIni() {
+        auto w = StartOnSongs();
+        QVERIFY(w);
+        const std::string ini = ReadFileBytes(env->dir / "ZEL.INI");
+        QVERIFY(w->mnuVSpeed1->isVisible());
+        ScriptedPrompts prompts;
+        prompts.Answer(Text("lo"));
+        gSearchCriteriaCount = 2;
+        w->mnuVSpeed1->trigger();
+        QCOMPARE(gSearchCriteriaCount, 1);
+        QCOMPARE(gSearchCriteria[0].FieldNo, 0);
+        QCOMPARE(QString::fromStdString(gSearchCriteria[0].Text), QString("lo"));
+        QCOMPARE(gKeyField, 0);
+        QCOMPARE(gSearchMode, int(kSearchAlpha));
+        QCOMPARE(w->txtFieldData[0]->text(), QString("Love Me"));
+        QCOMPARE(w->PanelText("SearchMode"), std::string("Alpha Search"));
+        QVERIFY(w->menuBar()->isEnabled());
+        QCOMPARE(ReadFileBytes(env->dir / "ZEL.INI"), ini);
+        QCOMPARE(QString::fromStdString(prompts.asked.at(0).caption), QString("Search for ") + w->lblFieldName[0]->text());
+    }
+};
+
+QTEST_MAIN(SearchForms)
+#include "tst_searchforms.moc"
