@@ -25,7 +25,11 @@
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
+#include "search/frmQView.h"
 #include "search/frmSearch.h"
+#include "search/frmSearchReplace.h"
+#include "search/quickview.h"
+#include "search/replace.h"
 #include "search/runsearch.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
@@ -110,6 +114,7 @@ frmZELMain::frmZELMain(QWidget* parent) : QMainWindow(parent) {
     places_[0].boxHeight = kFirstBoxHeightTwips;
     resize(TwipsToPixelsX(kDesignWidthTwips), TwipsToPixelsY(kDesignHeightTwips));
     installEventFilter(this);
+    RegisterQuickViewSink(ShowQuickView);
 }
 
 frmZELMain::~frmZELMain() = default;
@@ -664,7 +669,14 @@ void frmZELMain::mnuVSearch_Click() {
         form.exec();
     });
 }
-void frmZELMain::mnuVReplace_Click() {}
+void frmZELMain::mnuVReplace_Click() {
+    if (!ShowSearchReplace(this)) return;
+    MainView view(*this);
+    if (gReplaceAll)
+        GlobalReplace(view);
+    else
+        FieldReplace(view);
+}
 void frmZELMain::mnuVGlobalSearch_Click() {}
 void frmZELMain::mnuVFindDeleted_Click() {}
 void frmZELMain::mnuVSpeed_Click(int index) {

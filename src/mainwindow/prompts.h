@@ -14,6 +14,7 @@ struct PromptSetup {
     int maxLength = 0;     // 0 = the prompt's own limit
     bool password = false; // typed characters show as "*"
     bool anyKey = false;   // name prompt: every key passes (else letters and digits)
+    Text preset = {};      // the text the box starts with, selected
 };
 
 class PromptSeam {

@@ -18,7 +18,7 @@ protected:
     ~DbfTest() override { DbfEngineReset(); }
 };
 
-struct FieldSpec {
+struct DbfFieldSpec {
     std::string name;
     char type;
     int length;
@@ -27,7 +27,7 @@ struct FieldSpec {
 
 // The bytes of a dBase III file with these fields and records (each record the deletion
 // flag and the field texts, exactly as stored), as another program writes it.
-inline std::string DbfBytes(const std::vector<FieldSpec>& fields, const std::vector<std::string>& records,
+inline std::string DbfBytes(const std::vector<DbfFieldSpec>& fields, const std::vector<std::string>& records,
                             unsigned char version = 3, bool endMarker = true) {
     int recordLength = 1;
     for (const auto& f : fields) recordLength += f.length;
@@ -58,7 +58,7 @@ inline std::string DbfBytes(const std::vector<FieldSpec>& fields, const std::vec
 }
 
 // A definition table for DbfCreate: rows of {name, type, length, decimals}.
-inline DbfFieldTable FieldTable(const std::vector<FieldSpec>& fields) {
+inline DbfFieldTable FieldTable(const std::vector<DbfFieldSpec>& fields) {
     DbfFieldTable t(fields.size() + 1, std::vector<Text>(5));
     t[0][0] = std::to_string(fields.size());
     for (size_t i = 0; i < fields.size(); ++i) {

@@ -13,7 +13,7 @@ namespace {
 class DbfEngineTest : public DbfTest {
 protected:
     // Creates a file from field specs with mode 6; answers the handle (asserts success).
-    int16_t Create(const std::string& path, const std::vector<FieldSpec>& fields, int16_t mode = 6) {
+    int16_t Create(const std::string& path, const std::vector<DbfFieldSpec>& fields, int16_t mode = 6) {
         int16_t h = 0, st = -1;
         DbfCreate(path, h, FieldTable(fields), mode, st);
         EXPECT_EQ(st, 0) << path;
@@ -111,9 +111,9 @@ TEST_F(DbfEngineTest, VersionByteDecidesWhetherAFileOpens) {
 TEST_F(DbfEngineTest, FieldDefinitionRules) {
     struct Case {
         const char* what;
-        std::vector<FieldSpec> before;
+        std::vector<DbfFieldSpec> before;
         int16_t number;
-        FieldSpec field;
+        DbfFieldSpec field;
         int16_t status;
     } cases[] = {
         {"lower case name", {}, 1, {"name", 'C', 10}, 0},
@@ -151,11 +151,11 @@ TEST_F(DbfEngineTest, FieldDefinitionRules) {
         DbfOpen(h, st, path, type, 6);
         ASSERT_EQ(st, 0);
         int16_t n = 1;
-        for (const FieldSpec& f : c.before) {
+        for (const DbfFieldSpec& f : c.before) {
             DbfCheckFieldDef(h, st, n++, f.name, std::string(1, f.type), f.length, f.decimals);
             ASSERT_EQ(st, 0) << c.what;
         }
-        const FieldSpec& f = c.field;
+        const DbfFieldSpec& f = c.field;
         int16_t countBefore = gDbfTable[h].FieldCount;
         DbfCheckFieldDef(h, st, c.number, f.name, std::string(1, f.type), f.length, f.decimals);
         EXPECT_EQ(st, c.status) << c.what;
@@ -198,7 +198,7 @@ TEST_F(DbfEngineTest, MalformedFilesEndInAStatusAndLeaveNoHandle) {
         b[9] = static_cast<char>(hl >> 8);
         return b;
     };
-    std::vector<FieldSpec> wide;
+    std::vector<DbfFieldSpec> wide;
     for (int i = 0; i < 130; ++i) wide.push_back({"F" + std::to_string(i), 'C', 254});
     struct Case {
         const char* what;

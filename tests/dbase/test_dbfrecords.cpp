@@ -19,7 +19,7 @@ protected:
         EXPECT_EQ(st, 0);
         return h;
     }
-    int16_t CreateFile(const std::vector<FieldSpec>& fields, int16_t mode = 6) {
+    int16_t CreateFile(const std::vector<DbfFieldSpec>& fields, int16_t mode = 6) {
         int16_t h = 0, st = -1;
         DbfCreate(dir / "W.DBF", h, FieldTable(fields), mode, st);
         EXPECT_EQ(st, 0);
@@ -148,7 +148,7 @@ TEST_F(DbfRecordTest, AFullDiskLeavesOnlyWholeWrittenRecordsCounted) {
 TEST_F(DbfRecordTest, BuildingRecordsFromValues) {
     struct Case {
         const char* what;
-        FieldSpec field;
+        DbfFieldSpec field;
         Text value;
         int16_t status;
         Text stored;  // the field's text in the record

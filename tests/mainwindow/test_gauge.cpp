@@ -60,6 +60,19 @@ TEST_F(Gauge, PumpsAndMovesTheBarOncePerStep) {
     EXPECT_FALSE(progress.open);
 }
 
+TEST_F(Gauge, TheStepsThatPumpAreKnownBeforehand) {
+    for (double records : {100.0, 350.0}) {
+        ShowGauge(records, "Replacing", true);
+        for (int i = 0; i < static_cast<int>(records); ++i) {
+            const bool pumps = GaugeStepPumps();
+            const int before = msgs.pumps;
+            GaugeStep();
+            ASSERT_EQ(pumps, msgs.pumps > before) << records << " step " << i;
+        }
+        CloseGauge();
+    }
+}
+
 TEST_F(Gauge, CancelPressedDuringAPumpIsAnsweredByTheNextStep) {
     ShowGauge(300, "Copying", true);
     EXPECT_TRUE(progress.cancellable);

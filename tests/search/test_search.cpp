@@ -111,6 +111,7 @@ protected:
     }
     // What every run leaves, whatever its end.
     void ExpectRunEnded() {
+        EXPECT_GT(screen.disabledCount, 0);  // disabled while it scanned
         EXPECT_TRUE(screen.windowEnabled);
         EXPECT_FALSE(gGaugeShown);
         EXPECT_FALSE(hourglass.busy);
