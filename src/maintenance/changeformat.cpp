@@ -3,8 +3,9 @@
 #include <numeric>
 
 #include "maintenance/catalogrewrite.h"
-#include "maintenance/entryblocks.h"
+#include "maintenance/recordrewrite.h"
 #include "platform/hourglass.h"
+#include "search/recordscan.h"
 #include "platform/messages.h"
 #include "storage/fileio.h"
 
@@ -21,16 +22,17 @@ bool WriteRebuiltEntries(int oldFile, const CatalogHeader& oldHeader, CatalogHea
     std::array<int, kFieldCount> same{};
     std::iota(same.begin(), same.end(), 0);
     const RecordRewriter rewrite(oldHeader, header, same, RecordRewriter::Links::Keep);
-    EntryBlockReader in(oldFile, oldHeader.RecordLength, 1, oldHeader.EntryCount);
+    RecordBlocks in(oldFile, oldHeader, 1, oldHeader.EntryCount);
     std::vector<char> rec(rewrite.OutLength());
     header.Reserved.fill(0);
     bool ok = WriteHeader(out, header);
     FileBeginBatch(out);
-    for (int64_t n = 1; ok; ++n) {
-        const char* old = in.Next();
+    int32_t number = 0;
+    while (ok) {
+        const char* old = in.Next(number);
         if (!old) break;
         rewrite.Rewrite(old, rec.data());
-        ok = FileWrite(out, n * header.RecordLength, rec.data(), rec.size());
+        ok = FileWrite(out, static_cast<int64_t>(number) * header.RecordLength, rec.data(), rec.size());
     }
     ok = FileEndBatch(out) && ok && !in.Failed();
     return CloseFile(out) && ok;

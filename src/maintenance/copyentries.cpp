@@ -5,10 +5,11 @@
 #include <algorithm>
 
 #include "maintenance/catalogrewrite.h"
-#include "maintenance/entryblocks.h"
+#include "maintenance/recordrewrite.h"
 #include "mainwindow/entrycommands.h"
 #include "mainwindow/gauge.h"
 #include "platform/hourglass.h"
+#include "search/recordscan.h"
 #include "platform/messages.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
@@ -100,18 +101,19 @@ void ReleaseSide(const CopySide& side, bool reload) {
 // when a read or write failed (told to the user).
 bool WriteCopies(const CopySide& src, const CopySide& dst, bool& cancelled) {
     const RecordRewriter rewrite(src.header, dst.header, gCopyMap, RecordRewriter::Links::Fresh);
-    EntryBlockReader in(src.fileNo, src.header.RecordLength, 1, src.header.EntryCount);
+    RecordBlocks in(src.fileNo, src.header, 1, src.header.EntryCount);
     std::vector<char> out(rewrite.OutLength());
     const int64_t recordLength = dst.header.RecordLength;
     const int64_t base = dst.header.EntryCount;
     bool ok = true;
+    int32_t number = 0;
     FileBeginBatch(dst.fileNo);
     for (int32_t n = 1; n <= src.header.EntryCount; ++n) {
         if (GaugeStep()) {
             cancelled = true;
             break;
         }
-        const char* rec = in.Next();
+        const char* rec = in.Next(number);
         if (!rec) {
             ok = false;
             break;

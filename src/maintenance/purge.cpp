@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "maintenance/catalogrewrite.h"
-#include "maintenance/entryblocks.h"
+#include "maintenance/recordrewrite.h"
 #include "mainwindow/entrycommands.h"
 #include "mainwindow/gauge.h"
 #include "platform/hourglass.h"
+#include "search/recordscan.h"
 #include "platform/messages.h"
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"
@@ -32,8 +33,9 @@ struct KeyBuild {
 };
 
 bool AnyDeleted() {
-    EntryBlockReader in(gDataFile, gHeader.RecordLength, 1, gHeader.EntryCount);
-    while (const char* rec = in.Next())
+    RecordBlocks in(gDataFile, gHeader, 1, gHeader.EntryCount);
+    int32_t number = 0;
+    while (const char* rec = in.Next(number))
         if (GetMbfCount(rec) == kDeletedEntry) return true;
     return false;
 }
@@ -51,9 +53,10 @@ int32_t WriteKeptEntries(const std::string& temp, std::vector<std::unique_ptr<Ke
     FileBeginBatch(out);
     ok = ok && FileWrite(out, 0, slot.data(), slot.size());
     int32_t next = 1;
-    EntryBlockReader in(gDataFile, gHeader.RecordLength, 1, gHeader.EntryCount);
+    RecordBlocks in(gDataFile, gHeader, 1, gHeader.EntryCount);
+    int32_t number = 0;
     while (ok) {
-        const char* rec = in.Next();
+        const char* rec = in.Next(number);
         if (!rec) break;
         GaugeStep();
         if (GetMbfCount(rec) == kDeletedEntry) continue;

@@ -1,37 +1,14 @@
-#include "maintenance/entryblocks.h"
+#include "maintenance/recordrewrite.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "storage/fileio.h"
 #include "storage/mbf.h"
 
 namespace {
-constexpr size_t kBlockBytes = 1 << 20;
 constexpr int kStatusBytes = 4;
 constexpr int kLinkBytes = 12;
 }  // namespace
-
-EntryBlockReader::EntryBlockReader(int fileNo, int recordLength, int32_t first, int32_t last)
-    : fileNo_(fileNo), recordLength_(static_cast<size_t>(recordLength > 0 ? recordLength : 1)), next_(first), last_(last) {}
-
-const char* EntryBlockReader::Next() {
-    if (failed_ || next_ > last_ || next_ < 1) return nullptr;
-    if (next_ >= blockFirst_ + blockCount_ || next_ < blockFirst_) {
-        const int32_t perBlock = static_cast<int32_t>(std::max<size_t>(1, kBlockBytes / recordLength_));
-        blockFirst_ = next_;
-        blockCount_ = std::min(perBlock, last_ - next_ + 1);
-        block_.resize(recordLength_ * static_cast<size_t>(blockCount_));
-        if (!FileRead(fileNo_, static_cast<int64_t>(blockFirst_) * static_cast<int64_t>(recordLength_), block_.data(),
-                      block_.size())) {
-            failed_ = true;
-            return nullptr;
-        }
-    }
-    const char* rec = block_.data() + recordLength_ * static_cast<size_t>(next_ - blockFirst_);
-    ++next_;
-    return rec;
-}
 
 std::array<int, kFieldCount> FieldOffsets(const CatalogHeader& header) {
     std::array<int, kFieldCount> at{};

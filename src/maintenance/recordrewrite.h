@@ -1,5 +1,5 @@
-// Whole-catalog rewrites: entries read from a data file in large blocks, and records
-// rebuilt from one field layout into another without decoding them into Entry values.
+// Whole-catalog rewrites: records rebuilt from one field layout into another without
+// decoding them into Entry values.
 //
 // A record of RecordLength bytes holds the status (MBF, 4 bytes), the texts of the used
 // fields in field order (each exactly its length), NextEntry, PrevEntry and MemoRecord
@@ -11,29 +11,6 @@
 #include <vector>
 
 #include "storage/globals.h"
-
-// Reads entries first to last of an open data file, a block of about a megabyte at a time.
-class EntryBlockReader {
-public:
-    EntryBlockReader(int fileNo, int recordLength, int32_t first, int32_t last);
-    // The next entry's RecordLength bytes; nullptr after the last one or when a read failed
-    // (told to the user; Failed() then answers true). The part past the end of the file
-    // reads as zero bytes.
-    const char* Next();
-    bool Failed() const { return failed_; }
-    // Number of the entry that Next answered last.
-    int32_t Number() const { return next_ - 1; }
-
-private:
-    int fileNo_;
-    size_t recordLength_;
-    int32_t next_;
-    int32_t last_;
-    int32_t blockFirst_ = 0;
-    int32_t blockCount_ = 0;
-    bool failed_ = false;
-    std::vector<char> block_;
-};
 
 // Builds records of one layout from records of another: field j of the new record holds
 // the text of field sourceOf[j] of the old one, placed at the left of spaces and cut at
