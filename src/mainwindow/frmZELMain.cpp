@@ -17,11 +17,11 @@
 #include "mainwindow/appwindow.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmStart.h"
+#include "mainwindow/help.h"
 #include "mainwindow/hooks.h"
 #include "mainwindow/qt_formkit.h"
 #include "mainwindow/qt_mainview.h"
 #include "mainwindow/qt_pictures.h"
-#include "platform/helpviewer.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
@@ -645,7 +645,7 @@ void frmZELMain::Form_Unload() {
 
 void frmZELMain::mnuFExit_Click() { close(); }
 
-void frmZELMain::mnuHContents_Click() { HelpViewer().ShowContents(JoinPath(gProgramDir, "ZELHELP.HLP")); }
+void frmZELMain::mnuHContents_Click() { ShowHelpContents(); }
 
 void frmZELMain::mnuHAbout_Click() {
     frmAbout about(this);
