@@ -25,6 +25,7 @@
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
+#include "reports/frmRptMaintenance.h"
 #include "search/frmQView.h"
 #include "search/frmSearch.h"
 #include "search/frmSearchReplace.h"
@@ -688,7 +689,7 @@ void frmZELMain::mnuVSpeed_Click(int index) {
 }
 void frmZELMain::mnuVTotals_Click() {}
 void frmZELMain::mnuOSetup_Click() {}
-void frmZELMain::mnuRSelectLayout_Click() {}
+void frmZELMain::mnuRSelectLayout_Click() { ShowReportMaintenance(this); }
 void frmZELMain::mnuUReIndex_Click() {
     MainView view(*this);
     ReIndexCommand(view, [this](bool on) { setEnabled(on); });
