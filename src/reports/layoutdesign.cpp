@@ -13,6 +13,7 @@ constexpr int kMaxLines = 21;
 constexpr int kLastRightMoveFrom = 90;  // Right stops once the item reaches column 91
 constexpr int kEntryNumberMaxWidth = 11;
 constexpr int kTitleExtra = 15;  // what titles add to a width in the spacing rule
+constexpr int kMaxColumn = 255;  // the last column a layout file holds
 
 }  // namespace
 
@@ -76,7 +77,7 @@ bool LayoutModel::Click(int x, int y) {
     if (!DesignAreaHit(x, y)) return false;
     const int row = std::max(y, 0) / lineHeight_ + 1;
     const int column = std::max(x, 0) / charWidth_ + scroll_ + 1;
-    if (FieldTooClose(current_, column, row)) return false;
+    if (column > kMaxColumn || FieldTooClose(current_, column, row)) return false;
     layout_[current_].Col = static_cast<int16_t>(column);
     layout_[current_].Row = static_cast<int16_t>(row);
     return true;

@@ -54,7 +54,8 @@ public:
     bool FieldTooClose(int index, int column, int row) const;
 
     // A left click: on a label it makes that item current; in the design area it places
-    // the current item at the cell under the point unless that is too close to another.
+    // the current item at the cell under the point unless that is too close to another
+    // or lies beyond column 255 (possible only with a very narrow font).
     // Answers true when anything changed.
     bool Click(int x, int y);
     // The arrow buttons move the current item, when placed, by one cell: not above row 1,

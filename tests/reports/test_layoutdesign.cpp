@@ -176,6 +176,15 @@ TEST_F(LayoutDesignTest, ScrollRunsFrom0To90WithABeepAtEachLimit) {
     EXPECT_EQ(model.LabelRect(1).x, 0);
     EXPECT_TRUE(model.ScrollRight());
     EXPECT_EQ(model.LabelRect(1).x, kCw);
+
+    // With a very narrow font the grid reaches past the last column a layout file holds.
+    LayoutModel narrow(layout, header, lengths, 30, kLh);
+    for (int k = 0; k < 90; ++k) narrow.ScrollLeft();
+    narrow.SetCurrent(2);
+    EXPECT_TRUE(narrow.Click(164 * 30 + 15, CellY(1)));
+    EXPECT_EQ(layout[2].Col, 255);
+    EXPECT_FALSE(narrow.Click(169 * 30 + 15, CellY(1)));  // column 260, right of its label
+    EXPECT_EQ(layout[2].Col, 255);
 }
 
 TEST_F(LayoutDesignTest, ClicksOutsideTheDesignAreaPlaceNothing) {

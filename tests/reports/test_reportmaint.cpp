@@ -238,6 +238,21 @@ TEST_F(ReportMaintTest, RenameOfTheCurrentReportKeepsItCurrentWithoutWritingSett
     EXPECT_EQ(gReportName, "MAIN");
 }
 
+TEST_F(ReportMaintTest, ALayoutCopiedInUnderALowerCaseNameIsEditedAndDeletedInPlace) {
+    WriteFileBytes(dir / "low.fmt", Layout("REPB.FMT"));
+    auto m = Maintenance();
+    ASSERT_EQ(m.Names()[0], "LOW");
+    m.SetSelected(0);
+    design = [] { gWorkLayout[1].Col = 33; };
+    m.Edit();
+    EXPECT_EQ(SlotValue(Layout("low.fmt"), 1, 6), 33);
+    EXPECT_FALSE(Files().count("LOW.FMT"));
+    msgs.Answer(MsgAnswer::Yes);
+    m.Delete();
+    EXPECT_FALSE(Files().count("low.fmt"));
+    EXPECT_EQ(m.Names(), (std::vector<Text>{"REPA", "REPB"}));
+}
+
 TEST_F(ReportMaintTest, DeleteAsksAndOfTheCurrentReportLeavesNoneButKeepsTheActiveLayout) {
     gActiveLayout[0].Col = 17;
     const std::string settings = FileDigest(dir / "SONGS.SET");
