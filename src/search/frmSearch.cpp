@@ -12,6 +12,7 @@
 
 #include "mainwindow/qt_formkit.h"
 #include "search/frmCriteria.h"
+#include "search/listcommands.h"
 #include "search/qt_criteriarows.h"
 #include "search/runsearch.h"
 #include "storage/catalog.h"
@@ -157,10 +158,7 @@ void frmSearch::optSequential_Click(bool value) {
     rows->MarkRowsNamed(QString());
 }
 
-void frmSearch::chkCaseSense_Click(int value) {
-    gCaseSensitive = value != 0;
-    WriteCatalogSettings(gCatalogName, gSettings);
-}
+void frmSearch::chkCaseSense_Click(int value) { SetCaseSensitive(value != 0); }
 
 void frmSearch::cmdOK_Click() {
     if (AcceptSearchDialog(rows->Texts(), SelectedKeyField(cboKeyFields), optAlpha->isChecked())) done(Accepted);
