@@ -15,17 +15,6 @@
 
 namespace {
 
-// The character code of a typed key as the filters see it; -1 for keys that type nothing
-// (movement keys, and chords such as Ctrl+V, whose pasted text the validator checks).
-int TypedKey(const QKeyEvent* e) {
-    if (e->key() == Qt::Key_Backspace) return kKeyBackspace;
-    if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return -1;
-    const QString t = e->text();
-    if (t.size() != 1 || t[0].unicode() < 0x20 || t[0].unicode() == 0x7F) return -1;
-    const Text b = FromQt(t);
-    return b.size() == 1 && FitsAnsi(t) ? static_cast<unsigned char>(b[0]) : 0x100 + t[0].unicode();
-}
-
 QLineEdit* FramelessBox(QWidget* parent, const char* name) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);

@@ -1,12 +1,14 @@
 #include "mainwindow/qt_formkit.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
 
+#include "mainwindow/promptkeys.h"
 #include "platform/qt_text.h"
 
 TwipScale ScreenTwipScale() {
@@ -120,4 +122,13 @@ QValidator::State AnsiValidator::validate(QString& input, int&) const {
     if (!FitsAnsi(input)) return Invalid;
     if (test_ && !test_(FromQt(input))) return Invalid;
     return Acceptable;
+}
+
+int TypedKey(const QKeyEvent* e) {
+    if (e->key() == Qt::Key_Backspace) return kKeyBackspace;
+    if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return -1;
+    const QString t = e->text();
+    if (t.size() != 1 || t[0].unicode() < 0x20 || t[0].unicode() == 0x7F) return -1;
+    const Text b = FromQt(t);
+    return b.size() == 1 && FitsAnsi(t) ? static_cast<unsigned char>(b[0]) : 0x100 + t[0].unicode();
 }

@@ -10,6 +10,7 @@
 
 #include "mainwindow/screenlayout.h"
 
+class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QPainter;
@@ -27,6 +28,10 @@ QFont ProgramFont();
 void CenterForm(QWidget* form);
 // Paints the sunken frame around ctl (a child of the widget painted on) with painter.
 void Draw3DFrame(QPainter& painter, const QWidget* ctl);
+// The character code of a typed key as the key filters see it (8 for backspace, above 255
+// for characters Windows-1252 lacks); -1 for keys that type nothing (movement keys, and
+// chords such as Ctrl+V, whose pasted text the validator checks).
+int TypedKey(const QKeyEvent* e);
 void SetReadOnly(QLineEdit* box);
 // Tab stops (dialog units) for the items of a list box: each tab in an item's text moves
 // the rest of the text to the next stop.
