@@ -25,6 +25,9 @@
 #include "search/frmListRange.h"
 #include "search/frmSearch.h"
 #include "platform/qt_progress.h"
+#include "search/frmQView.h"
+#include "search/frmSearchReplace.h"
+#include "search/quickview.h"
 #include "storage/catalog.h"
 
 namespace {
@@ -146,6 +149,23 @@ int main(int argc, char** argv) {
         }
         Save(&sortSetup, "frmSortSetup");
         gSortLevelCount = 0;
+    }
+    {
+        gSearchText = "Love";
+        frmSearchReplace replace(&main);
+        replace.txtReplaceString->setText("Hate");
+        Save(&replace, "frmSearchReplace");
+    }
+    {
+        QuickViewRows rows;
+        rows.Load();
+        for (int32_t n = 1; n <= gHeader.EntryCount && n <= 40; ++n) {
+            Entry e;
+            ReadEntry(e, gHeader, n, gDataFile);
+            rows.AddQuickViewRow(n, e, n);
+        }
+        frmQView grid(rows, &main);
+        Save(&grid, "frmQView");
     }
     main.close();
     return gFailures == 0 ? 0 : 1;

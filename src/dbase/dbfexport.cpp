@@ -125,11 +125,19 @@ void CreateExportDbf(const std::string& fileName, int16_t& handle, int16_t& fiel
 
 bool WriteDbf3Record(const Entry& entry, int16_t handle, int16_t fieldCount) {
     if (!IsCurrentRun(handle)) return false;
-    std::vector<Text> values(static_cast<size_t>(fieldCount) + 1);
-    for (int n = 1; n <= fieldCount && n <= static_cast<int>(gRun.fieldOf.size()); ++n) {
+    // Kept between records, so that a long export reuses the texts' storage.
+    static std::vector<Text> values;
+    values.resize(static_cast<size_t>(fieldCount) + 1);
+    values[0].clear();
+    for (int n = 1; n <= fieldCount; ++n) {
+        Text& value = values[static_cast<size_t>(n)];
+        value.clear();
+        if (n > static_cast<int>(gRun.fieldOf.size())) continue;
         const size_t k = static_cast<size_t>(gRun.fieldOf[static_cast<size_t>(n - 1)]);
         if (IsSumType(gFieldDefs[k].Type)) gTotals[k] += static_cast<float>(TextValue(entry.Field[k]));
-        values[static_cast<size_t>(n)] = PadOrCut(entry.Field[k], static_cast<size_t>(gHeader.FieldLength[k]));
+        const size_t length = static_cast<size_t>(gHeader.FieldLength[k]);
+        value.assign(entry.Field[k], 0, length);
+        value.resize(length, ' ');
     }
     int16_t status = 0;
     int32_t record = 0;

@@ -192,12 +192,13 @@ void ReadFields(int16_t handle, int16_t& status, int16_t& fieldCount, std::vecto
         status = 105;
         return;
     }
-    Text record;
+    static Text record;  // kept between records, as the values' texts are
     int32_t number = recNo;
     DbfReadRecord(handle, status, number, record);
     if (status != 0) return;
     const int count = cb.FieldCount;
-    values.assign(static_cast<size_t>(count) + 1, Text());
+    values.resize(static_cast<size_t>(count) + 1);
+    for (Text& v : values) v.clear();
     for (int k = 1; k <= count; ++k) {
         fieldCount = static_cast<int16_t>(k);
         const DbfFieldEntry& f = DbfField(k, handle);
@@ -210,7 +211,7 @@ void ReadFields(int16_t handle, int16_t& status, int16_t& fieldCount, std::vecto
             return;
         }
         Text& value = values[static_cast<size_t>(k)];
-        value = record.substr(static_cast<size_t>(f.Offset - 1), static_cast<size_t>(f.Length));
+        value.assign(record, static_cast<size_t>(f.Offset - 1), static_cast<size_t>(f.Length));
         if (f.Type != 'D') continue;
         const Text digits = Trim(value);
         if (digits.size() != 8) continue;
@@ -279,7 +280,11 @@ void ImportDbf3(const std::string& dbfPath, const Text& catalogName, const std::
             if (dateStatus != 0 && badDates++ == 0)
                 ShowDbfError(dateStatus, " When Reading DBaseIII File: " + dbfPath);
             const int m = std::min<int>(n, got);
-            for (int k = 0; k < kFieldCount; ++k) entry.Field[static_cast<size_t>(k)] = k < m ? values[static_cast<size_t>(k + 1)] : Text();
+            for (int k = 0; k < kFieldCount; ++k) {
+                Text& field = entry.Field[static_cast<size_t>(k)];
+                if (k < m) field.swap(values[static_cast<size_t>(k + 1)]);
+                else field.clear();
+            }
             entry.Status = kActiveEntry;
             entry.NextEntry = entry.PrevEntry = entry.MemoRecord = 0;
             ok = WriteEntry(entry, header, i, dat);

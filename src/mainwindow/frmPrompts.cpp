@@ -63,7 +63,7 @@ frmEnterName::frmEnterName(QWidget* parent) : QDialog(parent) {
 
 bool frmEnterName::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtName && event->type() == QEvent::KeyPress) {
-        const int key = TypedKey(static_cast<QKeyEvent*>(event));
+        const int key = TypedKeyCode(static_cast<QKeyEvent*>(event));
         if (key >= 0 && !(key < 0x100 && NameKeyPasses(Tag, key))) {
             Beep();
             return true;
@@ -123,7 +123,7 @@ void frmEnterNumber::SetPasswordChar() {
 
 bool frmEnterNumber::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtNumber && event->type() == QEvent::KeyPress) {
-        const int key = TypedKey(static_cast<QKeyEvent*>(event));
+        const int key = TypedKeyCode(static_cast<QKeyEvent*>(event));
         if (key >= 0 && !(key < 0x100 && NumberKeyPasses(key))) {
             Beep();
             return true;

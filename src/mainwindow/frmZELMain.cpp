@@ -17,19 +17,23 @@
 #include "mainwindow/appwindow.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmStart.h"
+#include "mainwindow/help.h"
 #include "mainwindow/hooks.h"
 #include "mainwindow/qt_formkit.h"
 #include "mainwindow/qt_mainview.h"
 #include "mainwindow/qt_pictures.h"
-#include "platform/helpviewer.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
 #include "search/frmGlobalSearch.h"
 #include "search/frmListAlpha.h"
 #include "search/frmListRange.h"
+#include "search/frmQView.h"
 #include "search/frmSearch.h"
+#include "search/frmSearchReplace.h"
 #include "search/listcommands.h"
+#include "search/quickview.h"
+#include "search/replace.h"
 #include "search/runsearch.h"
 #include "search/walkers.h"
 #include "storage/catalog.h"
@@ -116,6 +120,7 @@ frmZELMain::frmZELMain(QWidget* parent) : QMainWindow(parent) {
     places_[0].boxHeight = kFirstBoxHeightTwips;
     resize(TwipsToPixelsX(kDesignWidthTwips), TwipsToPixelsY(kDesignHeightTwips));
     installEventFilter(this);
+    RegisterQuickViewSink(ShowQuickView);
 }
 
 frmZELMain::~frmZELMain() = default;
@@ -646,7 +651,7 @@ void frmZELMain::Form_Unload() {
 
 void frmZELMain::mnuFExit_Click() { close(); }
 
-void frmZELMain::mnuHContents_Click() { HelpViewer().ShowContents(JoinPath(gProgramDir, "ZELHELP.HLP")); }
+void frmZELMain::mnuHContents_Click() { ShowHelpContents(); }
 
 void frmZELMain::mnuHAbout_Click() {
     frmAbout about(this);
@@ -682,7 +687,14 @@ void frmZELMain::mnuVSearch_Click() {
         form.exec();
     });
 }
-void frmZELMain::mnuVReplace_Click() {}
+void frmZELMain::mnuVReplace_Click() {
+    if (!ShowSearchReplace(this)) return;
+    MainView view(*this);
+    if (gReplaceAll)
+        GlobalReplace(view);
+    else
+        FieldReplace(view);
+}
 void frmZELMain::mnuVGlobalSearch_Click() {
     MainView view(*this);
     GlobalSearchCommand(view, [this] {

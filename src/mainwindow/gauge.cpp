@@ -44,6 +44,8 @@ bool GaugeStep() {
     return gGaugeCancel;
 }
 
+bool GaugeStepPumps() { return gGaugeShown && gGaugeStep > 0 && (gGaugeCount + 1) % gGaugeStep == 0; }
+
 void CloseGauge() {
     if (gGaugeShown) Progress().Close();
     gGaugeShown = false;

@@ -15,4 +15,7 @@ int GaugeRangeFor(double records, int step);
 void ShowGauge(double records, const std::string& message, bool cancellable);
 // True when Cancel was pressed (always false while no window is shown).
 bool GaugeStep();
+// True when the next GaugeStep lets events run (a loop that defers its writes puts them on
+// disk first, so that whatever happens during the pump finds them done).
+bool GaugeStepPumps();
 void CloseGauge();

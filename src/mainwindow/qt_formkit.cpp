@@ -50,6 +50,15 @@ void Draw3DFrame(QPainter& painter, const QWidget* ctl) {
 
 void SetReadOnly(QLineEdit* box) { box->setReadOnly(true); }
 
+int TypedKeyCode(const QKeyEvent* e) {
+    if (e->key() == Qt::Key_Backspace) return 8;
+    if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return -1;
+    const QString t = e->text();
+    if (t.size() != 1 || t[0].unicode() < 0x20 || t[0].unicode() == 0x7F) return -1;
+    const Text b = FromQt(t);
+    return b.size() == 1 && FitsAnsi(t) ? static_cast<unsigned char>(b[0]) : 0x100 + t[0].unicode();
+}
+
 namespace {
 
 class TabStopDelegate final : public QStyledItemDelegate {

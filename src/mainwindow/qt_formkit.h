@@ -33,6 +33,10 @@ void Draw3DFrame(QPainter& painter, const QWidget* ctl);
 // chords such as Ctrl+V, whose pasted text the validator checks).
 int TypedKey(const QKeyEvent* e);
 void SetReadOnly(QLineEdit* box);
+// The character code of a typed key as the key filters see it (8 = backspace, Windows-1252
+// codes below 256, 256 plus the code point for other characters); -1 for keys that type
+// nothing (movement keys, and chords such as Ctrl+V, whose pasted text a validator checks).
+int TypedKeyCode(const QKeyEvent* e);
 // Tab stops (dialog units) for the items of a list box: each tab in an item's text moves
 // the rest of the text to the next stop.
 void SetListTabStops(QListWidget* list, const std::vector<int>& stops);

@@ -16,6 +16,7 @@ std::function<void()> gShowWrongCatalog;
 namespace {
 
 constexpr int kDefRecord = 16;
+constexpr int64_t kDefinitionBytes = kDefRecord * kFieldCount;  // the 21 field definitions
 constexpr int64_t kEndMarkerPos = 1072;
 constexpr int64_t kSettingsPos = 336;
 constexpr int kSettingsBytes = 400;  // bytes 336 to 735
@@ -322,7 +323,7 @@ int OpenCatalog(const std::string& dir, const Text& name) {
     // A data file without a whole header, or a definition file without the 21 field
     // definitions, is no catalog this program can read: refused like an older format, so
     // that nothing is ever saved against a layout read from missing bytes.
-    if (datLength < kHeaderBytes || setLength < kSettingsPos) return refuse(0);
+    if (datLength < kHeaderBytes || setLength < kDefinitionBytes) return refuse(0);
 
     float raw = LoadDefinition(dir, name, gFieldDefs, gHeader);
     if (raw < 0) return 0;

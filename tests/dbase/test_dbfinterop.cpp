@@ -9,7 +9,12 @@
 #include <ctime>
 #include <filesystem>
 
+#include "catalogkit.h"
+#include "dbase/dbfexport.h"
+#include "dbase/dbfimport.h"
 #include "dbftest.h"
+#include "storage/catalog.h"
+#include "storage/text1252.h"
 
 extern char** environ;
 
@@ -243,6 +248,179 @@ TEST_F(DbfInteropTest, ShapelibFileOpensInTheEngine) {
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0], " Blue Train          1957   12.50");
     EXPECT_EQ(records[1], " Kind of Blue        1959    9.99");
+}
+
+// Every record of a file in file order (live and deleted alike), each field's bytes as
+// stored, through python3-dbfread (Latin-1 keeps every byte as one character).
+const char* kDbfreadRawScript = R"(
+import sys, dbfread
+t = dbfread.DBF(sys.argv[1], raw=True, load=True)
+for f in t.fields: print('field', f.name, f.type, f.length, f.decimal_count)
+for r in t.records + t.deleted: print('record', '|'.join(v.decode('latin-1') for v in r.values()))
+)";
+
+class DbfExchangeInteropTest : public DbfInteropTest {
+protected:
+    // Lines of a program's output that begin with the prefix, the prefix removed.
+    static std::vector<std::string> LinesOf(const std::string& output, const std::string& prefix) {
+        std::vector<std::string> lines;
+        size_t at = 0;
+        while (at < output.size()) {
+            size_t end = output.find('\n', at);
+            if (end == std::string::npos) end = output.size();
+            std::string line = output.substr(at, end - at);
+            if (line.rfind(prefix, 0) == 0) lines.push_back(line.substr(prefix.size()));
+            at = end + 1;
+        }
+        return lines;
+    }
+
+    // Imports a peer's file as catalog IMP and answers its entries' used fields joined by "|".
+    std::vector<std::string> ImportedEntries(const std::string& path) {
+        ImportDbf3(path, "IMP", dir.path());
+        std::vector<std::string> out;
+        int f = OpenCatalog(dir.path(), "IMP");
+        EXPECT_GT(f, 0) << path;
+        if (f <= 0) return out;
+        for (int32_t n = 1; n <= gHeader.EntryCount; ++n) {
+            Entry e;
+            ReadEntry(e, gHeader, n, f);
+            std::string line;
+            for (int k = 0; k < kFieldCount; ++k) {
+                if (gHeader.FieldLength[static_cast<size_t>(k)] == 0) continue;
+                if (!line.empty()) line += "|";
+                line += e.Field[static_cast<size_t>(k)];
+            }
+            EXPECT_EQ(e.Status, kActiveEntry);
+            out.push_back(line);
+        }
+        CloseCatalogFile(f);
+        return out;
+    }
+
+    // The peer's raw records with its YYYYMMDD dates as the import shows them.
+    std::vector<std::string> RawRecordsAsImported(const std::string& path) {
+        RunResult r = RunProgram({kPython, "-c", kDbfreadRawScript, path});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        std::vector<std::string> types;
+        for (const std::string& f : LinesOf(r.output, "field ")) types.push_back(f.substr(f.find(' ') + 1, 1));
+        std::vector<std::string> out;
+        for (std::string rec : LinesOf(r.output, "record ")) {
+            std::string line;
+            size_t k = 0, at = 0;
+            for (;;) {
+                size_t bar = rec.find('|', at);
+                std::string v = AnsiFromUtf8(rec.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+                if (k < types.size() && types[k] == "D" && v.size() == 8 && v != "        ")
+                    v = v == "00000000" ? std::string(8, ' ') : v.substr(4, 2) + "/" + v.substr(6, 2) + "/" + v.substr(2, 2);
+                line += (k ? "|" : "") + v;
+                ++k;
+                if (bar == std::string::npos) break;
+                at = bar + 1;
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+};
+
+TEST_F(DbfExchangeInteropTest, AnExportReadsBackInEveryPeer) {
+    bool tools = HavePythonModule("dbfread", "python3-dbfread") && HavePythonModule("dbf", "python3-dbf") &&
+                 HaveProgram("ogrinfo", "gdal-bin") && HaveProgram("dbfdump", "shapelib");
+    if (!tools) return;
+    MakeTestCatalog(dir.path(), "SONGS", {{"Title", 12}, {"Composer name", 14}, {"Empty", 0}, {"Notes", 20}},
+                    {{"Caf\xE9 song", "M\xFCller", "", "first"}, {"Second", "Dvo\xF8\xE1k", "", ""}});
+    gCatalogName = "SONGS";
+    gDataFile = OpenCatalog(dir.path(), "SONGS");
+    ASSERT_GT(gDataFile, 0);
+    const std::string path = dir / "OUT.DBF";
+    int16_t handle = -1, count = 0;
+    CreateExportDbf(path, handle, count);
+    for (int32_t n = 1; n <= gHeader.EntryCount; ++n) {
+        Entry e;
+        ReadEntry(e, gHeader, n, gDataFile);
+        ASSERT_TRUE(WriteDbf3Record(e, handle, count));
+    }
+    ASSERT_TRUE(CloseDbf3(handle));
+
+    RunResult r = RunProgram({kPython, "-c", kDbfreadScript, path});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(LinesOf(r.output, "field "), (std::vector<std::string>{"TITLE C 12 0", "COMPOSER_N C 14 0", "NOTES C 20 0"}));
+    EXPECT_EQ(LinesOf(r.output, "record "),
+              (std::vector<std::string>{" Caf\xC3\xA9 song|M\xC3\xBCller|first", " Second|Dvo\xC3\xB8\xC3\xA1k|"}));
+
+    r = RunProgram({kPython, "-c", kDbfScript, path});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(LinesOf(r.output, "field "), (std::vector<std::string>{"TITLE C 12 0", "COMPOSER_N C 14 0", "NOTES C 20 0"}));
+    EXPECT_EQ(LinesOf(r.output, "record "),
+              (std::vector<std::string>{" Caf\xC3\xA9 song|M\xC3\xBCller|first", " Second|Dvo\xC3\xB8\xC3\xA1k|"}));
+
+    r = RunProgram({"ogrinfo", "-ro", "-al", "-q", "--config", "SHAPE_ENCODING", "CP1252", path});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* line : {"TITLE (String) = Caf\xC3\xA9 song", "COMPOSER_N (String) = M\xC3\xBCller",
+                             "NOTES (String) = first", "COMPOSER_N (String) = Dvo\xC3\xB8\xC3\xA1k"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+
+    r = RunProgram({"dbfdump", "-h", "-m", path});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* line : {"Caf\xE9 song", "M\xFCller", "Dvo\xF8\xE1k", "first"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    for (const char* name : {"TITLE", "COMPOSER_N", "NOTES"}) EXPECT_NE(r.output.find(name), std::string::npos) << name;
+}
+
+TEST_F(DbfExchangeInteropTest, PeerFilesImportAsTheirRawTexts) {
+    if (!HavePythonModule("dbfread", "python3-dbfread") || !HavePythonModule("dbf", "python3-dbf") ||
+        !HaveProgram("ogr2ogr", "gdal-bin") || !HaveProgram("dbfcreate", "shapelib"))
+        return;
+    std::vector<std::string> files;
+    // python3-dbf: C, N with decimals, a D left empty, L, and a deleted record.
+    files.push_back(dir / "made.dbf");
+    RunResult r = RunProgram({kPython, "-c", kDbfWriteScript, files.back()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // GDAL from a CSV whose .csvt gives the column types; one date empty.
+    WriteFileBytes(dir / "in.csv", "name,count,price,day\nAnn,12,3.50,1959-07-04\nBob,7,10.25,\n");
+    WriteFileBytes(dir / "in.csvt", "\"String(30)\",\"Integer(10)\",\"Real(12.2)\",\"Date\"\n");
+    files.push_back(dir / "ogr.dbf");
+    r = RunProgram({"ogr2ogr", "-f", "ESRI Shapefile", files.back(), dir / "in.csv"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // shapelib.
+    files.push_back(dir / "shp.dbf");
+    ASSERT_EQ(RunProgram({"dbfcreate", files.back(), "-s", "TITLE", "20", "-n", "YEAR", "4", "0"}).exitCode, 0);
+    ASSERT_EQ(RunProgram({"dbfadd", files.back(), "Blue Train", "1957"}).exitCode, 0);
+    for (const std::string& file : files) {
+        std::filesystem::remove(dir / "IMP.DAT");
+        std::filesystem::remove(dir / "IMP.SET");
+        msgs.Clear();
+        const std::vector<std::string> want = RawRecordsAsImported(file);
+        EXPECT_EQ(ImportedEntries(file), want) << file;
+        EXPECT_EQ(msgs.shown.size(), 1u) << file;  // the record count only
+    }
+}
+
+TEST_F(DbfExchangeInteropTest, ACharacterFileImportedAndExportedAgainKeepsItsBytes) {
+    if (!HaveProgram("dbfcreate", "shapelib")) return;
+    const std::string peer = dir / "peer.dbf";
+    ASSERT_EQ(RunProgram({"dbfcreate", peer, "-s", "TITLE", "20", "-s", "ARTIST", "15"}).exitCode, 0);
+    ASSERT_EQ(RunProgram({"dbfadd", peer, "Blue Train", "Coltrane"}).exitCode, 0);
+    ASSERT_EQ(RunProgram({"dbfadd", peer, "Caf\xE9", "M\xFCller"}).exitCode, 0);
+    ImportDbf3(peer, "IMP", dir.path());
+    gCatalogName = "IMP";
+    gDataFile = OpenCatalog(dir.path(), "IMP");
+    ASSERT_GT(gDataFile, 0);
+    const std::string again = dir / "AGAIN.DBF";
+    int16_t handle = -1, count = 0;
+    CreateExportDbf(again, handle, count);
+    for (int32_t n = 1; n <= gHeader.EntryCount; ++n) {
+        Entry e;
+        ReadEntry(e, gHeader, n, gDataFile);
+        WriteDbf3Record(e, handle, count);
+    }
+    ASSERT_TRUE(CloseDbf3(handle));
+    std::vector<std::string> peerFields, againFields;
+    const std::vector<Text> peerRecords = EngineRecords(peer, &peerFields);
+    EXPECT_EQ(EngineRecords(again, &againFields), peerRecords);
+    EXPECT_EQ(againFields, peerFields);
+    EXPECT_EQ(peerRecords.size(), 2u);
 }
 
 }  // namespace

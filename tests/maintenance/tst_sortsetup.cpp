@@ -10,7 +10,12 @@
 #include "maintenance/sortcatalog.h"
 #include "mainwindow/qt_formkit.h"
 #include "mainwindow/textscreen.h"
+#include "mainwindow/frmZELMain.h"
 #include "storage/catalog.h"
+#include "storage/fieldindex.h"
+#include "storage/fileio.h"
+#include "storage/mbf.h"
+#include "storage/ndx.h"
 #include "support/catalogkit.h"
 #include "support/qt_modal.h"
 #include "support/qt_zelcase.h"
@@ -141,6 +146,50 @@ private slots:
         QCOMPARE(SortedOnDisk(), 0);
         QCOMPARE(QString::fromStdString(screen.Panel("Sorted")), QString("UNSORTED"));
         QVERIFY(!disabled);
+        QVERIFY(c->msgs.shown.empty());
+    }
+
+    // The menu items of the main window run the commands and leave the window enabled.
+    void MainWindowSortsAndReIndexes() {
+        CloseAllFiles();
+        std::vector<FieldSpec> fields(kFieldCount);
+        fields[0] = {"Title", 10, kKeyField};
+        fields[1] = {"Artist", 20};
+        MakeTestCatalog(c->dir.path(), "CDS", fields, {{"b", "x"}, {"a", "y"}, {"B", "w"}});
+        WriteIni(c->dir.path(), {"[Database]", "CurrentDB=" + (c->dir / "CDS")});
+        std::string shared(86, '\0');
+        PutInt16(shared.data() + 84, 999);  // no security lock
+        WriteFileBytes(c->dir / "BRANWICK.SET", shared);
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        ModalAnswers answers;
+        answers.Then(
+            [](QWidget* form) {
+                form->findChild<QComboBox*>("cboFieldName")->setCurrentIndex(1);  // Artist
+                ClickButton(form, "cmdAdd");
+                ClickButton(form, "cmdOK");
+            },
+            "frmSortSetup");
+        w->mnuUSort->trigger();
+        QCOMPARE(answers.pending(), 0);
+        QCOMPARE(QString::fromStdString(w->PanelText("Sorted")), QString("SORTED"));
+        QVERIFY(w->isEnabled());
+        CatalogSettings s;
+        ReadCatalogSettings("CDS", s);
+        QCOMPARE(s.Sorted, 1);
+        QCOMPARE(s.FirstSorted, 3);  // w, x, y
+        QCOMPARE(s.LastSorted, 2);
+
+        DeleteIndexFile(0, "CDS");
+        w->mnuUReIndex->trigger();
+        QVERIFY(w->isEnabled());
+        int h = -1;
+        QCOMPARE(OpenNDX(h, c->dir / IndexFileName(0, "CDS"), 0), kNdxOk);
+        std::vector<int32_t> walked;
+        int32_t e = 0;
+        for (int rc = GetFirst(h, e); rc == kNdxOk; rc = GetNext(h, e)) walked.push_back(e);
+        CloseNDX(h);
+        QCOMPARE(walked, (std::vector<int32_t>{2, 1, 3}));
         QVERIFY(c->msgs.shown.empty());
     }
 };

@@ -65,11 +65,13 @@ TEST_F(SaveTest, SavingADeletedEntryMakesItActiveAndRefreshesThePanel) {
 }
 
 TEST_F(SaveTest, EventsPumpedDuringSaveCannotStartAnotherSave) {
-    int nested = 0;
+    int nested = 0, pumped = 0;
     msgs.OnPump([&] {
+        ++pumped;
         if (SaveEntry(screen)) ++nested;
     });
     AddEntry("Once");
+    EXPECT_GT(pumped, 0);  // the save let events run
     EXPECT_EQ(nested, 0);
     EXPECT_EQ(gHeader.EntryCount, 1);
 }
@@ -160,6 +162,9 @@ TEST_F(CopyTest, CopyAnyPreviousTakesAnyNumberInRange) {
     } cases[] = {
         {"4", "T4", false}, {"5", "T5", false}, {"0", "", true}, {"6", "", true},
         {"99999999999", "", true}, {std::nullopt, "", false},
+        // The value decides, not the count of digits.
+        {"0000000005", "T5", false}, {"00000000000000000004", "T4", false}, {"0000000000", "", true},
+        {"00000000000000000006", "", true}, {"18446744073709551621", "", true}, {"4294967301", "", true},
     };
     for (const auto& c : cases) {
         EraseScreen(screen);

@@ -60,12 +60,25 @@ TEST_F(Gauge, PumpsAndMovesTheBarOncePerStep) {
     EXPECT_FALSE(progress.open);
 }
 
+TEST_F(Gauge, TheStepsThatPumpAreKnownBeforehand) {
+    for (double records : {100.0, 350.0}) {
+        ShowGauge(records, "Replacing", true);
+        for (int i = 0; i < static_cast<int>(records); ++i) {
+            const bool pumps = GaugeStepPumps();
+            const int before = msgs.pumps;
+            GaugeStep();
+            ASSERT_EQ(pumps, msgs.pumps > before) << records << " step " << i;
+        }
+        CloseGauge();
+    }
+}
+
 TEST_F(Gauge, CancelPressedDuringAPumpIsAnsweredByTheNextStep) {
     ShowGauge(300, "Copying", true);
     EXPECT_TRUE(progress.cancellable);
     msgs.OnPump([] { gGaugeCancel = true; });  // Cancel pressed while the events run
     int steps = 0;
-    while (!GaugeStep()) ++steps;
+    while (steps <= 10 && !GaugeStep()) ++steps;  // bounded: a gauge that never answers fails here
     EXPECT_EQ(steps, 2);  // the third step pumps (step 3) and answers True
     EXPECT_TRUE(progress.open);  // the window stays until the loop closes it
     CloseGauge();

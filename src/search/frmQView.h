@@ -1,0 +1,75 @@
+// The "Quick View" window: a grid of the entries a search or list found, one row per
+// entry (its number in column 0) and one column per field in use, in which any cell can be
+// edited. The edit box always lies on the current cell; leaving a changed cell, or OK,
+// writes its text back into the entry. Enter and Escape press OK.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDialog>
+
+#include "search/quickview.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// The grid's model: reads the row store, no item per cell. Column 0 holds the entry
+// numbers, column c (1..n) the store's column c; model row r - 1 is grid row r.
+class QuickViewModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit QuickViewModel(QuickViewRows& rows, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Tells the view that the cell's text changed in the store.
+    void CellChanged(int row, int col);
+    QuickViewRows& Rows() { return rows_; }
+
+private:
+    QuickViewRows& rows_;
+};
+
+class frmQView : public QDialog {
+    Q_OBJECT
+public:
+    // Form_Load: builds the columns of the grid over rows (filled already or afterwards).
+    explicit frmQView(QuickViewRows& rows, QWidget* parent = nullptr);
+    QTableView* grdQV;
+    QPushButton* cmdOK;
+    QLabel* lblEntries;
+    QLabel* lblDesc;
+    // The edit box on the current cell (nullptr in read-only use, where cells do not edit).
+    QLineEdit* Text1() const;
+
+    int mEditCol = 0;
+    int mEditRow = 0;
+
+    void cmdOK_Click();
+    void MoveUp();
+    void MoveDown();
+    void MoveLeft();
+    void MoveRight();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* e) override;
+    void reject() override;
+
+private:
+    void Form_Activate();
+    void SetCurrent(int row, int col);
+    void CurrentCellChanged(const QModelIndex& current);
+    void MoveEditor(int row, int col);
+    bool HandleKey(QEvent* event);
+
+    QuickViewModel* model_;
+    bool mReady = false;
+    Text mEditText;
+};
+
+// Shows the grid over rows modally (the quick-view sink's window).
+void ShowQuickView(QuickViewRows& rows);
