@@ -4,11 +4,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
 
-#include "mainwindow/promptkeys.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
 
@@ -143,11 +143,9 @@ QValidator::State AnsiValidator::validate(QString& input, int&) const {
     return Acceptable;
 }
 
-int TypedKey(const QKeyEvent* e) {
-    if (e->key() == Qt::Key_Backspace) return kKeyBackspace;
-    if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return -1;
-    const QString t = e->text();
-    if (t.size() != 1 || t[0].unicode() < 0x20 || t[0].unicode() == 0x7F) return -1;
-    const Text b = FromQt(t);
-    return b.size() == 1 && FitsAnsi(t) ? static_cast<unsigned char>(b[0]) : 0x100 + t[0].unicode();
+QPushButton* DialogButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
 }

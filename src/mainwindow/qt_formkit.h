@@ -14,6 +14,7 @@ class QEvent;
 class QLineEdit;
 class QListWidget;
 class QPainter;
+class QPushButton;
 class QWidget;
 
 // Twips per pixel of the primary screen (1440 / logical dots per inch).
@@ -28,16 +29,14 @@ QFont ProgramFont();
 void CenterForm(QWidget* form);
 // Paints the sunken frame around ctl (a child of the widget painted on) with painter.
 void Draw3DFrame(QPainter& painter, const QWidget* ctl);
-// The character code of a typed key as the key filters see it (8 for backspace, above 255
-// for characters Windows-1252 lacks); -1 for keys that type nothing (movement keys, and
-// chords such as Ctrl+V, whose pasted text the validator checks).
-int TypedKey(const QKeyEvent* e);
 void SetReadOnly(QLineEdit* box);
 // For the key filters of text boxes: true, after a beep, when event is a key press typing a
 // character that passes refuses. passes sees Windows-1252 codes (8 = backspace); other
 // characters are refused. Keys that type nothing (movement keys, and chords such as
 // Ctrl+V, whose pasted text a validator checks) are never refused.
 bool RefusedKey(const QEvent* event, const std::function<bool(int key)>& passes);
+// A dialog's push button with that objectName and caption, not a default button on its own.
+QPushButton* DialogButton(QWidget* parent, const char* name, const char* caption);
 // Tab stops (dialog units) for the items of a list box: each tab in an item's text moves
 // the rest of the text to the next stop.
 void SetListTabStops(QListWidget* list, const std::vector<int>& stops);

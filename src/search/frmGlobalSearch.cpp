@@ -27,16 +27,10 @@ frmGlobalSearch::frmGlobalSearch(QWidget* parent) : QDialog(parent) {
     txtGlobalString->setValidator(new AnsiValidator(txtGlobalString));
     chkCaseSense = new QCheckBox("Case Sensiti&ve", this);
     chkCaseSense->setObjectName("chkCaseSense");
-    const auto button = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    cmdRptSetup = button("cmdRptSetup", "&Report Setup");
-    cmdOK = button("cmdOK", "&OK");
+    cmdRptSetup = DialogButton(this, "cmdRptSetup", "&Report Setup");
+    cmdOK = DialogButton(this, "cmdOK", "&OK");
     cmdOK->setDefault(true);
-    cmdCancel = button("cmdCancel", "&Cancel");
+    cmdCancel = DialogButton(this, "cmdCancel", "&Cancel");
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(18, 14, 18, 14);

@@ -25,18 +25,12 @@ frmListAlpha::frmListAlpha(QWidget* parent) : QDialog(parent) {
     Label1->setObjectName("Label1");
     cboKeyFields = new QComboBox(this);
     cboKeyFields->setObjectName("cboKeyFields");
-    const auto button = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    cmdSetStart = button("cmdSetStart", "Set &Start");
-    cmdSetEnd = button("cmdSetEnd", "Set &End");
-    cmdRptSetup = button("cmdRptSetup", "&Report Setup");
-    cmdOK = button("cmdOK", "&OK");
+    cmdSetStart = DialogButton(this, "cmdSetStart", "Set &Start");
+    cmdSetEnd = DialogButton(this, "cmdSetEnd", "Set &End");
+    cmdRptSetup = DialogButton(this, "cmdRptSetup", "&Report Setup");
+    cmdOK = DialogButton(this, "cmdOK", "&OK");
     cmdOK->setDefault(true);
-    cmdCancel = button("cmdCancel", "&Cancel");
+    cmdCancel = DialogButton(this, "cmdCancel", "&Cancel");
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(18, 14, 18, 14);

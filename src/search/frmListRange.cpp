@@ -1,7 +1,6 @@
 #include "search/frmListRange.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -9,7 +8,6 @@
 
 #include "mainwindow/promptkeys.h"
 #include "mainwindow/qt_formkit.h"
-#include "platform/messages.h"
 #include "platform/qt_text.h"
 #include "search/frmSearch.h"
 #include "search/listcommands.h"
@@ -26,13 +24,6 @@ QLineEdit* NumberBox(QWidget* parent, const char* name) {
     box->setValidator(new AnsiValidator(box, NumberTextPasses));
     return box;
 }
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 }  // namespace
 
 frmListRange::frmListRange(QWidget* parent) : QDialog(parent) {
@@ -45,10 +36,10 @@ frmListRange::frmListRange(QWidget* parent) : QDialog(parent) {
     Label2 = new QLabel("End #", this);
     Label2->setObjectName("Label2");
     txtEndRec = NumberBox(this, "txtEndRec");
-    cmdRptSetup = Button(this, "cmdRptSetup", "&Report Setup");
-    cmdOK = Button(this, "cmdOK", "&OK");
+    cmdRptSetup = DialogButton(this, "cmdRptSetup", "&Report Setup");
+    cmdOK = DialogButton(this, "cmdOK", "&OK");
     cmdOK->setDefault(true);
-    cmdCancel = Button(this, "cmdCancel", "&Cancel");
+    cmdCancel = DialogButton(this, "cmdCancel", "&Cancel");
     for (QLineEdit* box : {txtStartRec, txtEndRec}) box->installEventFilter(this);
 
     auto* grid = new QGridLayout(this);
@@ -94,13 +85,7 @@ void frmListRange::paintEvent(QPaintEvent* e) {
 }
 
 bool frmListRange::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == txtStartRec || watched == txtEndRec) && event->type() == QEvent::KeyPress) {
-        const int key = TypedKey(static_cast<QKeyEvent*>(event));
-        if (key >= 0 && !(key < 0x100 && NumberKeyPasses(key))) {
-            Beep();
-            return true;
-        }
-    }
+    if ((watched == txtStartRec || watched == txtEndRec) && RefusedKey(event, NumberKeyPasses)) return true;
     return QDialog::eventFilter(watched, event);
 }
 
