@@ -25,10 +25,14 @@
 #include "search/frmListRange.h"
 #include "search/frmSearch.h"
 #include "platform/qt_progress.h"
+#include "reports/columnwidths.h"
+#include "reports/frmRptMaintenance.h"
+#include "reports/frmRptSetup.h"
 #include "search/frmQView.h"
 #include "search/frmSearchReplace.h"
 #include "search/quickview.h"
 #include "storage/catalog.h"
+#include "storage/reportfile.h"
 
 namespace {
 
@@ -166,6 +170,18 @@ int main(int argc, char** argv) {
         }
         frmQView grid(rows, &main);
         Save(&grid, "frmQView");
+    }
+    {
+        frmRptMaintenance maintenance(&main);
+        Save(&maintenance, "frmRptMaintenance");
+    }
+    {
+        // The designer on the current report, the second field chosen.
+        if (!ReadReportFormat(gReportName, gWorkLayout, gWorkLayoutHeader)) InitLayout();
+        ClampColumnWidths(gWorkLayout);
+        frmRptSetup setup("   (" + gReportName + ")", &main);
+        setup.cboFieldName->setCurrentIndex(1);
+        Save(&setup, "frmRptSetup");
     }
     main.close();
     return gFailures == 0 ? 0 : 1;

@@ -25,6 +25,7 @@
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
+#include "reports/frmRptMaintenance.h"
 #include "search/frmGlobalSearch.h"
 #include "search/frmListAlpha.h"
 #include "search/frmListRange.h"
@@ -715,7 +716,7 @@ void frmZELMain::mnuVSpeed_Click(int index) {
 }
 void frmZELMain::mnuVTotals_Click() {}
 void frmZELMain::mnuOSetup_Click() {}
-void frmZELMain::mnuRSelectLayout_Click() {}
+void frmZELMain::mnuRSelectLayout_Click() { ShowReportMaintenance(this); }
 void frmZELMain::mnuUReIndex_Click() {
     MainView view(*this);
     ReIndexCommand(view, [this](bool on) { setEnabled(on); });

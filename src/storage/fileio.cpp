@@ -477,3 +477,12 @@ bool ReplaceFile(const std::string& newPath, const std::string& targetPath) {
     }
     return true;
 }
+
+bool RemoveFile(const std::string& path) {
+    int err = FaultCheck(FaultOp::Remove);
+    if (err != 0 || ::unlink(path.c_str()) != 0) {
+        ReportIoFailure("remove", path, err != 0 ? err : errno);
+        return false;
+    }
+    return true;
+}

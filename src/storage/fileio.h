@@ -65,3 +65,5 @@ int OpenFileCount();
 // Replaces a file with another one in the same directory in one rename (the old file is
 // kept whole until the new one is complete). Answers false and tells the user on failure.
 bool ReplaceFile(const std::string& newPath, const std::string& targetPath);
+// Removes a file. Answers false and tells the user on failure.
+bool RemoveFile(const std::string& path);
