@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "maintenance/frmCatMaint.h"
+#include "maintenance/frmCatSetup.h"
 #include "maintenance/frmSortSetup.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmBldIndex.h"
@@ -51,6 +53,17 @@ void Save(QWidget* w, const char* name) {
     }
     std::printf("%s\n", qPrintable(path));
 }
+
+// The catalog manager shown on its own: the main window's part does nothing.
+class IdleHost final : public MaintenanceHost {
+public:
+    void SetPanel(const char*, const std::string&) override {}
+    void EnableCatalogCommands() override {}
+    void DisableCatalogCommands() override {}
+    void FitScreenToCatalog() override {}
+    void EraseScreen() override {}
+    void ShowCatalogManager() override {}
+};
 
 }  // namespace
 
@@ -182,6 +195,19 @@ int main(int argc, char** argv) {
         frmRptSetup setup("   (" + gReportName + ")", &main);
         setup.cboFieldName->setCurrentIndex(1);
         Save(&setup, "frmRptSetup");
+    }
+    {
+        IdleHost host;
+        frmCatMaint manager(host, &main);
+        Save(&manager, "frmCatMaint");
+    }
+    {
+        // The layout editor on the open catalog's layout, as Change Format shows it.
+        gWorkFieldDefs = gFieldDefs;
+        gWorkHeader = gHeader;
+        frmCatSetup setup(&main);
+        setup.setWindowTitle(QString("Catalog Setup  (%1)").arg(QString::fromStdString(gCatalogName)));
+        Save(&setup, "frmCatSetup");
     }
     main.close();
     return gFailures == 0 ? 0 : 1;

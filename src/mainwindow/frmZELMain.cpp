@@ -15,6 +15,7 @@
 #include "maintenance/frmSortSetup.h"
 #include "maintenance/sortcatalog.h"
 #include "mainwindow/appwindow.h"
+#include "maintenance/frmCatMaint.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmStart.h"
 #include "mainwindow/help.h"
@@ -369,6 +370,19 @@ void frmZELMain::DisableCatalogCommands() {
         b->setEnabled(false);
 }
 
+void frmZELMain::EnableCatalogCommands() {
+    SetMenuEnabled(mnuEdit, true);
+    SetMenuEnabled(mnuView, true);
+    for (QAction* a : mnuEdit->actions()) a->setEnabled(true);
+    for (QAction* a : mnuView->actions()) a->setEnabled(true);
+    mnuUReIndex->setEnabled(true);
+    mnuUSort->setEnabled(true);
+    mnuUEliminateDeleted->setEnabled(true);
+    for (QPushButton* b : {cmdPrevious, cmdNext, cmdCopyLast, cmdDelete, cmdSave, cmdAlpha, cmdClear, cmdSequential})
+        b->setEnabled(true);
+    if (IsReadOnlyUse()) ApplyReadOnlyUse(*this);
+}
+
 // ---------------------------------------------------------------------------
 // Start-up
 // ---------------------------------------------------------------------------
@@ -663,7 +677,7 @@ void frmZELMain::mnuHAbout_Click() {
 // Commands of other modules: each is connected when its module lands.
 // ---------------------------------------------------------------------------
 
-void frmZELMain::mnuFCatalogMaintenance_Click() {}
+void frmZELMain::mnuFCatalogMaintenance_Click() { RunCatalogMaintenance(*this); }
 void frmZELMain::mnuFPrintSetup_Click() {}
 void frmZELMain::mnuVPrintEntry_Click() {}
 void frmZELMain::mnuFEjectPage_Click() {}

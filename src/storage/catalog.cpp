@@ -352,3 +352,21 @@ void CloseCatalogFile(int fileNo) {
     WriteHeader(fileNo, gHeader);
     CloseFile(fileNo);
 }
+
+bool ReadSoundCatalogLayout(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header) {
+    if (!IsValidCatalogName(name)) return false;
+    const std::string dat = CatalogFilePath(dir, name, ".DAT");
+    const std::string set = CatalogFilePath(dir, name, ".SET");
+    if (!FileExists(dat) || !FileExists(set)) return false;
+    const int64_t datLength = FileSizeOf(dat);
+    if (datLength <= 0 || FileSizeOf(set) <= 0) return false;
+    const float raw = LoadDefinition(dir, name, defs, header);
+    if (raw < 0 || !HeaderIsSound(header, raw, datLength)) return false;
+    if (header.EntryCount == 0) return true;
+    const int f = OpenDataFile(dat, kModeInput, 0);
+    if (f <= 0) return false;
+    Entry first;
+    const bool read = ReadEntry(first, header, 1, f);
+    CloseFile(f);
+    return read && (first.Status == kActiveEntry || first.Status == kDeletedEntry);
+}

@@ -63,6 +63,9 @@ bool IsIndexedType(int type);
 // "not compatible" form.
 int OpenCatalog(const std::string& dir, const Text& name);
 void OpenCurrentCatalog();
+// Reads a catalog's definition and header from dir with the checks of OpenCatalog, without
+// opening it or showing anything; false when OpenCatalog would refuse the catalog.
+bool ReadSoundCatalogLayout(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header);
 // Writes gHeader to the file and closes it.
 void CloseCatalogFile(int fileNo);
 
