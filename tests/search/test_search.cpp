@@ -334,6 +334,7 @@ TEST_F(SearchTest, QuickViewGridGetsTheRowsOfARun) {
         std::vector<std::string> titles;
         RegisterQuickViewSink([&](QuickViewRows& grid) {
             ++shown;
+            EXPECT_FALSE(hourglass.busy);  // the user edits in the grid
             for (int r = 1; r <= grid.RowCount(); ++r) {
                 rows.push_back(grid.EntryNumber(r));
                 titles.push_back(grid.Cell(r, 1));
@@ -348,6 +349,38 @@ TEST_F(SearchTest, QuickViewGridGetsTheRowsOfARun) {
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(titles, c.titles);
         EXPECT_EQ(gNavMode, kNavMakeEntries);
+        ExpectRunEnded();
+    }
+}
+
+// The pointer is the hourglass while entries are scanned, and the ordinary arrow while the
+// destination asks the user (a title, a file name) and when it closes.
+TEST_F(SearchTest, PointerIsBusyOnlyWhileEntriesAreScanned) {
+    class PointerSink final : public ResultSink {
+    public:
+        PointerSink(const ScriptedHourglass& h, std::vector<std::string>& log) : h_(h), log_(log) {}
+        bool Prepare() override { return Note("prepare"); }
+        bool Output(int32_t, const Entry&) override { return Note("output"); }
+        void Close(int32_t) override { Note("close"); }
+        void CloseEmpty() override { Note("close empty"); }
+
+    private:
+        bool Note(const char* step) {
+            log_.push_back(std::string(step) + (h_.busy ? " busy" : " arrow"));
+            return true;
+        }
+        const ScriptedHourglass& h_;
+        std::vector<std::string>& log_;
+    };
+    for (int mode : {kSearchSequential, kSearchAlpha}) {
+        SCOPED_TRACE(mode);
+        std::vector<std::string> log;
+        gResultSinkMakers[kDestAscii] = [&] { return std::make_unique<PointerSink>(hourglass, log); };
+        gReportDest = kDestAscii;
+        gSearchMode = mode;
+        Criteria({{0, "Lov"}});
+        RunSearch(screen);
+        EXPECT_EQ(log, (std::vector<std::string>{"prepare arrow", "output busy", "output busy", "close arrow"}));
         ExpectRunEnded();
     }
 }
