@@ -90,6 +90,8 @@ void ResultRun::Close() {
     closed_ = true;
     // The grid is shown after the index is let go, so the points stay for the next run.
     if (dest_ == kDestQuickView) CloseHeldIndex();
+    // The scan is over: the count message or the grid meets the ordinary pointer.
+    HourglassOff();
     Guarded([&] {
         sink_->Close(count_);
         return true;
@@ -100,6 +102,7 @@ void ResultRun::CloseEmpty() {
     if (!prepared_ || failed_ || closed_) return;
     closed_ = true;
     if (dest_ == kDestQuickView) CloseHeldIndex();
+    HourglassOff();
     Guarded([&] {
         sink_->CloseEmpty();
         return true;

@@ -429,6 +429,7 @@ TEST_F(SearchTest, QuickViewGridGetsTheRowsOfARun) {
         std::vector<std::string> titles;
         RegisterQuickViewSink([&](QuickViewRows& grid) {
             ++shown;
+            EXPECT_FALSE(hourglass.busy);  // the user edits in the grid
             for (int r = 1; r <= grid.RowCount(); ++r) {
                 rows.push_back(grid.EntryNumber(r));
                 titles.push_back(grid.Cell(r, 1));
