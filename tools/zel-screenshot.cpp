@@ -7,13 +7,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
 #include "maintenance/frmCatMaint.h"
 #include "maintenance/frmCatSetup.h"
+#include "maintenance/frmConfigCpy.h"
 #include "maintenance/frmSortSetup.h"
+#include "maintenance/frmSrcDest.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmBldIndex.h"
 #include "mainwindow/frmOpen.h"
@@ -194,6 +197,18 @@ int main(int argc, char** argv) {
         frmCatSetup setup(&main);
         setup.setWindowTitle(QString("Catalog Setup  (%1)").arg(QString::fromStdString(gCatalogName)));
         Save(&setup, "frmCatSetup");
+    }
+    {
+        frmSrcDest choose(&main);
+        Save(&choose, "frmSrcDest");
+    }
+    if (!gCatalogName.empty()) {
+        gCopySource = gCopyDest = gCatalogName;
+        frmConfigCpy map(&main);
+        map.optCopyFrom[1]->click();
+        map.cboFieldName->setCurrentIndex(0);
+        emit map.cboFieldName->activated(0);  // a shorter field mapped into row 1 shows red
+        Save(&map, "frmConfigCpy");
     }
     main.close();
     return gFailures == 0 ? 0 : 1;

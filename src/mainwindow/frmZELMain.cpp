@@ -713,9 +713,6 @@ void frmZELMain::mnuUSort_Click() {
     MainView view(*this);
     SortCommand(view, [this] { return ShowSortSetup(this); }, [this](bool on) { setEnabled(on); });
 }
-
-void frmZELMain::mnuUCopyEntries_Click() {}
-void frmZELMain::mnuUEliminateDeleted_Click() {}
 void frmZELMain::cmdPrevious_Click() { mnuVPrevious_Click(); }
 void frmZELMain::cmdNext_Click() { mnuVNext_Click(); }
 void frmZELMain::cmdCopyLast_Click() { mnuECopyLast_Click(); }

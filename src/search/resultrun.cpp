@@ -72,7 +72,11 @@ bool ResultRun::Prepare() {
         failed_ = true;
         return false;
     }
+    // The destination may ask for a title or a file name: the user answers with the
+    // ordinary pointer, and the hourglass comes back for the scan.
+    HourglassOff();
     prepared_ = Guarded([&] { return sink_->Prepare(); });
+    if (prepared_) HourglassOn();
     DoEvents();
     return prepared_;
 }

@@ -237,9 +237,9 @@ void LoadCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& 
     LoadDefinition(dir, name, defs, header);
 }
 
-bool WriteCatalogDefinition(const std::string& basePath, const FieldDefs& defs, CatalogHeader& header) {
-    if (IsReadOnlyUse()) return false;  // before either file is touched
-    int f = OpenDataFile(basePath + ".SET", kModeRandom, kDefRecord);
+bool WriteFieldDefinitions(const std::string& setPath, const FieldDefs& defs) {
+    if (IsReadOnlyUse()) return false;
+    int f = OpenDataFile(setPath, kModeRandom, kDefRecord);
     if (f <= 0) return false;
     char rec[kDefRecord * kFieldCount];
     for (int k = 0; k < kFieldCount; ++k) {
@@ -248,13 +248,16 @@ bool WriteCatalogDefinition(const std::string& basePath, const FieldDefs& defs, 
     }
     const char marker[4] = {2, 0, 0, 0};
     bool ok = FileWrite(f, 0, rec, sizeof rec) && FileWrite(f, kEndMarkerPos, marker, sizeof marker);
-    ok = CloseFile(f) && ok;
-    if (!ok) return false;
+    return CloseFile(f) && ok;
+}
 
-    f = OpenDataFile(basePath + ".DAT", kModeRandom, header.RecordLength > 0 ? header.RecordLength : kHeaderBytes);
+bool WriteCatalogDefinition(const std::string& basePath, const FieldDefs& defs, CatalogHeader& header) {
+    if (IsReadOnlyUse()) return false;  // before either file is touched
+    if (!WriteFieldDefinitions(basePath + ".SET", defs)) return false;
+    int f = OpenDataFile(basePath + ".DAT", kModeRandom, header.RecordLength > 0 ? header.RecordLength : kHeaderBytes);
     if (f <= 0) return false;
     header.Reserved.fill(0);
-    ok = WriteHeader(f, header);
+    bool ok = WriteHeader(f, header);
     return CloseFile(f) && ok;
 }
 
@@ -313,8 +316,13 @@ void ReadCatalogSettings(const Text& name, CatalogSettings& s) {
 }
 
 bool WriteCatalogSettings(const Text& name, CatalogSettings& s) {
-    if (IsReadOnlyUse() || !IsValidCatalogName(name)) return false;
-    int f = OpenDataFile(CatalogFilePath(gCatalogDir, name, ".SET"), kModeBinary, 0);
+    if (!IsValidCatalogName(name)) return false;
+    return WriteCatalogSettingsAt(CatalogFilePath(gCatalogDir, name, ".SET"), s);
+}
+
+bool WriteCatalogSettingsAt(const std::string& setPath, CatalogSettings& s) {
+    if (IsReadOnlyUse()) return false;
+    int f = OpenDataFile(setPath, kModeBinary, 0);
     if (f <= 0) return false;
     s.IgnoreCase = gCaseSensitive ? 0 : 1;
     s.ReportName = PadOrCut(gReportName, 14);

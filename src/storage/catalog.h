@@ -44,6 +44,9 @@ bool WriteHeader(int fileNo, const CatalogHeader& header);
 void LoadCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header);
 // basePath: directory, separator and catalog name, no extension.
 bool WriteCatalogDefinition(const std::string& basePath, const FieldDefs& defs, CatalogHeader& header);
+// Writes the 21 field definitions and the end marker into the definition file at setPath,
+// leaving the settings block between them as it is.
+bool WriteFieldDefinitions(const std::string& setPath, const FieldDefs& defs);
 // The settings block of a new catalog.
 CatalogSettings NewCatalogSettings();
 void NewCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header);
@@ -55,6 +58,8 @@ void BlankCatalogDefinition(FieldDefs& defs, CatalogHeader& header);
 // Neither touches a file when name is no catalog name ("" while no catalog is open).
 void ReadCatalogSettings(const Text& name, CatalogSettings& settings);
 bool WriteCatalogSettings(const Text& name, CatalogSettings& settings);
+// The same, into the definition file at setPath (a catalog's file or a new copy of it).
+bool WriteCatalogSettingsAt(const std::string& setPath, CatalogSettings& settings);
 
 bool IsSumType(int type);
 bool IsIndexedType(int type);

@@ -448,6 +448,38 @@ TEST_F(SearchTest, QuickViewGridGetsTheRowsOfARun) {
     }
 }
 
+// The pointer is the hourglass while entries are scanned, and the ordinary arrow while the
+// destination asks the user (a title, a file name) and when it closes.
+TEST_F(SearchTest, PointerIsBusyOnlyWhileEntriesAreScanned) {
+    class PointerSink final : public ResultSink {
+    public:
+        PointerSink(const ScriptedHourglass& h, std::vector<std::string>& log) : h_(h), log_(log) {}
+        bool Prepare() override { return Note("prepare"); }
+        bool Output(int32_t, const Entry&) override { return Note("output"); }
+        void Close(int32_t) override { Note("close"); }
+        void CloseEmpty() override { Note("close empty"); }
+
+    private:
+        bool Note(const char* step) {
+            log_.push_back(std::string(step) + (h_.busy ? " busy" : " arrow"));
+            return true;
+        }
+        const ScriptedHourglass& h_;
+        std::vector<std::string>& log_;
+    };
+    for (int mode : {kSearchSequential, kSearchAlpha}) {
+        SCOPED_TRACE(mode);
+        std::vector<std::string> log;
+        gResultSinkMakers[kDestAscii] = [&] { return std::make_unique<PointerSink>(hourglass, log); };
+        gReportDest = kDestAscii;
+        gSearchMode = mode;
+        Criteria({{0, "Lov"}});
+        RunSearch(screen);
+        EXPECT_EQ(log, (std::vector<std::string>{"prepare arrow", "output busy", "output busy", "close arrow"}));
+        ExpectRunEnded();
+    }
+}
+
 TEST_F(SearchTest, FailedReadEndsTheRunAsNoMatch) {
     Criteria({{0, "Lo"}});
     CloseFile(gDataFile);  // every read of the data file now fails
