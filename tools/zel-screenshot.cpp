@@ -25,6 +25,9 @@
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
 #include "search/frmCriteria.h"
+#include "search/frmGlobalSearch.h"
+#include "search/frmListAlpha.h"
+#include "search/frmListRange.h"
 #include "search/frmSearch.h"
 #include "platform/qt_progress.h"
 #include "reports/columnwidths.h"
@@ -146,6 +149,17 @@ int main(int argc, char** argv) {
         gCriteriaMode = kCriteriaStart;
         frmCriteria criteria(&main);
         Save(&criteria, "frmCriteria");
+    }
+    {
+        gRangeStart = 1;
+        gRangeEnd = 25;
+        frmListRange range(&main);
+        Save(&range, "frmListRange");
+        frmListAlpha alpha(&main);
+        Save(&alpha, "frmListAlpha");
+        gSearchText = "love";
+        frmGlobalSearch global(&main);
+        Save(&global, "frmGlobalSearch");
     }
     {
         frmSortSetup sortSetup(&main);

@@ -27,12 +27,17 @@
 #include "platform/messages.h"
 #include "platform/qt_text.h"
 #include "reports/frmRptMaintenance.h"
+#include "search/frmGlobalSearch.h"
+#include "search/frmListAlpha.h"
+#include "search/frmListRange.h"
 #include "search/frmQView.h"
 #include "search/frmSearch.h"
 #include "search/frmSearchReplace.h"
+#include "search/listcommands.h"
 #include "search/quickview.h"
 #include "search/replace.h"
 #include "search/runsearch.h"
+#include "search/walkers.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
 #include "storage/text1252.h"
@@ -93,6 +98,7 @@ frmZELMain::frmZELMain(QWidget* parent) : QMainWindow(parent) {
     pal.setColor(QPalette::Window, kLightGrey);
     setPalette(pal);
     setWindowIcon(QIcon(ProgramIconPicture()));
+    RegisterWalkers();
     area_ = new EntryArea(this);
     setCentralWidget(area_);
     BuildMenus();
@@ -675,8 +681,20 @@ void frmZELMain::mnuFCatalogMaintenance_Click() { RunCatalogMaintenance(*this); 
 void frmZELMain::mnuFPrintSetup_Click() {}
 void frmZELMain::mnuVPrintEntry_Click() {}
 void frmZELMain::mnuFEjectPage_Click() {}
-void frmZELMain::mnuVListRange_Click() {}
-void frmZELMain::mnuVListAlpha_Click() {}
+void frmZELMain::mnuVListRange_Click() {
+    MainView view(*this);
+    ListRangeCommand(view, [this] {
+        frmListRange form(this);
+        form.exec();
+    });
+}
+void frmZELMain::mnuVListAlpha_Click() {
+    MainView view(*this);
+    ListAlphaCommand(view, [this] {
+        frmListAlpha form(this);
+        if (!gDialogCancelled) form.exec();
+    });
+}
 void frmZELMain::mnuVSearch_Click() {
     MainView view(*this);
     SearchCommand(view, [this] {
@@ -692,8 +710,17 @@ void frmZELMain::mnuVReplace_Click() {
     else
         FieldReplace(view);
 }
-void frmZELMain::mnuVGlobalSearch_Click() {}
-void frmZELMain::mnuVFindDeleted_Click() {}
+void frmZELMain::mnuVGlobalSearch_Click() {
+    MainView view(*this);
+    GlobalSearchCommand(view, [this] {
+        frmGlobalSearch form(this);
+        form.exec();
+    });
+}
+void frmZELMain::mnuVFindDeleted_Click() {
+    MainView view(*this);
+    FindDeletedCommand(view);
+}
 void frmZELMain::mnuVSpeed_Click(int index) {
     if (index < 0 || index > 2) return;
     const int field = mSpeedField[static_cast<size_t>(index)];

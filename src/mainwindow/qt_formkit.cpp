@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
@@ -140,4 +141,11 @@ QValidator::State AnsiValidator::validate(QString& input, int&) const {
     if (!FitsAnsi(input)) return Invalid;
     if (test_ && !test_(FromQt(input))) return Invalid;
     return Acceptable;
+}
+
+QPushButton* DialogButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
 }

@@ -14,6 +14,7 @@ class QEvent;
 class QLineEdit;
 class QListWidget;
 class QPainter;
+class QPushButton;
 class QWidget;
 
 // Twips per pixel of the primary screen (1440 / logical dots per inch).
@@ -34,6 +35,8 @@ void SetReadOnly(QLineEdit* box);
 // characters are refused. Keys that type nothing (movement keys, and chords such as
 // Ctrl+V, whose pasted text a validator checks) are never refused.
 bool RefusedKey(const QEvent* event, const std::function<bool(int key)>& passes);
+// A dialog's push button with that objectName and caption, not a default button on its own.
+QPushButton* DialogButton(QWidget* parent, const char* name, const char* caption);
 // Tab stops (dialog units) for the items of a list box: each tab in an item's text moves
 // the rest of the text to the next stop.
 void SetListTabStops(QListWidget* list, const std::vector<int>& stops);
