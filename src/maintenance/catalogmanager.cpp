@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "dbase/dbfimport.h"
+#include "maintenance/changeformat.h"
 #include "mainwindow/mainstate.h"
 #include "mainwindow/prompts.h"
 #include "platform/hourglass.h"
@@ -473,7 +474,14 @@ void CatalogManager::ReserveSpace() {
 }
 
 void CatalogManager::ChangeFormat() {
-    // The change of format of the highlighted catalog comes here.
+    const Text name = Highlighted();
+    if (name.empty()) return;
+    LoadCatalogDefinition(dir_, name, gWorkFieldDefs, gWorkHeader);
+    if (!forms_.EditLayout("Catalog Setup  (" + name + ")")) return;
+    DoEvents();
+    const bool current = IsCurrentCatalog(dir_, name);
+    ChangeCatalogFormat(dir_, name, gWorkFieldDefs, gWorkHeader, current);
+    if (current && gDataFile <= 0) ForgetCurrent();
 }
 
 void CatalogManager::ImportDBase() {

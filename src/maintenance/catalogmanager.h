@@ -1,8 +1,9 @@
 // The catalog manager: the catalogs of one directory with their entry counts, and the
-// commands New, Select, Rename, Delete, Backup, Reserve Space and Import DBase. It is the
-// only place where the current catalog changes. The dialog frmCatMaint shows this state
-// and calls the commands; the main window takes part through MaintenanceHost, the
-// dialog's own windows (layout editor, file chooser) through ManagerForms.
+// commands New, Select, Rename, Delete, Backup, Reserve Space, Change Format and Import
+// DBase. It is the only place where the current catalog changes. The dialog frmCatMaint
+// shows this state and calls the commands; the main window takes part through
+// MaintenanceHost, the dialog's own windows (layout editor, file chooser) through
+// ManagerForms.
 #pragma once
 
 #include <string>

@@ -18,8 +18,13 @@ namespace {
 // The fold as a table of this file: the tests run over every byte of a scanned field.
 struct FoldTable {
     unsigned char up[256];
+    // For each folded byte, the bytes that fold to it.
+    std::array<std::vector<unsigned char>, 256> variants;
     FoldTable() {
-        for (int c = 0; c < 256; ++c) up[c] = UpperChar1252(static_cast<unsigned char>(c));
+        for (int c = 0; c < 256; ++c) {
+            up[c] = UpperChar1252(static_cast<unsigned char>(c));
+            variants[up[c]].push_back(static_cast<unsigned char>(c));
+        }
     }
 };
 const FoldTable kFold;
@@ -175,10 +180,7 @@ TextMatcher::TextMatcher(const CatalogHeader& header, const Text& text, bool mat
     }
     if (needle_.empty()) return;
     const auto variants = [&](unsigned char c) {
-        std::vector<unsigned char> v;
-        for (int b = 0; b < 256; ++b)
-            if (matchCase_ ? b == c : kFold.up[b] == c) v.push_back(static_cast<unsigned char>(b));
-        return v;
+        return matchCase_ ? std::vector<unsigned char>{c} : kFold.variants[c];
     };
     firsts_ = variants(static_cast<unsigned char>(needle_.front()));
     lasts_ = variants(static_cast<unsigned char>(needle_.back()));

@@ -134,3 +134,55 @@ TEST_F(ChangeFormatTest, AnEmptyCatalogGetsBothFilesAnew) {
 }
 
 }  // namespace
+
+#include "manager_fixture.h"
+
+namespace {
+
+// Change Format from the catalog manager: the editor on the highlighted catalog's layout,
+// and the current catalog closed and opened again in its new layout.
+TEST_F(ManagerTest, ChangeFormatEditsTheHighlightedLayoutAndReopensTheCurrentCatalog) {
+    MakeKitCatalog(dir.path(), "CAT", {{"Title", 10, kKeyField}, {"Note", 5}}, {{{"Abcdefghij", "Bravo"}}});
+    MakeKitCatalog(dir.path(), "OTHER", {{"A", 3}}, {{{"xyz"}}});
+    OpenAsCurrent(dir.path(), "CAT");
+    const auto files = [&] {
+        return std::vector<std::string>{FileDigest(dir / "CAT.DAT"), FileDigest(dir / "CAT.SET")};
+    };
+    const auto before = files();
+    Highlight("CAT");
+    forms.editor = [] { return false; };
+    manager.ChangeFormat();
+    EXPECT_EQ(forms.captions, std::vector<std::string>{"Catalog Setup  (CAT)"});
+    EXPECT_EQ(files(), before);
+
+    forms.editor = [] {
+        EXPECT_EQ(gWorkHeader.FieldLength[0], 10);
+        EXPECT_EQ(RTrim(gWorkFieldDefs[1].Name), "Note");
+        gWorkHeader.FieldLength[0] = 4;
+        return true;
+    };
+    manager.ChangeFormat();
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Field lengths were changed. About to rebuild catalog."});
+    ASSERT_GT(gDataFile, 0);
+    EXPECT_EQ(gCatalogName, "CAT");
+    EXPECT_EQ(gHeader.FieldLength[0], 4);
+    EXPECT_EQ(gHeader.RecordLength, RecordLengthFor(gHeader.FieldLength));
+    Entry e;
+    ReadEntry(e, gHeader, 1, gDataFile);
+    EXPECT_EQ(e.Field[0], "Abcd");
+    EXPECT_EQ(e.Field[1], "Bravo");
+
+    // Another catalog: the open one stays as it is.
+    const int open = gDataFile;
+    Highlight("OTHER");
+    forms.editor = [] {
+        gWorkHeader.FieldLength[0] = 6;
+        return true;
+    };
+    manager.ChangeFormat();
+    EXPECT_EQ(gDataFile, open);
+    EXPECT_EQ(gHeader.FieldLength[0], 4);
+    EXPECT_EQ(EntryLines(dir.path(), "OTHER"), std::vector<std::string>{"5 0/0/0|xyz   "});
+}
+
+}  // namespace

@@ -146,6 +146,37 @@ private slots:
         for (QPushButton* b : {w->cmdSave, w->cmdDelete, w->cmdCopyLast, w->cmdClear}) QVERIFY(!b->isEnabled());
         w->close();
     }
+
+    void changeFormatRebuildsTheOpenCatalogAndTheScreenFollows() {
+        MakeTestCatalog(env->dir.path(), "BOOKS", {{"Title", 10, kKeyField}, {"Author", 20}}, {{"One", "Some Author"}});
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "BOOKS")});
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        QCOMPARE(gCatalogName, Text("BOOKS"));
+        // The layout editor opens inside the manager's answer: a second set of answers
+        // (a timer does not fire again inside its own handler).
+        ModalAnswers answers, inner;
+        answers.Then([&inner](QWidget* dialog) {
+            inner.Then([](QWidget* editor) {
+                auto* setup = static_cast<frmCatSetup*>(editor);
+                QCOMPARE(setup->windowTitle(), QString("Catalog Setup  (BOOKS)"));
+                QTest::mouseClick(setup->txtFieldName[1], Qt::LeftButton);
+                for (int i = 0; i < 5; ++i) setup->cmdAdd->click();
+                ClickButton(setup, "cmdOK");
+            }, "frmCatSetup");
+            ClickButton(dialog, "cmdChangeFormat");
+            ClickButton(dialog, "cmdOK");
+        }, "frmCatMaint");
+        w->mnuFCatalogMaintenance->trigger();
+        QCOMPARE(answers.pending() + inner.pending(), 0);
+        QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"Field lengths were changed. About to rebuild catalog."});
+        QCOMPARE(gHeader.FieldLength[1], int16_t(25));
+        QCOMPARE(w->txtFieldData[1]->maxLength(), 25);
+        Entry e;
+        ReadEntry(e, gHeader, 1, gDataFile);
+        QCOMPARE(e.Field[1], Text("Some Author              "));
+        w->close();
+    }
 };
 
 QTEST_MAIN(CatMaintTest)
