@@ -3,7 +3,8 @@
 // and the index files of fields 0 to 20) are copied byte for byte into a new folder
 // BACKUP/NAME-YYYYMMDD-HHMMSS of that directory (a "-2", "-3"... is added when a backup of
 // the same second exists). Each copy is written under a temporary name, synced to the disk
-// and then renamed; the folders are synced last. Exit status 0 when every file was copied,
+// and then renamed (all are written before the first sync, so the disk works on them
+// together); the folders are synced last. Exit status 0 when every file was copied,
 // 1 when something could not be copied (told on stderr), 2 for a bad command line.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,27 +64,49 @@ int CopyBytes(int in, int out) {
     }
 }
 
-// Copies the file at src to folder/name through a temporary name; 0 or an errno.
-int CopyOne(const std::string& src, const std::string& folder, const std::string& name) {
-    const std::string temp = JoinPath(folder, name + ".part");
-    const std::string target = JoinPath(folder, name);
+// One copy under way: its temporary file, still open, and its final name.
+struct Copy {
+    std::string temp;
+    std::string target;
+    int fd = -1;
+};
+
+// Copies the file at src into folder under a temporary name and starts its write-back;
+// 0 or an errno (nothing is left behind then).
+int StartCopy(const std::string& src, const std::string& folder, Copy& copy) {
+    const std::string name = FileNamePart(src);
+    copy.temp = JoinPath(folder, name + ".part");
+    copy.target = JoinPath(folder, name);
     int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return errno;
-    int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
+    copy.fd = ::open(copy.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (copy.fd < 0) {
         int err = errno;
         ::close(in);
         return err;
     }
     struct stat st;
-    int err = ::fstat(in, &st) == 0 ? CopyBytes(in, out) : errno;
-    if (err == 0 && ::fchmod(out, st.st_mode & 07777) != 0) err = errno;
-    if (err == 0 && ::fsync(out) != 0) err = errno;
-    if (::close(out) != 0 && err == 0) err = errno;
+    int err = ::fstat(in, &st) == 0 ? CopyBytes(in, copy.fd) : errno;
+    if (err == 0 && ::fchmod(copy.fd, st.st_mode & 07777) != 0) err = errno;
     ::close(in);
-    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
-    if (err != 0) ::unlink(temp.c_str());
+    // The disk starts writing now, while the next file is copied.
+    if (err == 0) ::sync_file_range(copy.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     return err;
+}
+
+// Waits until the copy is on the disk, then gives it its final name; 0 or an errno.
+int FinishCopy(Copy& copy) {
+    int err = ::fsync(copy.fd) == 0 ? 0 : errno;
+    if (::close(copy.fd) != 0 && err == 0) err = errno;
+    copy.fd = -1;
+    if (err == 0 && ::rename(copy.temp.c_str(), copy.target.c_str()) != 0) err = errno;
+    return err;
+}
+
+void DropCopy(Copy& copy) {
+    if (copy.fd >= 0) ::close(copy.fd);
+    copy.fd = -1;
+    ::unlink(copy.temp.c_str());
 }
 
 // Makes the new backup folder; "" (after telling why) when it cannot.
@@ -141,8 +164,18 @@ int main(int argc, char** argv) {
     const std::string folder = MakeBackupFolder(dir, name);
     if (folder.empty()) return 1;
     int status = 0;
-    for (const std::string& src : present) {
-        if (int err = CopyOne(src, folder, FileNamePart(src))) status = Fail(src, err);
+    std::vector<Copy> copies(present.size());
+    for (size_t i = 0; i < present.size(); ++i)
+        if (int err = StartCopy(present[i], folder, copies[i])) {
+            status = Fail(present[i], err);
+            DropCopy(copies[i]);
+        }
+    for (size_t i = 0; i < present.size(); ++i) {
+        if (copies[i].fd < 0) continue;
+        if (int err = FinishCopy(copies[i])) {
+            status = Fail(present[i], err);
+            DropCopy(copies[i]);
+        }
     }
     if (!SyncPath(folder)) status = Fail(folder, errno);
     if (!SyncPath(DirectoryPart(folder))) status = Fail(DirectoryPart(folder), errno);

@@ -18,6 +18,7 @@
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/programrunner.h"
+#include "storage/faultpoints.h"
 #include "storage/fieldindex.h"
 #include "storage/fileio.h"
 #include "storage/macrofile.h"
@@ -51,6 +52,7 @@ void ReportFileFailure(const char* what, const std::string& path, int err) {
 
 // Renames without ever replacing an existing file; 0 or the errno of the failure.
 int RenameNoReplace(const std::string& from, const std::string& to) {
+    if (int err = FaultCheck(FaultOp::Rename)) return err;
     return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
 }
 
@@ -372,28 +374,38 @@ void CatalogManager::Delete() {
     if (current) {
         CloseCatalogFile(gDataFile);
         gDataFile = 0;
-        NewCatalogDefinition(dir_, name, gFieldDefs, gHeader);
+        // The blank layout in memory only: settings written into NAME.SET now would be
+        // all that is left of them should the deletion fail.
+        BlankCatalogDefinition(gFieldDefs, gHeader);
     }
     HourglassOn();
     DoEvents();
     std::vector<std::string> files;
     for (const char* ext : kCatalogExts) files.push_back(CatalogFilePath(dir_, name, ext));
     for (int k : KeyFields(defs)) files.push_back(JoinPath(dir_, IndexFileName(k, name)));
+    // The data file goes first: while it cannot be removed, the catalog stays whole.
     int err = 0;
     std::string failed;
     for (const std::string& f : files) {
         if (!FileExists(f)) continue;
         const std::string real = ResolvePath(f);
-        if (::unlink(real.c_str()) != 0 && err == 0) {
-            err = errno;
-            failed = real;
+        const int fault = FaultCheck(FaultOp::Remove);
+        if (fault != 0 || ::unlink(real.c_str()) != 0) {
+            if (err == 0) {
+                err = fault != 0 ? fault : errno;
+                failed = real;
+            }
+            if (f == files[0]) break;
         }
     }
     HourglassOff();
     if (err != 0) ReportFileFailure("delete", failed, err);
 
+    if (FileExists(files[0])) {
+        if (current) ReopenCurrent(name);
+        return;
+    }
     if (current) ForgetCurrent();
-    if (FileExists(files[0])) return;  // the data file is still there: so is the catalog
     RemoveLine(selected_);
     if (!lines_.empty())
         selected_ = 0;

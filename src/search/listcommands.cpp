@@ -35,10 +35,11 @@ void ShowFirstInMainWindow(EntryView& view, int32_t number, int navMode) {
 // noMatchText and ends the destination empty.
 template <class Test>
 void FindInEntryOrder(EntryView& view, int navMode, const char* gaugeText, const char* noMatchText, Test test) {
+    ResultRun run(view, navMode);
+    run.KeepAllWhenUnprepared();
+    if (!run.Prepare()) return;
     // The held index of an alphabetical mode is let go: this result replaces the mode.
     CloseHeldIndex();
-    ResultRun run(view, navMode);
-    if (!run.Prepare()) return;
     DoEvents();
     ShowGauge(gHeader.EntryCount, gaugeText, true);
     RecordBlocks blocks(gDataFile, gHeader, 1, gHeader.EntryCount);
@@ -95,15 +96,17 @@ void ListRangeCommand(EntryView& view, const std::function<void()>& showDialog) 
     DoEvents();
     if (gDialogCancelled) return;
     gTotals.fill(0.0f);
-    CloseHeldIndex();
     if (gReportDest == kDestMainWindow) {
+        CloseHeldIndex();
         ShowFirstInMainWindow(view, gRangeStart, kNavSeqList);
         return;
     }
     ShowGauge(gRangeEnd - gRangeStart + 1, "Listing Entries....", true);
     DoEvents();
     ResultRun run(view, kNavSeqList);
+    run.KeepAllWhenUnprepared();
     if (!run.Prepare()) return;
+    CloseHeldIndex();
     RecordBlocks blocks(gDataFile, gHeader, gRangeStart, std::min(gRangeEnd, gHeader.EntryCount));
     const RecordLayout layout = RecordLayoutOf(gHeader);
     Entry entry;

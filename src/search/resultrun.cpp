@@ -117,7 +117,10 @@ void ResultRun::End() {
     if (ended_) return;
     ended_ = true;
     sink_.reset();
-    if (prepareTried_) {
+    const bool untouched = keepAllUnprepared_ && prepareTried_ && !prepared_;
+    if (untouched) {
+        // Nothing of the screen, the mode or the held index has changed.
+    } else if (prepareTried_) {
         if (mSearchIndex > -1) {
             CloseHeldIndex();
             gStartPointCount = 0;
@@ -129,5 +132,5 @@ void ResultRun::End() {
     view_.SetWindowEnabled(true);
     CloseGauge();
     HourglassOff();
-    if (prepareTried_) EraseScreen(view_);
+    if (prepareTried_ && !untouched) EraseScreen(view_);
 }

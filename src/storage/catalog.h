@@ -50,6 +50,9 @@ bool WriteFieldDefinitions(const std::string& setPath, const FieldDefs& defs);
 // The settings block of a new catalog.
 CatalogSettings NewCatalogSettings();
 void NewCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header);
+// The blank layout (fields "Line 1" to "Line 21", plain, no lengths, no entries), in
+// memory only.
+void BlankCatalogDefinition(FieldDefs& defs, CatalogHeader& header);
 
 // Settings that lie past the end of a short definition file read as a new catalog's.
 // Neither touches a file when name is no catalog name ("" while no catalog is open).

@@ -6,6 +6,7 @@
 
 #include "dbase/dbftest.h"
 #include "manager_fixture.h"
+#include "storage/faultpoints.h"
 #include "storage/fieldindex.h"
 #include "storage/macrofile.h"
 #include "storage/reportfile.h"
@@ -32,11 +33,12 @@ void MakeBooks(const std::string& dir, const Text& name = "BOOKS", int entries =
     WriteFileBytes(JoinPath(dir, IndexFileName(2, name)), "year index");
 }
 
-// Every file of a directory (not its subfolders) with its digest.
+// Every file of a directory but the INI file (not its subfolders) with its digest.
 std::map<std::string, std::string> Digests(const std::string& dir) {
     std::map<std::string, std::string> d;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file()) d[e.path().filename().string()] = FileDigest(e.path().string());
+        if (e.is_regular_file() && e.path().filename() != "ZEL.INI")
+            d[e.path().filename().string()] = FileDigest(e.path().string());
     return d;
 }
 
@@ -573,4 +575,81 @@ TEST_F(ManagerTest, OpeningTheManagerTakesItsResultOverIntoTheMainWindow) {
     OpenCatalogMaintenance(host);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"erase", "show", "fit", "erase"}));
     EXPECT_EQ(host.panels["CatName"], "");
+}
+
+// ---------------------------------------------------------------------------
+// Failures of the file system on the way
+// ---------------------------------------------------------------------------
+
+TEST_F(ManagerTest, RenameThatFailsAnywhereLeavesTheCatalogWholeUnderOneName) {
+    MakeBooks(dir.path());
+    OpenAsCurrent(dir.path(), "BOOKS");
+    const auto before = Digests(dir.path());
+    manager.Load();
+    prompts.Answer(Text("NOVELS"));
+    DisarmFaults();
+    manager.Rename();
+    const long points = FaultChecksPassed();
+    ASSERT_GE(points, 6);  // at least the six renames
+    prompts.Answer(Text("BOOKS"));
+    manager.Rename();
+    ASSERT_EQ(Digests(dir.path()), before);
+
+    for (long k = 1; k <= points; ++k) {
+        SCOPED_TRACE(k);
+        msgs.Clear();
+        prompts.Answer(Text("NOVELS"));
+        ArmFault(k, FaultAction::Fail, ENOSPC);
+        manager.Rename();
+        DisarmFaults();
+        const auto after = Digests(dir.path());
+        const Text now = after.count("BOOKS.DAT") ? "BOOKS" : "NOVELS";
+        EXPECT_EQ(gCatalogName, now);
+        EXPECT_GT(gDataFile, 0);
+        EXPECT_EQ(manager.Highlighted(), now);
+        for (const char* ext : {".DAT", ".SET", ".MCR", ".MEM"}) EXPECT_TRUE(after.count(now + ext)) << ext;
+        if (now == "BOOKS") {
+            EXPECT_FALSE(msgs.Texts().empty());
+            for (const auto& [file, digest] : before)
+                if (file != "BOOKS.DAT") EXPECT_EQ(after.at(file), digest) << file;  // the header may be rewritten
+        } else {
+            prompts.Answer(Text("BOOKS"));
+            manager.Rename();
+        }
+    }
+}
+
+TEST_F(ManagerTest, DeleteThatCannotRemoveTheDataFileKeepsTheCatalog) {
+    // The first removal is the data file's; the checks before it are the header's write.
+    bool seen = false;
+    for (long k = 1; k <= 5 && !seen; ++k) {
+        TempDir here;
+        MakeBooks(here.path());
+        OpenAsCurrent(here.path(), "BOOKS");
+        CatalogManager m(host, forms);
+        m.Load();
+        const auto before = Digests(here.path());
+        msgs.Clear();
+        host.disabled = 0;
+        msgs.Answer(MsgAnswer::Yes);
+        ArmFault(k, FaultAction::Fail, EACCES);
+        m.Delete();
+        DisarmFaults();
+        if (!fs::exists(here / "BOOKS.DAT")) {
+            CloseAllFiles();
+            continue;
+        }
+        seen = true;
+        EXPECT_EQ(msgs.Texts().size(), 2u);  // the question and the failure
+        const auto after = Digests(here.path());
+        for (const auto& [file, digest] : before)
+            if (file != "BOOKS.DAT") EXPECT_EQ(after.at(file), digest) << file;
+        EXPECT_EQ(gCatalogName, "BOOKS");
+        EXPECT_GT(gDataFile, 0);
+        EXPECT_EQ(gHeader.FieldLength[1], 20);
+        EXPECT_EQ(m.Lines().size(), 1u);
+        EXPECT_EQ(host.disabled, 0);
+        CloseAllFiles();
+    }
+    EXPECT_TRUE(seen);
 }

@@ -2,7 +2,9 @@
 // and Find Deleted to the main window and to a recording destination.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "mainwindow/navigation.h"
@@ -415,6 +417,35 @@ TEST_F(ListsTest, FindDeletedWithNoneEndsItsDestinationEmpty) {
     EXPECT_EQ(rec->closedEmpty, 0);
     EXPECT_TRUE(msgs.Texts().empty());
     ExpectRunEnded();
+}
+
+TEST_F(ListsTest, CancelledFileNamePromptLeavesTheScreenAndItsResult) {
+    // An alphabetical search result is on screen, its index held.
+    Criteria({{0, "Lo"}});
+    gSearchMode = kSearchAlpha;
+    gReportDest = kDestMainWindow;
+    RunSearch(screen);
+    ASSERT_EQ(gCurrentEntry, 4);
+    const std::vector<std::pair<const char*, std::function<void()>>> commands = {
+        {"List Range", [this] { ListRange(2, 3); }},
+        {"Global Search", [this] { GlobalSearch("Ann", false); }},
+        {"Find Deleted", [this] { FindDeletedCommand(screen); }},
+    };
+    for (const auto& [what, command] : commands) {
+        SCOPED_TRACE(what);
+        auto rec = Record(kDestAscii);
+        rec->prepareAnswer = false;
+        command();
+        EXPECT_EQ(rec->prepared, 1);
+        EXPECT_TRUE(rec->numbers.empty());
+        EXPECT_TRUE(msgs.Texts().empty());
+        ExpectShown(4, kNavAlphaSearch);
+        EXPECT_FALSE(gGaugeShown);
+        ASSERT_GT(mSearchIndex, -1);
+    }
+    // Next goes on through the search's result.
+    NextEntry(screen);
+    ExpectShown(2, kNavAlphaSearch);
 }
 
 TEST_F(ListsTest, RangeDialogChecksItsBoxesInOrder) {
