@@ -42,6 +42,13 @@ bool CopyRowTooShort(int row, const CatalogHeader& source, const CatalogHeader& 
     return dest.FieldLength[static_cast<size_t>(row)] < source.FieldLength[static_cast<size_t>(s)];
 }
 
+void LoadCopyLayout(const Text& name, FieldDefs& defs, CatalogHeader& header) {
+    defs = FieldDefs{};
+    header = CatalogHeader{};
+    if (IsValidCatalogName(name) && FileExists(CatalogFilePath(gCatalogDir, name, ".SET")))
+        LoadCatalogDefinition(gCatalogDir, name, defs, header);
+}
+
 std::vector<Text> CatalogNamesIn(const std::string& dir) {
     std::vector<Text> names;
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());

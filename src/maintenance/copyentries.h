@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mainwindow/entryview.h"
+#include "storage/catalog.h"
 #include "storage/globals.h"
 
 // The field map of the copy: gCopyMap[j] is the source field copied into destination
@@ -23,6 +24,10 @@ void ResetCopyMap(CopyRows& rowOfSource);
 int MapSourceIntoRow(int row, int source, CopyRows& rowOfSource);
 // True when destination field row is shorter than the source field gCopyMap maps into it.
 bool CopyRowTooShort(int row, const CatalogHeader& source, const CatalogHeader& dest);
+
+// The layout of catalog name of gCatalogDir as the field map shows it; a data file without
+// its definition file shows no field names or lengths (and no file is created for it).
+void LoadCopyLayout(const Text& name, FieldDefs& defs, CatalogHeader& header);
 
 // The catalogs of dir that a copy offers: every data file ("*.DAT" in any letter case)
 // whose name without the extension keeps the catalog name rule, upper-cased, in order.

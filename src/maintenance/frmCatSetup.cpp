@@ -183,9 +183,7 @@ void frmCatSetup::ShowSample() {
 
 void frmCatSetup::optField_Click(int row) {
     editor_.SelectRow(row);
-    const size_t k = static_cast<size_t>(row);
-    if (txtFieldLength[k]->text() != QString::fromStdString(editor_.length[k]))
-        txtFieldLength[k]->setText(QString::fromStdString(editor_.length[k]));
+    ShowLength(row);
     ShowCurrentRow();
 }
 
@@ -204,6 +202,11 @@ void frmCatSetup::txtFieldLength_Change(int row) {
     const size_t k = static_cast<size_t>(row);
     editor_.length[k] = txtFieldLength[k]->text().toStdString();
     editor_.LengthChanged(row);
+    ShowLength(row);
+}
+
+void frmCatSetup::ShowLength(int row) {
+    const size_t k = static_cast<size_t>(row);
     const QString shown = QString::fromStdString(editor_.length[k]);
     if (txtFieldLength[k]->text() != shown) {
         settingText_ = true;
@@ -215,20 +218,12 @@ void frmCatSetup::txtFieldLength_Change(int row) {
 
 void frmCatSetup::cmdAdd_Click() {
     editor_.Add();
-    const size_t k = static_cast<size_t>(editor_.CurrentRow());
-    settingText_ = true;
-    txtFieldLength[k]->setText(QString::fromStdString(editor_.length[k]));
-    settingText_ = false;
-    ShowSample();
+    ShowLength(editor_.CurrentRow());
 }
 
 void frmCatSetup::cmdSubtract_Click() {
     editor_.Subtract();
-    const size_t k = static_cast<size_t>(editor_.CurrentRow());
-    settingText_ = true;
-    txtFieldLength[k]->setText(QString::fromStdString(editor_.length[k]));
-    settingText_ = false;
-    ShowSample();
+    ShowLength(editor_.CurrentRow());
 }
 
 void frmCatSetup::cmdOK_Click() {

@@ -61,6 +61,8 @@ protected:
 
 private:
     void txtFieldLength_Change(int row);
+    // The row's length box shows the editor's text (without running the change again).
+    void ShowLength(int row);
     void ShowMarkers(int row);
     void ShowCurrentRow();
     void ShowSample();

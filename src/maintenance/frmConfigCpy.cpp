@@ -99,8 +99,8 @@ frmConfigCpy::frmConfigCpy(QWidget* parent) : QDialog(parent) {
 
 void frmConfigCpy::Form_Load() {
     HourglassOn();
-    LoadCatalogDefinition(gCatalogDir, gCopySource, sourceDefs_, sourceHeader_);
-    LoadCatalogDefinition(gCatalogDir, gCopyDest, destDefs_, destHeader_);
+    LoadCopyLayout(gCopySource, sourceDefs_, sourceHeader_);
+    LoadCopyLayout(gCopyDest, destDefs_, destHeader_);
     lblName1->setText(ToQt(gCopySource));
     lblName2->setText(ToQt(gCopyDest));
     ResetCopyMap(mRowOfSource);

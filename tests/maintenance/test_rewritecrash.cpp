@@ -86,19 +86,33 @@ protected:
         gCatalogDir = sub;
         return sub;
     }
+    // The command run once without a fault: the catalog before and after, and the number
+    // of fault points the run passes.
+    struct Reference {
+        CatalogSnapshot before, after;
+        long points = 0;
+    };
+    Reference RunUndisturbed(const Command& c) {
+        Reference r;
+        const std::string ref = Fresh(c, std::string(c.what) + " ref");
+        r.before = TakeSnapshot(ref, "CAT", kKeyFields);
+        DisarmFaults();
+        EXPECT_TRUE(c.run(screen, msgs));
+        r.points = FaultChecksPassed();
+        CloseAllFiles();
+        r.after = TakeSnapshot(ref, "CAT", kKeyFields);
+        return r;
+    }
     TextScreen screen;
 };
 
 TEST_F(RewriteCrashTest, KilledAtEveryPointLeavesTheOldOrTheNewCatalog) {
     for (const Command& c : kCommands) {
         SCOPED_TRACE(c.what);
-        const std::string ref = Fresh(c, std::string(c.what) + " ref");
-        const CatalogSnapshot before = TakeSnapshot(ref, "CAT", kKeyFields);
-        DisarmFaults();
-        ASSERT_TRUE(c.run(screen, msgs));
-        const long points = FaultChecksPassed();
-        CloseAllFiles();
-        const CatalogSnapshot after = TakeSnapshot(ref, "CAT", kKeyFields);
+        const Reference r = RunUndisturbed(c);
+        const CatalogSnapshot& before = r.before;
+        const CatalogSnapshot& after = r.after;
+        const long points = r.points;
         ASSERT_NE(before, after);
         ASSERT_GT(points, 3);
         int olds = 0, news = 0;
@@ -130,13 +144,10 @@ TEST_F(RewriteCrashTest, KilledAtEveryPointLeavesTheOldOrTheNewCatalog) {
 TEST_F(RewriteCrashTest, AFailureAtEveryPointIsToldAndLeavesNoMix) {
     for (const Command& c : kCommands) {
         SCOPED_TRACE(c.what);
-        const std::string ref = Fresh(c, std::string(c.what) + " ref");
-        const CatalogSnapshot before = TakeSnapshot(ref, "CAT", kKeyFields);
-        DisarmFaults();
-        ASSERT_TRUE(c.run(screen, msgs));
-        const long points = FaultChecksPassed();
-        CloseAllFiles();
-        const CatalogSnapshot after = TakeSnapshot(ref, "CAT", kKeyFields);
+        const Reference r = RunUndisturbed(c);
+        const CatalogSnapshot& before = r.before;
+        const CatalogSnapshot& after = r.after;
+        const long points = r.points;
         for (long k = 1; k <= points; ++k) {
             SCOPED_TRACE("failed at point " + std::to_string(k));
             const std::string sub = Fresh(c, std::string(c.what) + " fail " + std::to_string(k));

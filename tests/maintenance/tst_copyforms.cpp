@@ -81,6 +81,14 @@ private slots:
         QCOMPARE(Back(d.lblCopyTo[5]), red);   // 12 from 13
         ClickButton(&d, "cmdCancel");
         QVERIFY(gDialogCancelled);
+
+        // A data file without its settings file shows no fields, and gets no file made.
+        WriteFileBytes(c->dir / "LONE.DAT", std::string(100, 'x'));
+        gCopySource = "LONE";
+        frmConfigCpy lone;
+        QCOMPARE(lone.lblCopyFrom[0]->text(), QString(""));
+        QCOMPARE(lone.lblCopyFromLen[0]->text(), QString("0"));
+        QVERIFY(!FileExists(c->dir / "LONE.SET"));
     }
 
     void copyAndPurgeFromTheMainWindow() {
