@@ -10,10 +10,12 @@
 #include "mainwindow/mainstate.h"
 #include "mainwindow/scripted_prompts.h"
 #include "mainwindow/textscreen.h"
+#include "platform/scripted_printer.h"
 #include "platform/scripted_hourglass.h"
 #include "platform/scripted_progress.h"
 #include "recordingsink.h"
 #include "songsfixture.h"
+#include "reports/reportsinks.h"
 #include "search/criteria.h"
 #include "search/quickview.h"
 #include "search/recordscan.h"
@@ -307,6 +309,62 @@ TEST_F(SearchTest, EndsOfRunsToOtherDestinations) {
         EXPECT_EQ(gEndPointCount, c.pointsKept ? 1 : 0);
         EXPECT_EQ(gNavMode, kNavMakeEntries);
         EXPECT_EQ(screen.FieldText(0), "");
+        ExpectRunEnded();
+    }
+}
+
+// The printer and ASCII file destinations themselves: the matches printed or written, with
+// the totals and the count message; a printer error ends the run without them.
+TEST_F(SearchTest, PrinterAndAsciiFileDestinationsOutputTheMatches) {
+    struct Case {
+        const char* what;
+        int dest;
+        const char* failOn;  // printed text that fails, "" = none
+        std::vector<std::string> lines;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"printer", kDestPrinter, "", {"Love Me", "Lovely", " ", "          TOTAL PRINTED: 2", " "}, "Printed 2 entries."},
+        {"printer error", kDestPrinter, "Lovely", {"Love Me"}, "Printer Error"},
+        {"ASCII file", kDestAscii, "", {"Love Me", "Lovely", " ", "          TOTAL PRINTED: 2", " "},
+         "Wrote 2 entries to ASCII file: " + (dir / "HITS.TXT")},
+    };
+    RecordingPrinter printer;
+    ScriptedPrompts prompts;
+    RegisterPrinterSink();
+    RegisterAsciiSink();
+    RptLayout layout{};
+    for (RptField& f : layout) f.Lines = 1;
+    layout[0].Row = layout[0].Col = 1;
+    layout[0].Width = 30;
+    gActiveLayout = layout;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        msgs.Clear();
+        printer.documents.clear();
+        const std::string failOn = c.failOn;
+        printer.failWhen = [failOn](const std::string& call, const std::string& text) {
+            return !failOn.empty() && call == "Print" && text.find(failOn) != std::string::npos;
+        };
+        prompts.Answer(Text("HITS"));
+        Criteria({{0, "Lo"}});
+        gReportDest = c.dest;
+        gSearchMode = kSearchAlpha;
+        RunSearch(screen);
+        printer.EndDocument();
+        std::vector<std::string> lines;
+        if (c.dest == kDestPrinter) {
+            ASSERT_EQ(printer.documents.size(), 1u);
+            lines = printer.documents[0].pages[0];
+        } else {
+            std::string text = ReadFileBytes(dir / "HITS.TXT");
+            for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+                lines.push_back(text.substr(at, end - at));
+        }
+        EXPECT_EQ(lines, c.lines);
+        ASSERT_FALSE(msgs.Texts().empty());
+        EXPECT_EQ(msgs.Texts().back(), c.message);
+        EXPECT_EQ(gNavMode, kNavMakeEntries);
         ExpectRunEnded();
     }
 }
