@@ -48,7 +48,14 @@ bool QtPrinter::Open() {
     }
     open_ = true;
     x_ = y_ = 0;
+    unmeasured_.clear();
+    Measure();
     return true;
+}
+
+void QtPrinter::Measure() {
+    metrics_ = std::make_unique<QFontMetricsF>(font_, printer_.get());
+    bottom_ = printer_->pageRect(QPrinter::DevicePixel).height();
 }
 
 // The painter starts with the first mark on the sheet, so that a document with nothing
@@ -65,14 +72,11 @@ bool QtPrinter::Paint() {
 }
 
 double QtPrinter::ColumnX(int column) const {
-    QFontMetricsF fm(font_, printer_.get());
-    return (column > 1 ? column - 1 : 0) * fm.averageCharWidth();
+    return (column > 1 ? column - 1 : 0) * metrics_->averageCharWidth();
 }
 
 void QtPrinter::NextLineFits() {
-    QFontMetricsF fm(font_, printer_.get());
-    const double bottom = printer_->pageRect(QPrinter::DevicePixel).height();
-    if (y_ > 0 && y_ + fm.lineSpacing() > bottom) {
+    if (y_ > 0 && y_ + metrics_->lineSpacing() > bottom_) {
         printer_->newPage();
         y_ = 0;
     }
@@ -83,15 +87,23 @@ bool QtPrinter::Print(const std::string& text) {
     if (text.empty()) return true;
     if (!Paint()) return false;
     NextLineFits();
-    QFontMetricsF fm(font_, printer_.get());
-    const QString s = ToQt(text);
-    painter_->drawText(QPointF(x_, y_ + fm.ascent()), s);
-    x_ += fm.horizontalAdvance(s);
+    Advance();
+    unmeasured_ = ToQt(text);
+    painter_->drawText(QPointF(x_, y_ + metrics_->ascent()), unmeasured_);
     return true;
+}
+
+// A line's width is measured only when something follows it on the line (most lines are
+// one text and their end).
+void QtPrinter::Advance() {
+    if (unmeasured_.isEmpty()) return;
+    x_ += metrics_->horizontalAdvance(unmeasured_);
+    unmeasured_.clear();
 }
 
 bool QtPrinter::TabTo(int column) {
     if (!Open()) return false;
+    Advance();
     const double at = ColumnX(column);
     if (x_ > at + 0.5 && !EndLine()) return false;
     x_ = at;
@@ -100,9 +112,9 @@ bool QtPrinter::TabTo(int column) {
 
 bool QtPrinter::EndLine() {
     if (!Open()) return false;
-    QFontMetricsF fm(font_, printer_.get());
-    y_ += fm.lineSpacing();
+    y_ += metrics_->lineSpacing();
     x_ = 0;
+    unmeasured_.clear();
     return true;
 }
 
@@ -110,6 +122,7 @@ bool QtPrinter::NewPage() {
     if (!Open()) return false;
     if (painter_ && !printer_->newPage()) return false;
     x_ = y_ = 0;
+    unmeasured_.clear();
     return true;
 }
 
@@ -118,6 +131,7 @@ bool QtPrinter::EndDocument() {
     bool ok = true;
     if (painter_) ok = painter_->end();
     painter_.reset();
+    metrics_.reset();
     printer_.reset();
     open_ = false;
     return ok;
@@ -130,7 +144,9 @@ bool QtPrinter::SetFont(const PrinterFont& font) {
     f.setBold(font.bold);
     f.setItalic(font.italic);
     f.setUnderline(font.underline);
+    Advance();
     font_ = f;
+    Measure();
     if (painter_) painter_->setFont(font_);
     return true;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QMap>
 #include <QString>
 #include <memory>
@@ -41,13 +42,20 @@ private:
     bool Paint();
     void NextLineFits();
     double ColumnX(int column) const;
+    // x_ past the text printed last on the line.
+    void Advance();
+    // The open document's font measures and sheet height, taken once per font.
+    void Measure();
 
     std::unique_ptr<QPrinter> setup_;
     std::unique_ptr<QPrinter> printer_;  // the open document's
     std::unique_ptr<QPainter> painter_;  // begun at the first mark
     QFont font_;
+    std::unique_ptr<QFontMetricsF> metrics_;
+    double bottom_ = 0;
     bool open_ = false;
     double x_ = 0;
+    QString unmeasured_;  // text printed at x_ whose width is not added yet
     double y_ = 0;
     QMap<QString, int> documentsTo_;  // documents sent to each PDF file name
 };

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "mainwindow/prompts.h"
 #include "platform/messages.h"
@@ -16,13 +17,16 @@
 
 namespace {
 
+bool WriteAsciiText(const char* text, size_t n);
+
 constexpr int kTitleWidth = 16;
 constexpr const char* kEntryNoTitle = "Entry #       : ";
 constexpr int kEntryNoItem = 21;
 
-// Line buffers written since they were last cleared: clearing touches only those, so a
-// list does not rewrite 21 x 255 bytes for every entry.
-std::array<bool, 22> gLineDirty{};
+// How far into each line buffer text was written since it was last cleared: clearing
+// and trimming touch only that part, so a list does not rewrite 21 x 255 bytes for every
+// entry.
+std::array<size_t, 22> gLineExtent{};
 
 // Writes text into line buffer row from column col (from 1), never past column 255.
 void Overwrite(int row, int col, const char* text, size_t n) {
@@ -30,8 +34,8 @@ void Overwrite(int row, int col, const char* text, size_t n) {
     if (at >= static_cast<size_t>(kPrintLineWidth)) return;
     n = std::min(n, static_cast<size_t>(kPrintLineWidth) - at);
     if (n == 0) return;
-    gPrintLines[row].replace(at, n, text, n);
-    gLineDirty[row] = true;
+    std::memcpy(gPrintLines[row].data() + at, text, n);
+    gLineExtent[row] = std::max(gLineExtent[row], at + n);
 }
 
 // An item is placed when its Row and Col are both set; one outside the buffers
@@ -46,9 +50,11 @@ bool ToPrinter() { return gReportDest == kDestPrinter; }
 // A buffer line as output: right-trimmed, an empty one as a single blank.
 bool OutputBufferLine(int row) {
     const Text& line = gPrintLines[row];
-    const size_t end = line.find_last_not_of(' ');
+    const size_t extent = std::min(gLineExtent[row], line.size());
+    const size_t end = extent == 0 ? Text::npos : line.find_last_not_of(' ', extent - 1);
     if (end == Text::npos) return OutputLine(" ");
-    return OutputLine(line.substr(0, end + 1));
+    if (ToPrinter()) return PrintLine(line.substr(0, end + 1));
+    return WriteAsciiText(line.data(), end + 1);
 }
 
 std::string EntryNumberText(int32_t entryNo) { return std::to_string(entryNo); }
@@ -80,9 +86,33 @@ bool WriteEntryBlock(int32_t entryNo) {
     return false;
 }
 
-// The ASCII list being written.
+// The ASCII list being written: lines gather here and reach the file in large pieces.
+constexpr size_t kAsciiPiece = 1 << 20;
+std::string gAsciiPending;
 int64_t gAsciiPos = 0;
 bool gAsciiFailed = false;
+
+bool FlushAscii() {
+    if (gAsciiFailed) return false;
+    if (gAsciiPending.empty()) return true;
+    if (!FileWrite(gAsciiFile, gAsciiPos, gAsciiPending.data(), gAsciiPending.size())) {
+        gAsciiFailed = true;
+        gAsciiPending.clear();
+        return false;
+    }
+    gAsciiPos += static_cast<int64_t>(gAsciiPending.size());
+    gAsciiPending.clear();
+    // Every 16 MB the disk starts on what is written, so that the sync at the end is short.
+    if (gAsciiPos % (16 * kAsciiPiece) < kAsciiPiece) FileStartWriteback(gAsciiFile);
+    return true;
+}
+
+bool WriteAsciiText(const char* text, size_t n) {
+    if (gAsciiFailed) return false;
+    gAsciiPending.append(text, n);
+    gAsciiPending.append("\r\n", 2);
+    return gAsciiPending.size() < kAsciiPiece || FlushAscii();
+}
 
 }  // namespace
 
@@ -100,10 +130,10 @@ void ClearPrintLines() {
         Text& line = gPrintLines[row];
         if (line.size() != static_cast<size_t>(kPrintLineWidth)) {
             line.assign(kPrintLineWidth, ' ');
-        } else if (gLineDirty[row]) {
-            std::fill(line.begin(), line.end(), ' ');
+        } else {
+            std::fill_n(line.begin(), std::min(gLineExtent[row], line.size()), ' ');
         }
-        gLineDirty[row] = false;
+        gLineExtent[row] = 0;
     }
 }
 
@@ -116,8 +146,10 @@ void AddToTotal(int field, double value) {
 }
 
 void AddToTotals(const Entry& entry) {
-    for (int i = 0; i < kFieldCount; ++i)
-        if (IsSumType(gFieldDefs[i].Type)) AddToTotal(i, TextValue(entry.Field[i]));
+    for (int i = 0; i < kFieldCount; ++i) {
+        const int type = gFieldDefs[i].Type;
+        if (type == kSumField || type == kKeySumField) AddToTotal(i, TextValue(entry.Field[i]));
+    }
 }
 
 void FormatEntryLines(const Entry& entry, int32_t entryNo) {
@@ -254,31 +286,21 @@ void AskAsciiFileName(Text& name) {
 bool OpenAsciiList(const std::string& path) {
     gAsciiFile = OpenDataFile(path, kModeOutput, 0);
     gAsciiPos = 0;
+    gAsciiPending.clear();
+    gAsciiPending.reserve(kAsciiPiece + 512);
     gAsciiFailed = gAsciiFile <= 0;
-    if (gAsciiFile > 0) FileBeginBatch(gAsciiFile);
     return gAsciiFile > 0;
 }
 
-bool WriteAsciiLine(const Text& line) {
-    if (gAsciiFailed) return false;
-    std::string out;
-    out.reserve(line.size() + 2);
-    out += line;
-    out += "\r\n";
-    if (!FileWrite(gAsciiFile, gAsciiPos, out.data(), out.size())) {
-        gAsciiFailed = true;
-        return false;
-    }
-    gAsciiPos += static_cast<int64_t>(out.size());
-    return true;
-}
+bool WriteAsciiLine(const Text& line) { return WriteAsciiText(line.data(), line.size()); }
 
 bool CloseAsciiList() {
     if (gAsciiFile <= 0) return false;
-    bool ok = !gAsciiFailed && FileEndBatch(gAsciiFile);
+    bool ok = FlushAscii();
     ok = ok && FileSync(gAsciiFile);
     ok = CloseFile(gAsciiFile) && ok;
     gAsciiFile = 0;
     gAsciiFailed = false;
+    gAsciiPending.clear();
     return ok;
 }

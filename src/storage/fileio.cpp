@@ -427,6 +427,13 @@ bool FileSync(int fileNo) {
     return true;
 }
 
+void FileStartWriteback(int fileNo) {
+    OpenFile* f = Lookup(fileNo);
+    if (!f || !FlushPending(*f)) return;
+    // Only a hint: a failure here shows at the FileSync that follows.
+    ::sync_file_range(f->fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool CloseFile(int fileNo) {
     OpenFile* f = Lookup(fileNo);
     if (!f) return false;

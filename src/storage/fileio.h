@@ -55,6 +55,9 @@ int64_t FileLength(int fileNo);
 std::string FilePath(int fileNo);
 // Writes the file's data to the disk.
 bool FileSync(int fileNo);
+// Starts writing what was written so far to the disk without waiting for it, so that a
+// later FileSync of a long file waits less. Changes nothing the program reads.
+void FileStartWriteback(int fileNo);
 // Closes a file number; answers false when closing reported an error (told to the user).
 bool CloseFile(int fileNo);
 // Closes every open file number (tests and shutdown).
