@@ -30,11 +30,6 @@ struct ExportRun {
 };
 ExportRun gRun;
 
-void ShowDbfError(int16_t status, const std::string& tail) {
-    DbfErrorText(status, gDbfErrorText);
-    MsgBox(gDbfErrorText + tail, MsgButtons::OK, MsgIcon::Exclamation);
-}
-
 void RemoveTemp() {
     if (!gRun.temp.empty()) ::unlink(gRun.temp.c_str());
     gRun.temp.clear();
@@ -51,6 +46,11 @@ void Abandon(int16_t handle) {
 bool IsCurrentRun(int16_t handle) { return handle > 0 && handle == gRun.handle && !gRun.failed; }
 
 }  // namespace
+
+void ShowDbfError(int16_t status, const std::string& tail) {
+    DbfErrorText(status, gDbfErrorText);
+    MsgBox(gDbfErrorText + tail, MsgButtons::OK, MsgIcon::Exclamation);
+}
 
 void AskExportDbfName(Text& fileName) {
     fileName.clear();
