@@ -9,6 +9,7 @@
 #include "storage/fieldindex.h"
 #include "storage/fileio.h"
 #include "storage/globals.h"
+#include "storage/reportfile.h"
 #include "storage/text1252.h"
 
 namespace {
@@ -42,6 +43,25 @@ void BenchLayout(FieldDefs& defs, CatalogHeader& h) {
         h.FieldLength[k] = static_cast<int16_t>(fields[k].length);
     }
     h.RecordLength = static_cast<int16_t>(RecordLengthFor(h.FieldLength));
+}
+
+// BENCH.FMT: the entry number (width 7), then fields 0 to 5 at their lengths, all on
+// line 1, one blank column apart, titles off.
+bool WriteBenchLayout() {
+    RptLayout layout{};
+    for (RptField& f : layout) f.Lines = 1;
+    layout[21].Row = 1;
+    layout[21].Col = 1;
+    layout[21].Width = 7;
+    int col = 1 + 7 + 1;
+    for (int k = 0; k < 6; ++k) {
+        layout[k].Row = 1;
+        layout[k].Col = static_cast<int16_t>(col);
+        layout[k].Width = gHeader.FieldLength[k];
+        col += gHeader.FieldLength[k] + 1;
+    }
+    RptField header{};
+    return WriteReportFormat("BENCH", layout, header);
 }
 
 constexpr int kArtistPool = 3000;
@@ -104,6 +124,7 @@ int Make(const BenchArgs& in) {
     ok = gDataFile > 0 && RebuildAllIndexes(dir, name);
     if (gDataFile > 0) CloseFile(gDataFile);
     if (!ok) return BenchFail("cannot build the index files");
+    if (!WriteBenchLayout()) return BenchFail("cannot write BENCH.FMT");
     std::printf("entries=%lld elapsed_ms=%lld\n", n, ElapsedMs(start));
     return 0;
 }

@@ -19,9 +19,12 @@
 #include "mainwindow/frmStart.h"
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
+#include "mainwindow/qt_mainview.h"
 #include "search/frmCriteria.h"
 #include "search/frmSearch.h"
 #include "platform/qt_progress.h"
+#include "reports/frmRTitle.h"
+#include "reports/frmReportDest.h"
 #include "search/frmQView.h"
 #include "search/frmSearchReplace.h"
 #include "search/quickview.h"
@@ -116,6 +119,17 @@ int main(int argc, char** argv) {
         frmOpen open(&main);
         open.cbListType->addItem("dBase III (*.DBF)");
         Save(&open, "frmOpen");
+    }
+    {
+        MainView view(main);
+        frmReportDest setup(view, &main);
+        setup.Form_Load();
+        Save(&setup, "frmReportDest");
+    }
+    {
+        frmRTitle title(&main);
+        title.txtRptTitle->setText("Songs by artist");
+        Save(&title, "frmRTitle");
     }
     {
         gSearchCriteriaCount = 1;

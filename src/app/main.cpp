@@ -9,11 +9,13 @@
 #include "platform/qt_helpviewer.h"
 #include "platform/qt_hourglass.h"
 #include "platform/qt_messages.h"
+#include "platform/qt_printer.h"
 #include "platform/qt_progress.h"
 #include "platform/qt_keys.h"
 #include "platform/qt_single_instance.h"
 #include "platform/qt_sounddevice.h"
 #include "platform/qt_waveplayer.h"
+#include "reports/qt_reportdialogs.h"
 #include "storage/settings.h"
 #include "storage/text1252.h"
 
@@ -54,6 +56,10 @@ int main(int argc, char** argv) {
     QtPrompts prompts;
     InstallPrompts(&prompts);
     QtKeys keys;
+    QtPrinter printer;
+    InstallPrinter(&printer);
+    QtReportDialogs reportDialogs(printer);
+    InstallReportDialogs(&reportDialogs);
     InstallWrongCatalogForm();
 
     frmZELMain window;
@@ -68,5 +74,7 @@ int main(int argc, char** argv) {
     InstallSoundDevice(nullptr);
     InstallPlayer(nullptr);
     InstallPrompts(nullptr);
+    InstallReportDialogs(nullptr);
+    InstallPrinter(nullptr);
     return status;
 }

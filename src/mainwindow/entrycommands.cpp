@@ -52,11 +52,12 @@ bool WriteStatusChange(EntryView& view, int32_t status) {
 }  // namespace
 
 int32_t TypedNumber(const Text& digits) {
-    if (digits.empty() || digits.size() > 9) return -1;
+    if (digits.empty()) return -1;
     int32_t n = 0;
     for (char c : digits) {
         if (c < '0' || c > '9') return -1;
-        n = n * 10 + (c - '0');
+        // Leading zeros count for nothing; a value past every entry number stops growing.
+        n = n > (INT32_MAX - 9) / 10 ? INT32_MAX : n * 10 + (c - '0');
     }
     return n;
 }

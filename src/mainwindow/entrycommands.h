@@ -24,6 +24,6 @@ void CopyLast(EntryView& view);
 void CopyAnyPrevious(EntryView& view);
 void SelectNumber(EntryView& view);
 
-// The whole number of a prompt's digits; -1 when the text is empty, holds anything but
-// digits, or is too large for an entry number.
+// The whole number of a prompt's digits, leading zeros allowed; -1 when the text is empty
+// or holds anything but digits. A value at or near the 32-bit limit, or beyond, answers INT32_MAX.
 int32_t TypedNumber(const Text& digits);

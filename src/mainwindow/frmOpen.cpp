@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -79,7 +80,7 @@ frmOpen::frmOpen(QWidget* parent) : QDialog(parent) {
     connect(filList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { filList_DblClick(); });
     connect(btnOK, &QPushButton::clicked, this, &frmOpen::btnOK_Click);
     connect(btnCancel, &QPushButton::clicked, this, &frmOpen::btnCancel_Click);
-    SetPath(QString::fromStdString(gProgramDir.empty() ? QDir::currentPath().toStdString() : gProgramDir));
+    SetPath(gProgramDir.empty() ? QDir::currentPath() : QFile::decodeName(gProgramDir.c_str()));
     Form_Load();
 }
 
@@ -163,7 +164,7 @@ void frmOpen::btnOK_Click() {
         MsgBox("No file selected.");
         return;
     }
-    gChosenFile = QDir(path_).absoluteFilePath(item->text()).toStdString();
+    gChosenFile = QFile::encodeName(QDir(path_).absoluteFilePath(item->text())).toStdString();
     gDialogCancelled = false;
     done(Accepted);
 }

@@ -17,14 +17,16 @@
 #include "mainwindow/appwindow.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmStart.h"
+#include "mainwindow/help.h"
 #include "mainwindow/hooks.h"
 #include "mainwindow/qt_formkit.h"
 #include "mainwindow/qt_mainview.h"
 #include "mainwindow/qt_pictures.h"
-#include "platform/helpviewer.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
+#include "reports/frmReportDest.h"
+#include "reports/reportsinks.h"
 #include "search/frmQView.h"
 #include "search/frmSearch.h"
 #include "search/frmSearchReplace.h"
@@ -115,9 +117,16 @@ frmZELMain::frmZELMain(QWidget* parent) : QMainWindow(parent) {
     resize(TwipsToPixelsX(kDesignWidthTwips), TwipsToPixelsY(kDesignHeightTwips));
     installEventFilter(this);
     RegisterQuickViewSink(ShowQuickView);
+    RegisterPrinterSink();
+    RegisterAsciiSink();
+    // The Report/Output Setup button of the search dialog opens Report Setup over it.
+    gShowReportSettings = [this](QWidget* over) {
+        MainView view(*this);
+        ShowReportSetup(view, over);
+    };
 }
 
-frmZELMain::~frmZELMain() = default;
+frmZELMain::~frmZELMain() { gShowReportSettings = nullptr; }
 
 // ---------------------------------------------------------------------------
 // Construction of the menus, buttons, pictures and status bar
@@ -645,7 +654,7 @@ void frmZELMain::Form_Unload() {
 
 void frmZELMain::mnuFExit_Click() { close(); }
 
-void frmZELMain::mnuHContents_Click() { HelpViewer().ShowContents(JoinPath(gProgramDir, "ZELHELP.HLP")); }
+void frmZELMain::mnuHContents_Click() { ShowHelpContents(); }
 
 void frmZELMain::mnuHAbout_Click() {
     frmAbout about(this);
@@ -657,9 +666,6 @@ void frmZELMain::mnuHAbout_Click() {
 // ---------------------------------------------------------------------------
 
 void frmZELMain::mnuFCatalogMaintenance_Click() {}
-void frmZELMain::mnuFPrintSetup_Click() {}
-void frmZELMain::mnuVPrintEntry_Click() {}
-void frmZELMain::mnuFEjectPage_Click() {}
 void frmZELMain::mnuVListRange_Click() {}
 void frmZELMain::mnuVListAlpha_Click() {}
 void frmZELMain::mnuVSearch_Click() {
@@ -686,8 +692,6 @@ void frmZELMain::mnuVSpeed_Click(int index) {
     MainView view(*this);
     SpeedSearch(view, field, FromQt(lblFieldName[static_cast<size_t>(field)]->text()));
 }
-void frmZELMain::mnuVTotals_Click() {}
-void frmZELMain::mnuOSetup_Click() {}
 void frmZELMain::mnuRSelectLayout_Click() {}
 void frmZELMain::mnuUReIndex_Click() {
     MainView view(*this);

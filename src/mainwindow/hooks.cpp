@@ -1,3 +1,2 @@
 #include "mainwindow/hooks.h"
 
-void EndPrintDocument() {}

@@ -26,7 +26,11 @@ Text MainView::FieldText(int field) const {
 }
 
 void MainView::SetFieldText(int field, const Text& text) {
-    if (QLineEdit* box = w_.txtFieldData[static_cast<size_t>(field)]) box->setText(ToQt(text));
+    QLineEdit* box = w_.txtFieldData[static_cast<size_t>(field)];
+    if (!box) return;
+    box->setText(ToQt(text));
+    // A text longer than its box shows its start, not its end where setText leaves the cursor.
+    box->setCursorPosition(0);
 }
 
 void MainView::SetPanel(const std::string& key, const std::string& text) { w_.SetPanel(key.c_str(), text); }

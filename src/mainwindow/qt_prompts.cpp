@@ -30,6 +30,10 @@ bool QtPrompts::AskName(const PromptSetup& setup, Text& typed) {
         form.txtName->setStyle(SharedWideCaretStyle());
         form.txtName->setEchoMode(QLineEdit::Password);
     }
+    if (!setup.preset.empty()) {
+        form.txtName->setText(ToQt(setup.preset));
+        form.txtName->selectAll();
+    }
     form.exec();
     if (gDialogCancelled) return false;
     typed = FromQt(form.txtName->text());

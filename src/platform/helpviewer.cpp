@@ -4,7 +4,7 @@ namespace {
 
 class NoHelpViewer final : public HelpViewerSeam {
 public:
-    void ShowContents(const std::string&) override {}
+    bool ShowContents(const std::string&) override { return false; }
 };
 
 NoHelpViewer gNoHelpViewer;

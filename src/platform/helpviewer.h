@@ -6,8 +6,9 @@
 class HelpViewerSeam {
 public:
     virtual ~HelpViewerSeam() = default;
-    // Opens the viewer on the contents of the file at path. Its answer is not looked at.
-    virtual void ShowContents(const std::string& path) = 0;
+    // Opens the viewer on the contents of the file at path; false when the desktop has no
+    // program that shows it.
+    virtual bool ShowContents(const std::string& path) = 0;
 };
 
 HelpViewerSeam& HelpViewer();

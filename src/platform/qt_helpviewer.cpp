@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-void QtHelpViewer::ShowContents(const std::string& path) {
+bool QtHelpViewer::ShowContents(const std::string& path) {
     // A local file URL: the path is never read as a command or a web address.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }

@@ -5,5 +5,5 @@
 
 class QtHelpViewer final : public HelpViewerSeam {
 public:
-    void ShowContents(const std::string& path) override;
+    bool ShowContents(const std::string& path) override;
 };

@@ -11,7 +11,12 @@ MsgAnswer QtMessages::Show(const std::string& text, const std::string& title, Ms
     // disabled with it and could not be answered.
     QWidget* over = QApplication::activeWindow();
     QMessageBox box(over && over->isEnabled() ? over : nullptr);
-    box.setText(ToQt(text));
+    // A bare CR breaks the line as CR LF does; tabs are kept (the totals line up by them).
+    QString shown = ToQt(text);
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(shown);
     box.setWindowTitle(ToQt(title));
     switch (icon) {
     case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;

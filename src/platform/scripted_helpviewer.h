@@ -1,4 +1,5 @@
-// Test double of the help viewer seam: records the files it was asked to show.
+// Test double of the help viewer seam: records the files it was asked to show and answers
+// whether a viewer took them (opens).
 #pragma once
 
 #include <string>
@@ -13,6 +14,10 @@ public:
     ScriptedHelpViewer(const ScriptedHelpViewer&) = delete;
     ScriptedHelpViewer& operator=(const ScriptedHelpViewer&) = delete;
 
-    void ShowContents(const std::string& path) override { shown.push_back(path); }
+    bool ShowContents(const std::string& path) override {
+        shown.push_back(path);
+        return opens;
+    }
     std::vector<std::string> shown;
+    bool opens = true;
 };

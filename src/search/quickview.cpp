@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "search/resultrun.h"
 #include "search/resultsink.h"
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"
@@ -71,7 +72,7 @@ public:
         return true;
     }
     bool Output(int32_t number, const Entry& entry) override { return rows_.AddQuickViewRow(number, entry, ++added_); }
-    bool Full() const override { return added_ >= std::clamp<int>(gSettings.QVMaxLines, 1, kQuickViewMaxRows); }
+    bool Full() const override { return added_ >= QuickViewRowLimit(); }
     void Close(int32_t) override {
         if (added_ > 0 && show_) show_(rows_);
         rows_.Unload();

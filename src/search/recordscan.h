@@ -27,6 +27,9 @@ public:
     // end of the range or when a read failed (told to the user; Failed() then answers true).
     const char* Next(int32_t& number);
     bool Failed() const { return failed_; }
+    // True when the next call of Next reads the file (a caller that gathers writes to the
+    // same file puts them on disk first).
+    bool NextReads() const { return !failed_ && next_ <= last_ && next_ >= blockFirst_ + blockCount_; }
 
 private:
     bool Fill();

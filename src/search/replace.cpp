@@ -7,6 +7,7 @@
 #include "mainwindow/gauge.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
+#include "search/recordscan.h"
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"
 #include "storage/fileio.h"
@@ -28,10 +29,10 @@ struct KeyMove {
     Text after;
 };
 
-// One replace run. Changed entries are gathered in a batch of the data file while they
-// follow each other; the batch goes to the disk in one write when the next changed entry
-// does not follow, when it is full, before the gauge pumps, before a key commit and at the
-// end. A failed write stops the run and puts back the keys of the entries it held.
+// One replace run. The records are read in blocks; changed entries are gathered in a batch
+// of the data file while they follow each other, and the batch goes to the disk in one
+// write when the next changed entry does not follow, when it is full, before the next
+// block is read, before the gauge pumps, before a key commit and at the end. A failed write stops the run and puts back the keys of the entries it held.
 class ReplaceRun {
 public:
     explicit ReplaceRun(bool global) : global_(global) {}
@@ -125,11 +126,15 @@ int32_t ReplaceRun::Run(EntryView& view) {
     const int32_t last = gHeader.EntryCount;
     ShowGauge(static_cast<double>(last) + 1 - first, global_ ? "Replacing Globally...." : "Replacing ....", true);
     OpenAllIndexes(slots_);
+    const RecordLayout layout = RecordLayoutOf(gHeader);
+    RecordBlocks blocks(gDataFile, gHeader, first, last);
     bool matched = false;
     for (int32_t n = first; n <= last; ++n) {
-        if (GaugeStepPumps() && !FlushWrites()) break;
+        if ((GaugeStepPumps() || blocks.NextReads()) && !FlushWrites()) break;
         if (GaugeStep()) break;
-        if (!ReadEntry(before_, gHeader, n, gDataFile)) break;
+        const char* rec = blocks.Next(n);
+        if (!rec) break;
+        DecodeEntry(before_, layout, rec);
         after_ = before_;
         const uint32_t changed = ReplaceFields(after_);
         if (!changed) continue;

@@ -16,8 +16,26 @@ void SplitNames(const Text& text, Text& wav, Text& bmp) {
     }
 }
 
-int Answer(const Text& found, Text& name) {
-    if (!IsBareFileName(found)) return -1;
+// The part after the last '.', in upper case; "" when there is none.
+Text UpperExtension(const Text& name) {
+    const size_t dot = name.rfind('.');
+    Text ext = dot == Text::npos ? Text() : name.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return ext;
+}
+
+bool IsSoundName(const Text& name) { return UpperExtension(name) == "WAV"; }
+
+bool IsPictureName(const Text& name) {
+    const Text ext = UpperExtension(name);
+    for (const char* known : kPictureExtensions)
+        if (ext == known) return true;
+    return false;
+}
+
+int Answer(const Text& found, bool (*kindOf)(const Text&), Text& name) {
+    if (!IsBareFileName(found) || !kindOf(found)) return -1;
     name = found;
     return 0;
 }
@@ -35,13 +53,13 @@ bool IsBareFileName(const Text& name) {
 int GetWAVName(const Text& field20, Text& name) {
     Text wav, bmp;
     SplitNames(field20, wav, bmp);
-    return Answer(wav, name);
+    return Answer(wav, IsSoundName, name);
 }
 
 int GetBMPName(const Text& field20, Text& name) {
     Text wav, bmp;
     SplitNames(field20, wav, bmp);
-    return Answer(bmp, name);
+    return Answer(bmp, IsPictureName, name);
 }
 
 Text AttachNamesText(const Text& wavName, const Text& bmpName) { return wavName + " " + bmpName; }

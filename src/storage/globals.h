@@ -146,7 +146,9 @@ extern int gMaxCharWidth;
 extern int gDialogBaseUnit;
 extern int gRowHeight;
 
-// Paths and program settings.
+// Paths and program settings. Every path in memory, gChosenFile among them, holds the
+// file system's bytes (UTF-8), not Windows-1252 like catalog texts: it is handed to the
+// file routines as it stands and converted (AnsiFromUtf8) only where it is shown.
 extern std::string gProgramDir;    // no closing separator
 extern std::string gCatalogDir;
 extern std::string gIniPath;
@@ -207,7 +209,7 @@ extern int gSortLevelCount;
 extern Text gCopySource;
 extern Text gCopyDest;
 extern std::array<int, kFieldCount> gCopyMap;
-extern std::string gChosenFile;
+extern std::string gChosenFile;  // the file chooser's full path (file system bytes, see gProgramDir)
 
 // Output and print state.
 extern std::array<float, kFieldCount> gTotals;   // single precision on purpose

@@ -26,6 +26,15 @@ TEST(AttachNamesTest, NamesArePickedFromTheChoosersText) {
         {".. .", nullptr, nullptr},
         {"A.WAV B C", "A.WAV", nullptr},  // a name with a blank in it is no name
         {"A\\B.WAV", nullptr, nullptr},
+        // Only a sound's or a picture's extension, in any letter case, makes a name.
+        {"x.wav", "x.wav", nullptr},
+        {" pic.png", nullptr, "pic.png"},
+        {"pic.png", nullptr, nullptr},  // in the sound's place
+        {"Hello world", nullptr, nullptr},
+        {"PIC.BMP SONG.WAV", nullptr, nullptr},
+        {"SONG.MP3 NOTES.TXT", nullptr, nullptr},
+        {"WAV BMP", nullptr, nullptr},
+        {"A.WAV.TXT B.BMP.DOC", nullptr, nullptr},
     };
     for (const auto& c : cases) {
         Text name = "old";
@@ -40,8 +49,8 @@ TEST(AttachNamesTest, NamesArePickedFromTheChoosersText) {
         }
     }
     Text name;
-    EXPECT_EQ(GetWAVName(Text(65, 'A'), name), -1);
-    EXPECT_EQ(GetWAVName(Text(64, 'A'), name), 0);
+    EXPECT_EQ(GetWAVName(Text(61, 'A') + ".WAV", name), -1);
+    EXPECT_EQ(GetWAVName(Text(60, 'A') + ".WAV", name), 0);
 }
 
 using MemoTest = EditingTest;

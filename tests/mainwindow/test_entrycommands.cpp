@@ -160,6 +160,9 @@ TEST_F(CopyTest, CopyAnyPreviousTakesAnyNumberInRange) {
     } cases[] = {
         {"4", "T4", false}, {"5", "T5", false}, {"0", "", true}, {"6", "", true},
         {"99999999999", "", true}, {std::nullopt, "", false},
+        // The value decides, not the count of digits.
+        {"0000000005", "T5", false}, {"00000000000000000004", "T4", false}, {"0000000000", "", true},
+        {"00000000000000000006", "", true}, {"18446744073709551621", "", true}, {"4294967301", "", true},
     };
     for (const auto& c : cases) {
         EraseScreen(screen);

@@ -1,5 +1,6 @@
 // The memo editor, the picture/sound chooser and the picture window.
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +15,7 @@
 #include "mainwindow/frmPicture.h"
 #include "mainwindow/textscreen.h"
 #include "platform/scripted_messages.h"
+#include "storage/attachnames.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
 #include "storage/memofile.h"
@@ -153,6 +155,12 @@ private slots:
         QVERIFY(!form.LoadFrom(" ../PIC.PNG"));
         QCOMPARE(msgs->Texts(), (std::vector<std::string>{"Invalid Picture", "Error Loading Picture: NONE.BMP",
                                                           "Invalid Picture"}));
+    }
+
+    void everyPictureExtensionIsOneThePictureReaderReads() {
+        const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+        for (const char* ext : kPictureExtensions)
+            QVERIFY2(formats.contains(QByteArray(ext).toLower()), ext);
     }
 
     void aPictureAboveTheBoundIsRefused() {

@@ -15,6 +15,7 @@
 #include "mainwindow/frmPrompts.h"
 #include "mainwindow/frmStart.h"
 #include "mainwindow/gauge.h"
+#include "storage/fileio.h"
 #include "platform/qt_progress.h"
 #include "support/qt_modal.h"
 #include "support/qt_zelcase.h"
@@ -220,6 +221,21 @@ private slots:
 
         frmOpen again;
         QVERIFY(RunPrompt(again, [](QWidget* w) { ClickButton(w, "btnCancel"); }));
+    }
+
+    // A path keeps the file system's bytes: a folder named with an accented letter gives a
+    // path that opens as it stands.
+    void fileChooserPathOfAnAccentedFolderOpensAsItStands() {
+        const std::string folder = env->dir / "Disques \xC3\xA9t\xC3\xA9";  // UTF-8 e acute
+        std::filesystem::create_directory(folder);
+        WriteFileBytes(folder + "/PEOPLE.DBF", "x");
+        frmOpen chooser;
+        QVERIFY(chooser.SetPath(QString::fromUtf8(folder.c_str())));
+        QCOMPARE(chooser.filList->count(), 1);
+        chooser.filList->setCurrentRow(0);
+        QVERIFY(!RunPrompt(chooser, [](QWidget* w) { ClickButton(w, "btnOK"); }));
+        QCOMPARE(gChosenFile, folder + "/PEOPLE.DBF");
+        QVERIFY(FileExists(gChosenFile));
     }
 
     void fileChooserKeepsItsDriveWhenANewOneCannotBeRead() {

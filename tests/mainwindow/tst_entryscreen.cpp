@@ -148,6 +148,24 @@ private slots:
         QCOMPARE(back.MemoRecord, 4);
     }
 
+    void aTextThatFillsItsBoxIsShownFromItsStart() {
+        Start({{"Title", 64}, {"Note", 60}}, {});
+        w->txtFieldData[0]->setFocus();
+        QTest::keyClicks(w->txtFieldData[0], "typed");  // the cursor stands at the end
+        Entry e;
+        e.Status = kActiveEntry;
+        e.Field[0] = "Start" + std::string(54, 'W') + "Final";
+        e.Field[1] = "Begin" + std::string(50, 'W') + "Close";
+        w->DisplayEntry(e);
+        for (int i : {0, 1}) {
+            QLineEdit* box = w->txtFieldData[static_cast<size_t>(i)];
+            QVERIFY(box->fontMetrics().horizontalAdvance(box->text()) > box->width());  // it overflows
+            QCOMPARE(box->cursorPosition(), 0);
+            const QRect cursor = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            QVERIFY2(cursor.left() < box->fontMetrics().averageCharWidth(), qPrintable(box->objectName()));
+        }
+    }
+
     void typedTextThatWindows1252CannotHoldIsRefused() {
         Start({{"Title", 30}}, {});
         QLineEdit* box = w->txtFieldData[0];

@@ -210,6 +210,7 @@ private slots:
 
     void helpAndAbout() {
         ScriptedHelpViewer help;
+        WriteFileBytes(env->dir / "ZELHELP.HLP", "help");
         auto w = StartMainWindow();
         QVERIFY(w);
         w->mnuHContents->trigger();

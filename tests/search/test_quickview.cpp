@@ -3,6 +3,7 @@
 #include "replacekit.h"
 #include "search/quickview.h"
 #include "search/resultsink.h"
+#include "storage/faultpoints.h"
 
 namespace {
 
@@ -76,6 +77,20 @@ TEST_F(QuickViewTest, WriteBackChangesTheColumnsFieldKeepsTheStatusAndMovesTheKe
     EXPECT_EQ(Lookup(0, "Deux"), 2);
     EXPECT_EQ(Lookup(0, "Two"), 0);
     EXPECT_EQ(StoredText(2, 1), "Bob");
+}
+
+TEST_F(QuickViewTest, AFailedWriteBackPutsTheOldKeyBackAndTheCellShowsTheStoredText) {
+    OpenFourFields({{"One", "Ann", "", "1"}});
+    QuickViewRows rows;
+    Fill(rows);
+    ArmFault(1, FaultAction::Fail, ENOSPC);
+    EXPECT_FALSE(rows.WriteBack(1, 1, "Zed"));
+    DisarmFaults();
+    EXPECT_EQ(msgs.Texts().size(), 1u);
+    EXPECT_EQ(rows.Cell(1, 1), "One");
+    EXPECT_EQ(StoredText(1, 0), "One");
+    EXPECT_EQ(Lookup(0, "One"), 1);
+    EXPECT_EQ(Indexed(0), std::vector<int32_t>{1});
 }
 
 TEST_F(QuickViewTest, ReadOnlyUseWritesNothing) {

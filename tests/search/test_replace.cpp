@@ -8,6 +8,7 @@
 #include "replacekit.h"
 #include "search/replace.h"
 #include "storage/fileio.h"
+#include "storage/faultpoints.h"
 #include "storage/ndx.h"
 
 namespace {
@@ -99,7 +100,9 @@ TEST_F(ReplaceTest, AKeyFieldReplacedIsFiledUnderItsNewText) {
 
 TEST_F(ReplaceTest, GlobalReplaceTreatsEveryFieldAndRewritesTheEntryOnce) {
     Open({{"Title", 10, kKeyField}, {"Artist", 10}, {"Notes", 20}}, {{"red sky", "red", "a red day"}, {"blue"}});
+    DisarmFaults();
     EXPECT_EQ(RunGlobal("RED", "green"), 1);  // one entry rewritten
+    EXPECT_EQ(FaultChecksPassed(), 1);       // in one write
     const Entry e = Stored(1);
     EXPECT_EQ(RTrim(e.Field[0]), "green sky");
     EXPECT_EQ(RTrim(e.Field[1]), "green");
@@ -174,12 +177,15 @@ TEST_F(ReplaceTest, ReadOnlyUseRefusesBeforeReadingAnything) {
 // new exactly for the entries reached, the header as it was, and each entry once in the
 // key index under its old or its new key.
 TEST_F(ReplaceTest, AKilledRunLeavesEachRecordOldOrNew) {
-    const int count = 400;
-    std::vector<std::vector<std::string>> entries;
-    for (int i = 1; i <= count; ++i) entries.push_back({(i % 3 == 0 ? "Rain " : "Love ") + std::to_string(i)});
-    const int step = GaugeStepFor(count);
-    for (int killAt : {1, 2, 40, 101}) {
-        SCOPED_TRACE(killAt);
+    struct Case {
+        int count;
+        int killAt;  // the pump that ends the child
+    } cases[] = {{400, 1}, {400, 2}, {400, 40}, {400, 101}, {2400, 101}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " " + std::to_string(c.killAt));
+        std::vector<std::vector<std::string>> entries;
+        for (int i = 1; i <= c.count; ++i) entries.push_back({(i % 3 == 0 ? "Rain " : "Love ") + std::to_string(i)});
+        const int step = GaugeStepFor(c.count);
         Close();
         Open(kTitleNotes, entries);
         const int recLen = gHeader.RecordLength;
@@ -190,7 +196,7 @@ TEST_F(ReplaceTest, AKilledRunLeavesEachRecordOldOrNew) {
         if (child == 0) {
             int pumps = 0;
             msgs.OnPump([&] {
-                if (++pumps == killAt) _exit(0);
+                if (++pumps == c.killAt) _exit(0);
             });
             RunField(0, "love", "Hate");
             _exit(1);
@@ -206,10 +212,15 @@ TEST_F(ReplaceTest, AKilledRunLeavesEachRecordOldOrNew) {
         EXPECT_EQ(now.substr(0, static_cast<size_t>(recLen)), old.substr(0, static_cast<size_t>(recLen)));
         // The pump that killed it ran in the step of entry (killAt - 1) * step (the first
         // pump is the gauge's own, before any entry).
-        const int reached = killAt == 1 ? 0 : (killAt - 1) * step - 1;
+        const int reached = c.killAt == 1 ? 0 : (c.killAt - 1) * step - 1;
         std::multiset<int32_t> indexed;
         for (int32_t n : Indexed(0)) indexed.insert(n);
-        for (int n = 1; n <= count; ++n) {
+        // Key changes are committed every kReplaceCommitEvery changed entries.
+        int committed = 0;
+        for (int n = 1; n <= reached; ++n) committed += n % 3 != 0;
+        committed -= committed % kReplaceCommitEvery;
+        int changedSoFar = 0;
+        for (int n = 1; n <= c.count; ++n) {
             const bool changes = n % 3 != 0;
             const std::string oldText = entries[static_cast<size_t>(n - 1)][0];
             const std::string newText = changes ? "Hate " + std::to_string(n) : oldText;
@@ -220,9 +231,52 @@ TEST_F(ReplaceTest, AKilledRunLeavesEachRecordOldOrNew) {
                 << n;  // nothing beyond the title moved
             ASSERT_EQ(indexed.count(n), 1u) << n;
             const int h = OpenFieldIndex(0, "CDS", 0);
-            const bool filed = FindIndexKey(h, oldText) == n || FindIndexKey(h, newText) == n;
+            const bool filedNew = FindIndexKey(h, newText) == n;
+            const bool filed = filedNew || FindIndexKey(h, oldText) == n;
             CloseIndexFile(h);
             ASSERT_TRUE(filed) << n;
+            if (changes && ++changedSoFar <= committed) ASSERT_TRUE(filedNew) << n;
         }
+    }
+}
+
+// The k-th write of a run fails (a full disk): the entries written before it are new, the
+// others old, every key in step with its entry, the failure told once, the run stopped.
+TEST_F(ReplaceTest, AFailedWriteStopsTheRunWithTheKeysInStep) {
+    struct Case {
+        bool everyOther;  // every other entry changes, so each write holds one entry
+        long failAt;
+    } cases[] = {{true, 1}, {true, 2}, {true, 40}, {false, 1}, {false, 3}};
+    const int count = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.everyOther) + " " + std::to_string(c.failAt));
+        std::vector<std::vector<std::string>> entries;
+        for (int i = 1; i <= count; ++i)
+            entries.push_back({(c.everyOther && i % 2 == 0 ? "Rain " : "Love ") + std::to_string(i)});
+        Close();
+        Open(kTitleNotes, entries);
+        const std::string header = ReadFileBytes(dir / "CDS.DAT").substr(0, static_cast<size_t>(gHeader.RecordLength));
+        msgs.Clear();
+        ArmFault(c.failAt, FaultAction::Fail, ENOSPC);
+        const int32_t written = RunField(0, "love", "Hate");
+        DisarmFaults();
+        EXPECT_EQ(msgs.Texts().size(), 1u);
+        EXPECT_NE(msgs.Texts().front(), "No Matches Found");
+        EXPECT_EQ(ReadFileBytes(dir / "CDS.DAT").substr(0, header.size()), header);
+        if (c.everyOther) EXPECT_EQ(written, c.failAt - 1);
+        EXPECT_EQ(written > 0, c.failAt > 1);
+        int32_t seenNew = 0;
+        bool oldSeen = false;
+        for (int32_t n = 1; n <= count; ++n) {
+            const Text stored = StoredText(n, 0);
+            const bool isNew = stored.rfind("Hate", 0) == 0;
+            const bool changes = stored.rfind("Rain", 0) != 0;
+            if (changes && !isNew) oldSeen = true;
+            ASSERT_FALSE(isNew && oldSeen) << n;  // the new entries come first
+            if (isNew) ++seenNew;
+            ASSERT_EQ(Lookup(0, stored), n) << n;
+        }
+        EXPECT_EQ(seenNew, written);
+        EXPECT_EQ(Indexed(0).size(), static_cast<size_t>(count));
     }
 }

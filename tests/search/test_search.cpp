@@ -14,6 +14,7 @@
 #include "platform/scripted_progress.h"
 #include "recordingsink.h"
 #include "search/criteria.h"
+#include "search/quickview.h"
 #include "search/recordscan.h"
 #include "search/resultrun.h"
 #include "search/runsearch.h"
@@ -401,6 +402,47 @@ TEST_F(SearchTest, EndsOfRunsToOtherDestinations) {
         EXPECT_EQ(gEndPointCount, c.pointsKept ? 1 : 0);
         EXPECT_EQ(gNavMode, kNavMakeEntries);
         EXPECT_EQ(screen.FieldText(0), "");
+        ExpectRunEnded();
+    }
+}
+
+// The quick view's own sink: the grid gets the rows of the run, at most the row limit,
+// and is shown only when a row was added.
+TEST_F(SearchTest, QuickViewGridGetsTheRowsOfARun) {
+    struct Case {
+        const char* what;
+        Lines criteria;
+        int16_t maxLines;
+        Numbers rows;
+        std::vector<std::string> titles;
+    };
+    const std::vector<Case> cases = {
+        {"every match", {{0, "Lo"}}, 2000, {1, 2, 4}, {"Mellow", "Lovely", "Love Me"}},
+        {"up to the row limit", {{1, "Ann"}}, 2, {1, 3}, {"Mellow", "Nash"}},
+        {"nothing found", {{0, "Zz"}}, 2000, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        msgs.Clear();
+        int shown = 0;
+        Numbers rows;
+        std::vector<std::string> titles;
+        RegisterQuickViewSink([&](QuickViewRows& grid) {
+            ++shown;
+            for (int r = 1; r <= grid.RowCount(); ++r) {
+                rows.push_back(grid.EntryNumber(r));
+                titles.push_back(grid.Cell(r, 1));
+            }
+        });
+        gSettings.QVMaxLines = c.maxLines;
+        Criteria(c.criteria);
+        gReportDest = kDestQuickView;
+        gSearchMode = kSearchSequential;
+        RunSearch(screen);
+        EXPECT_EQ(shown, c.rows.empty() ? 0 : 1);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(gNavMode, kNavMakeEntries);
         ExpectRunEnded();
     }
 }

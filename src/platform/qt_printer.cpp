@@ -1,0 +1,136 @@
+#include "platform/qt_printer.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrinter>
+
+#include "platform/qt_text.h"
+
+namespace {
+
+// The fixed-pitch font used until the user chooses one, so that columns line up.
+QFont DefaultPrinterFont() {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSize(10);
+    return f;
+}
+
+}  // namespace
+
+QtPrinter::QtPrinter() : setup_(std::make_unique<QPrinter>(QPrinter::HighResolution)), font_(DefaultPrinterFont()) {}
+
+QtPrinter::~QtPrinter() { EndDocument(); }
+
+void QtPrinter::SetPdfOutput(const QString& path) {
+    setup_->setOutputFormat(QPrinter::PdfFormat);
+    setup_->setOutputFileName(path);
+}
+
+bool QtPrinter::Open() {
+    if (open_) return true;
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setPrinterName(setup_->printerName());
+    printer_->setOutputFormat(setup_->outputFormat());
+    printer_->setPageLayout(setup_->pageLayout());
+    printer_->setCopyCount(setup_->copyCount());
+    printer_->setColorMode(setup_->colorMode());
+    printer_->setDuplex(setup_->duplex());
+    printer_->setDocName(QStringLiteral("ZEL"));
+    QString file = setup_->outputFileName();
+    if (!file.isEmpty()) {
+        const int n = ++documentsTo_[file];
+        if (n > 1) {
+            const QString base = file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? file.left(file.size() - 4) : file;
+            file = base + QStringLiteral("-%1.pdf").arg(n);
+        }
+        printer_->setOutputFileName(file);
+    }
+    open_ = true;
+    x_ = y_ = 0;
+    return true;
+}
+
+// The painter starts with the first mark on the sheet, so that a document with nothing
+// printed prints nothing.
+bool QtPrinter::Paint() {
+    if (!Open()) return false;
+    if (painter_) return true;
+    auto painter = std::make_unique<QPainter>();
+    if (!painter->begin(printer_.get())) return false;
+    painter->setFont(font_);
+    painter_ = std::move(painter);
+    if (!printer_->outputFileName().isEmpty()) pdfFiles << printer_->outputFileName();
+    return true;
+}
+
+double QtPrinter::ColumnX(int column) const {
+    QFontMetricsF fm(font_, printer_.get());
+    return (column > 1 ? column - 1 : 0) * fm.averageCharWidth();
+}
+
+void QtPrinter::NextLineFits() {
+    QFontMetricsF fm(font_, printer_.get());
+    const double bottom = printer_->pageRect(QPrinter::DevicePixel).height();
+    if (y_ > 0 && y_ + fm.lineSpacing() > bottom) {
+        printer_->newPage();
+        y_ = 0;
+    }
+}
+
+bool QtPrinter::Print(const std::string& text) {
+    if (!Open()) return false;
+    if (text.empty()) return true;
+    if (!Paint()) return false;
+    NextLineFits();
+    QFontMetricsF fm(font_, printer_.get());
+    const QString s = ToQt(text);
+    painter_->drawText(QPointF(x_, y_ + fm.ascent()), s);
+    x_ += fm.horizontalAdvance(s);
+    return true;
+}
+
+bool QtPrinter::TabTo(int column) {
+    if (!Open()) return false;
+    const double at = ColumnX(column);
+    if (x_ > at + 0.5 && !EndLine()) return false;
+    x_ = at;
+    return true;
+}
+
+bool QtPrinter::EndLine() {
+    if (!Open()) return false;
+    QFontMetricsF fm(font_, printer_.get());
+    y_ += fm.lineSpacing();
+    x_ = 0;
+    return true;
+}
+
+bool QtPrinter::NewPage() {
+    if (!Open()) return false;
+    if (painter_ && !printer_->newPage()) return false;
+    x_ = y_ = 0;
+    return true;
+}
+
+bool QtPrinter::EndDocument() {
+    if (!open_) return true;
+    bool ok = true;
+    if (painter_) ok = painter_->end();
+    painter_.reset();
+    printer_.reset();
+    open_ = false;
+    return ok;
+}
+
+bool QtPrinter::SetFont(const PrinterFont& font) {
+    if (!Open()) return false;
+    QFont f(ToQt(font.name));
+    if (font.pointSize > 0) f.setPointSize(font.pointSize);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    font_ = f;
+    if (painter_) painter_->setFont(font_);
+    return true;
+}

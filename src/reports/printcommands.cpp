@@ -1,0 +1,185 @@
+#include "reports/printcommands.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "mainwindow/gauge.h"
+#include "mainwindow/hooks.h"
+#include "platform/hourglass.h"
+#include "platform/messages.h"
+#include "platform/printer.h"
+#include "reports/reportdialogs.h"
+#include "reports/reportengine.h"
+#include "reports/standardformat.h"
+#include "storage/catalog.h"
+#include "storage/fileio.h"
+#include "storage/support.h"
+#include "storage/text1252.h"
+
+namespace {
+
+Text StoredName(int field) { return PadOrCut(gFieldDefs[field].Name, kFieldNameLength); }
+
+// Sum fields of the catalog summed straight from the data file's records, a block of
+// records per read.
+bool SumRecords(int32_t from, int32_t count, const std::vector<int>& fields, const std::vector<int>& offsets,
+                std::vector<char>& block) {
+    const int64_t len = gHeader.RecordLength;
+    if (!FileRead(gDataFile, len * from, block.data(), static_cast<size_t>(len * count))) return false;
+    for (int32_t r = 0; r < count; ++r) {
+        const char* rec = block.data() + len * r;
+        for (size_t k = 0; k < fields.size(); ++k) {
+            const int f = fields[k];
+            AddToTotal(f, TextValue(Text(rec + offsets[k], static_cast<size_t>(gHeader.FieldLength[f]))));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void InitTotals() { gTotals.fill(0.0f); }
+
+bool AnySumField() {
+    for (const FieldDef& d : gFieldDefs)
+        if (IsSumType(d.Type)) return true;
+    return false;
+}
+
+bool ApplyPrinterFont() {
+    if (gPrinterFontName.empty()) return true;
+    if (!Printer().Print("")) return false;
+    return Printer().SetFont({gPrinterFontName, gPrinterFontSize, gPrinterFontBold, gPrinterFontItalic,
+                              gPrinterFontUnderline});
+}
+
+void ChoosePrinterFont() {
+    FontPick pick;
+    const int size = ReportDialogs().GetFont(pick);
+    if (size == 0) return;
+    gPrinterFontName = pick.face;
+    gPrinterFontSize = size;
+    gPrinterFontBold = pick.weight == 700;
+    gPrinterFontItalic = pick.italic;
+    gPrinterFontUnderline = pick.underline;
+    // A failure here shows when the font is next given to the printer, before a print.
+    ApplyPrinterFont();
+}
+
+void PrintListHeader(bool& failed) {
+    if (gPaperOption == kPaperLabels) return;
+    failed = false;
+    auto step = [&failed](bool ok) {
+        if (ok) return;
+        MsgBox("Printer error. Please try again.");
+        failed = true;
+    };
+    if (!ApplyPrinterFont()) {
+        step(false);
+        return;
+    }
+    gLineCount = 0;
+    gPageNo = 1;
+    gTopOfPage = true;
+    Text title;
+    if (!ReportDialogs().AskTitle(title)) return;
+    const int margin = TopMarginLines();
+    for (int k = 0; k < margin; ++k) {
+        step(PrintLine(" "));
+        --gLineCount;
+    }
+    step(Printer().Print(title) && Printer().TabTo(65) && Printer().Print("1") && Printer().EndLine());
+    step(PrintLine(" "));
+    gLineCount -= 2;
+}
+
+bool PrintTotals(int32_t count) {
+    if (gPaperOption == kPaperLabels) return true;
+    bool ok = OutputLine(" ") && OutputLine(std::string(10, ' ') + "TOTAL PRINTED: " + std::to_string(count)) &&
+              OutputLine(" ");
+    bool firstSum = true;
+    for (int i = 0; i < kFieldCount && ok; ++i) {
+        if (!IsSumType(gFieldDefs[i].Type)) continue;
+        if (firstSum) {
+            ok = OutputLine(std::string(10, ' ') + "ENTRY TOTALS:") && OutputLine(" ");
+            firstSum = false;
+        }
+        ok = ok && OutputLine(std::string(15, ' ') + StoredName(i) + ": " + FormatStandard(gTotals[i]));
+    }
+    return ok;
+}
+
+void EndPrint() {
+    if (!Printer().EndDocument()) MsgBox("Printer Error.");
+}
+
+Text TotalsMessage(const Text& message) {
+    Text out = message;
+    bool firstSum = true;
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (!IsSumType(gFieldDefs[i].Type)) continue;
+        if (firstSum) {
+            out += "\r\rTOTALS:\r\r";
+            firstSum = false;
+        }
+        out += StoredName(i) + "\t\t:\t" + FormatStandard(gTotals[i]) + "\r";
+    }
+    return out;
+}
+
+void DisplayTotals(Text& message) {
+    message = TotalsMessage(message);
+    MsgBox(message);
+}
+
+void PrintCurrentEntry() {
+    const int dest = gReportDest;
+    gReportDest = kDestPrinter;
+    if (!ApplyPrinterFont()) MsgBox("Printer Error.");
+    // A failure in the entry block is told by PrintEntry itself.
+    PrintEntry(gCurrentEntry, gEntry);
+    gReportDest = dest;
+}
+
+void EjectPage() { EndPrint(); }
+
+void EndPrintDocument() { Printer().EndDocument(); }
+
+bool TotalEntries(const std::function<void(bool)>& enableWindow) {
+    if (!AnySumField()) return false;
+    HourglassOn();
+    enableWindow(false);
+    InitTotals();
+    const int32_t count = gHeader.EntryCount;
+    ShowGauge(count, "TOTALING ENTRIES....", true);
+    std::vector<int> fields, offsets;
+    int offset = 4;  // after the status
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (IsSumType(gFieldDefs[i].Type) && gHeader.FieldLength[i] > 0) {
+            fields.push_back(i);
+            offsets.push_back(offset);
+        }
+        offset += std::max<int>(gHeader.FieldLength[i], 0);
+    }
+    constexpr int32_t kBlockRecords = 4096;
+    std::vector<char> block(static_cast<size_t>(std::max<int>(gHeader.RecordLength, 1)) * kBlockRecords);
+    bool cancelled = false;
+    bool readFailed = false;
+    for (int32_t n = 1; n <= count && !cancelled && !readFailed;) {
+        const int32_t run = std::min(kBlockRecords, count - n + 1);
+        int32_t stepped = 0;
+        while (stepped < run && !GaugeStep()) ++stepped;
+        cancelled = stepped < run;
+        // A cancel adds the records stepped over before it, as one record at a time would.
+        if (stepped > 0) readFailed = !SumRecords(n, stepped, fields, offsets, block);
+        n += run;
+    }
+    enableWindow(true);
+    HourglassOff();
+    CloseGauge();
+    // A failed read has been told by the file layer; its partial totals are not shown.
+    if (cancelled || readFailed) return false;
+    Text message;
+    DisplayTotals(message);
+    return true;
+}

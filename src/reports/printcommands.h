@@ -1,0 +1,41 @@
+// What surrounds the entry lines of a printed list: the title block, the running totals
+// of the sum fields with their printed block and message, and the main window's print
+// commands (Print Current Entry, Eject Page, Totals) and the printer font.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "storage/globals.h"
+
+// All 21 totals become 0.
+void InitTotals();
+// True when some field of the catalog is a sum field.
+bool AnySumField();
+// The title block of a printed list (not with labels). failed becomes true when printing
+// failed ("Printer error. Please try again." shown for each failure).
+void PrintListHeader(bool& failed);
+// The totals block after a printed or ASCII list of count entries (not with labels), to
+// the current destination. False when output failed.
+bool PrintTotals(int32_t count);
+// Ends the print document ("Printer Error." when the printer fails).
+void EndPrint();
+// Adds the totals of the sum fields to the message and shows it.
+void DisplayTotals(Text& message);
+// The totals of the sum fields as the message shows them (lines ended by CR).
+Text TotalsMessage(const Text& message);
+
+// Gives the printer the chosen font (nothing when none is chosen). False on a failure.
+bool ApplyPrinterFont();
+// The font dialog, then the chosen font applies at once; a cancelled dialog changes nothing.
+void ChoosePrinterFont();
+
+// Print Current Entry: the current entry to the printer, continuing the page.
+void PrintCurrentEntry();
+// Eject Page: ends the print document.
+void EjectPage();
+// The Totals command: every entry of the catalog (deleted ones too) summed with the
+// gauge; answers false when cancelled (nothing shown). enableWindow(false) disables the
+// main window for the run, enableWindow(true) enables it again before the message.
+bool TotalEntries(const std::function<void(bool)>& enableWindow);

@@ -1,0 +1,43 @@
+#include "reports/qt_reportdialogs.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
+
+#include "platform/qt_printer.h"
+#include "platform/qt_text.h"
+#include "reports/frmRTitle.h"
+
+QtReportDialogs::QtReportDialogs(QtPrinter& printer)
+    : printer_(printer), choice_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
+    choice_.setPointSize(10);
+}
+
+bool QtReportDialogs::AskTitle(Text& title) {
+    frmRTitle form(QApplication::activeWindow());
+    gDialogCancelled = true;
+    form.exec();
+    if (gDialogCancelled) return false;
+    title = FromQt(form.txtRptTitle->text());
+    return true;
+}
+
+int QtReportDialogs::GetFont(FontPick& pick) {
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, choice_, QApplication::activeWindow(), QStringLiteral("Font"));
+    if (!ok) return 0;
+    choice_ = f;
+    pick.face = FromQt(f.family());
+    pick.weight = f.weight();
+    pick.italic = f.italic();
+    pick.underline = f.underline();
+    const int size = f.pointSize() > 0 ? f.pointSize() : 10;
+    return size;
+}
+
+void QtReportDialogs::PrintSetup() {
+    QPrintDialog dialog(&printer_.Setup(), QApplication::activeWindow());
+    dialog.exec();
+}

@@ -1,0 +1,284 @@
+#include "reports/reportengine.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+#include "mainwindow/prompts.h"
+#include "platform/messages.h"
+#include "platform/printer.h"
+#include "storage/catalog.h"
+#include "storage/fileio.h"
+#include "storage/support.h"
+#include "storage/text1252.h"
+
+namespace {
+
+constexpr int kTitleWidth = 16;
+constexpr const char* kEntryNoTitle = "Entry #       : ";
+constexpr int kEntryNoItem = 21;
+
+// Line buffers written since they were last cleared: clearing touches only those, so a
+// list does not rewrite 21 x 255 bytes for every entry.
+std::array<bool, 22> gLineDirty{};
+
+// Writes text into line buffer row from column col (from 1), never past column 255.
+void Overwrite(int row, int col, const char* text, size_t n) {
+    const size_t at = static_cast<size_t>(col - 1);
+    if (at >= static_cast<size_t>(kPrintLineWidth)) return;
+    n = std::min(n, static_cast<size_t>(kPrintLineWidth) - at);
+    if (n == 0) return;
+    gPrintLines[row].replace(at, n, text, n);
+    gLineDirty[row] = true;
+}
+
+// An item is placed when its Row and Col are both set; one outside the buffers
+// (a hand-made layout file) is left out rather than written out of bounds.
+bool Placed(const RptField& item) {
+    return item.Row != 0 && item.Col != 0 && item.Row >= 1 && item.Row <= 21 && item.Col >= 1 &&
+           item.Col <= kPrintLineWidth;
+}
+
+bool ToPrinter() { return gReportDest == kDestPrinter; }
+
+// A buffer line as output: right-trimmed, an empty one as a single blank.
+bool OutputBufferLine(int row) {
+    const Text& line = gPrintLines[row];
+    const size_t end = line.find_last_not_of(' ');
+    if (end == Text::npos) return OutputLine(" ");
+    return OutputLine(line.substr(0, end + 1));
+}
+
+std::string EntryNumberText(int32_t entryNo) { return std::to_string(entryNo); }
+
+// The dashed separator, the Lock Top Line test and the entry's lines, to the current
+// destination. True on a failure.
+bool WriteEntryBlock(int32_t entryNo) {
+    if (gSettings.DashedLine == 1) {
+        if (!OutputLine(kDashedLine + std::string(" ") + EntryNumberText(entryNo))) return true;
+        ++gLineCount;
+    }
+    int first = 1;
+    if (gSettings.LockTopLine > 0) {
+        if (IsSubstr(gPrintLines[1], gLastTopLine, true)) {
+            first = 2;
+        } else {
+            gLastTopLine = gPrintLines[1];
+            if (gSettings.LockTopLine == 1) {
+                if (!OutputLine(" ")) return true;
+                ++gLineCount;
+            }
+        }
+    }
+    const int lines = LayoutLines();
+    for (int row = first; row <= lines; ++row) {
+        if (!OutputBufferLine(row)) return true;
+        ++gLineCount;
+    }
+    return false;
+}
+
+// The ASCII list being written.
+int64_t gAsciiPos = 0;
+bool gAsciiFailed = false;
+
+}  // namespace
+
+int LayoutLines() { return std::clamp<int>(gActiveLayout[1].Lines, 0, 21); }
+
+int TopMarginLines() { return std::clamp<int>(gSettings.TopMargin, 0, std::max<int>(gSettings.PageLength, 0)); }
+
+bool OutputLine(const Text& line) {
+    if (ToPrinter()) return PrintLine(line);
+    return WriteAsciiLine(line);
+}
+
+void ClearPrintLines() {
+    for (int row = 1; row <= 21; ++row) {
+        Text& line = gPrintLines[row];
+        if (line.size() != static_cast<size_t>(kPrintLineWidth)) {
+            line.assign(kPrintLineWidth, ' ');
+        } else if (gLineDirty[row]) {
+            std::fill(line.begin(), line.end(), ' ');
+        }
+        gLineDirty[row] = false;
+    }
+}
+
+void AddToTotal(int field, double value) {
+    // Summed in double, kept in single precision; a sum past the largest single becomes
+    // infinite (shown as "Overflow") instead of an undefined conversion.
+    const double sum = static_cast<double>(gTotals[field]) + value;
+    gTotals[field] = std::fabs(sum) > static_cast<double>(FLT_MAX) ? (sum > 0 ? HUGE_VALF : -HUGE_VALF)
+                                                                    : static_cast<float>(sum);
+}
+
+void AddToTotals(const Entry& entry) {
+    for (int i = 0; i < kFieldCount; ++i)
+        if (IsSumType(gFieldDefs[i].Type)) AddToTotal(i, TextValue(entry.Field[i]));
+}
+
+void FormatEntryLines(const Entry& entry, int32_t entryNo) {
+    AddToTotals(entry);
+    const bool titles = gActiveLayoutHeader.Width == 1;
+    const std::string number = EntryNumberText(entryNo);
+    for (int i = 0; i < kLayoutSlots; ++i) {
+        const RptField& item = gActiveLayout[i];
+        if (!Placed(item)) continue;
+        const size_t width = static_cast<size_t>(std::max<int>(item.Width, 0));
+        int col = item.Col;
+        if (titles) {
+            const std::string title = i == kEntryNoItem ? std::string(kEntryNoTitle)
+                                                        : (gFieldDefs[i].Name + std::string(14, ' ')).substr(0, 14) + ": ";
+            Overwrite(item.Row, col, title.data(), title.size());
+            col += kTitleWidth;
+        }
+        if (i == kEntryNoItem) {
+            // A shorter number leaves the rest of its span blank.
+            Overwrite(item.Row, col, number.data(), std::min(number.size(), width));
+        } else {
+            const Text& text = entry.Field[i];
+            Overwrite(item.Row, col, text.data(), std::min(text.size(), width));
+        }
+    }
+}
+
+bool PrintColumnHeadings() {
+    ClearPrintLines();
+    for (int i = 0; i < kLayoutSlots; ++i) {
+        const RptField& item = gActiveLayout[i];
+        if (!Placed(item)) continue;
+        const std::string heading = i == kEntryNoItem ? std::string("Entry #") : std::string(RTrim(gFieldDefs[i].Name));
+        Overwrite(item.Row, item.Col, heading.data(), heading.size());
+    }
+    const int lines = LayoutLines();
+    bool ok = true;
+    for (int row = 1; row <= lines && ok; ++row) {
+        ok = OutputBufferLine(row);
+        if (ok) ++gLineCount;
+    }
+    gTopOfPage = false;
+    return ok;
+}
+
+void NewPage() {
+    auto failed = [] {
+        Beep();
+        MsgBox("Printer Error.");
+    };
+    if (gPaperOption == kPaperSingleSheets) {
+        MsgBox("Insert a New Sheet of Paper in the Printer", MsgButtons::OK, MsgIcon::Exclamation);
+        if (!Printer().NewPage()) failed();
+    } else if (gPaperOption == kPaperContinuous) {
+        if (!Printer().NewPage()) failed();
+    }
+    gLineCount = 0;
+    if (gSettings.PageNumbers == 2) {
+        ++gPageNo;
+        if (!(Printer().TabTo(64) && Printer().Print(" " + std::to_string(gPageNo)) && Printer().EndLine())) failed();
+    }
+    gTopOfPage = true;
+}
+
+bool WriteEntryToPrinter(int32_t entryNo) {
+    const int dest = gReportDest;
+    gReportDest = kDestPrinter;
+    const bool failed = WriteEntryBlock(entryNo);
+    gReportDest = dest;
+    return failed;
+}
+
+bool WriteEntryToFile(int32_t entryNo) {
+    const int dest = gReportDest;
+    gReportDest = kDestAscii;
+    const bool failed = WriteEntryBlock(entryNo);
+    gReportDest = dest;
+    return failed;
+}
+
+bool PrintEntry(int32_t entryNo, const Entry& entry) {
+    const bool printer = ToPrinter();
+    const bool first = gLineCount <= 0;
+    if (first) gLineCount = std::abs(gLineCount);
+    if (gLineCount >= gSettings.PageLength && printer) NewPage();
+    auto printerError = [printer] {
+        if (printer) MsgBox("Printer Error");
+        return true;
+    };
+    const int margin = TopMarginLines();
+    if (margin > 0 && gTopOfPage && !first) {
+        for (int k = 0; k < margin; ++k) {
+            if (!OutputLine(" ")) return printerError();
+            ++gLineCount;
+        }
+    }
+    if (gSettings.ColumnHeadings == 1 && gTopOfPage && !PrintColumnHeadings()) return printerError();
+    gTopOfPage = false;
+    ClearPrintLines();
+    FormatEntryLines(entry, entryNo);
+    if (printer) {
+        if (WriteEntryToPrinter(entryNo)) return printerError();
+        return false;
+    }
+    return WriteEntryToFile(entryNo);
+}
+
+std::string AsciiListPath(const Text& name) { return ResolvePath(JoinPath(gProgramDir, name + ".TXT")); }
+
+void AskAsciiFileName(Text& name) {
+    PromptSetup setup;
+    setup.caption = "ASCII File";
+    setup.label = "Enter ASCII File Name, Extension will be .TXT";
+    setup.maxLength = 8;
+    setup.preset = gCatalogName;
+    Text typed;
+    if (!Prompts().AskName(setup, typed) || !IsValidCatalogName(typed)) {
+        name.clear();
+        return;
+    }
+    name = typed;
+    const std::string path = AsciiListPath(name);
+    if (FileExists(path)) {
+        const MsgAnswer a = MsgBox("ASCII File: " + path + " already exists, OVERWRITE?", MsgButtons::YesNo, MsgIcon::Question);
+        if (a != MsgAnswer::Yes) {
+            name.clear();
+            return;
+        }
+    }
+    gLineCount = 0;
+    gTopOfPage = true;
+}
+
+bool OpenAsciiList(const std::string& path) {
+    gAsciiFile = OpenDataFile(path, kModeOutput, 0);
+    gAsciiPos = 0;
+    gAsciiFailed = gAsciiFile <= 0;
+    if (gAsciiFile > 0) FileBeginBatch(gAsciiFile);
+    return gAsciiFile > 0;
+}
+
+bool WriteAsciiLine(const Text& line) {
+    if (gAsciiFailed) return false;
+    std::string out;
+    out.reserve(line.size() + 2);
+    out += line;
+    out += "\r\n";
+    if (!FileWrite(gAsciiFile, gAsciiPos, out.data(), out.size())) {
+        gAsciiFailed = true;
+        return false;
+    }
+    gAsciiPos += static_cast<int64_t>(out.size());
+    return true;
+}
+
+bool CloseAsciiList() {
+    if (gAsciiFile <= 0) return false;
+    bool ok = !gAsciiFailed && FileEndBatch(gAsciiFile);
+    ok = ok && FileSync(gAsciiFile);
+    ok = CloseFile(gAsciiFile) && ok;
+    gAsciiFile = 0;
+    gAsciiFailed = false;
+    return ok;
+}

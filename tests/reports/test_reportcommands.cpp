@@ -1,0 +1,450 @@
+// Printer and file failures, hostile layouts, the print commands, the Totals command,
+// the "Standard" number format and the report settings checks.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "mainwindow/textscreen.h"
+#include "storage/faultpoints.h"
+#include "storage/fileio.h"
+#include "storage/text1252.h"
+#include "platform/scripted_progress.h"
+#include "report_fixture.h"
+#include "reports/reportsetup.h"
+#include "storage/settings.h"
+
+namespace {
+
+int Count(const std::vector<std::string>& texts, const std::string& text) {
+    return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+}
+
+bool AnyLineHas(const RecordingPrinter& p, const std::string& part) {
+    return p.Transcript().find(part) != std::string::npos ||
+           (p.OpenDocument() && [&] {
+               for (const auto& page : p.OpenDocument()->pages)
+                   for (const auto& line : page)
+                       if (line.find(part) != std::string::npos) return true;
+               return false;
+           }());
+}
+
+class ReportFailureTest : public ReportTest {
+protected:
+    // The names in the scratch directory, sorted.
+    std::vector<std::string> ListFiles() const {
+        std::vector<std::string> names;
+        for (const auto& f : std::filesystem::directory_iterator(dir.path())) names.push_back(f.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(ReportFailureTest, PrinterFailuresEndOrContinueTheListAsEachPlaceRequires) {
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string&, const std::string&)> fail;
+        bool withFont;
+        int32_t listed;           // -1 = the list ended early
+        const char* message;      // the failure message
+        int times;                // how often it is shown
+        int beeps;
+        bool totalsPrinted;
+    };
+    const Case cases[] = {
+        {"entry block", [](const std::string& c, const std::string& t) { return c == "Print" && t.find("Bob") != std::string::npos; },
+         false, -1, "Printer Error", 1, 0, false},
+        {"page feed", [](const std::string& c, const std::string&) { return c == "NewPage"; }, false, 6, "Printer Error.", 2, 2,
+         true},
+        {"title block", [](const std::string& c, const std::string&) { return c != "SetFont"; }, false, -1,
+         "Printer error. Please try again.", 5, 0, false},
+        {"printer font", [](const std::string& c, const std::string&) { return c == "SetFont"; }, true, -1,
+         "Printer error. Please try again.", 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSettings.TopMargin = 3;
+        gSettings.PageLength = 8;
+        gPrinterFontName = c.withFont ? "Mono" : "";
+        gPrinterFontSize = 10;
+        dialogs.Title(Text("Stock"));
+        printer.failWhen = c.fail;
+        msgs.Clear();
+        EXPECT_EQ(RunTo(kDestPrinter), c.listed);
+        EXPECT_EQ(Count(msgs.Texts(), c.message), c.times);
+        EXPECT_EQ(msgs.beeps, c.beeps);
+        printer.FailNothing();
+        EXPECT_EQ(AnyLineHas(printer, "TOTAL PRINTED"), c.totalsPrinted);
+        const bool counted = !msgs.Texts().empty() && msgs.Texts().back().rfind("Printed 6 entries.", 0) == 0;
+        EXPECT_EQ(counted, c.listed >= 0);
+        printer.EndDocument();
+        printer.documents.clear();
+    }
+}
+
+TEST_F(ReportFailureTest, PrintCurrentEntryRestoresTheDestinationAfterAFailure) {
+    gReportDest = kDestAscii;
+    gPrinterFontName = "Mono";
+    gCurrentEntry = 2;
+    gEntry = entries[1].entry;
+    printer.failWhen = [](const std::string& c, const std::string&) { return c == "SetFont"; };
+    PrintCurrentEntry();
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Printer Error."});
+    EXPECT_EQ(gReportDest, kDestAscii);
+    // Every call failing: the entry block's own message, and the destination back.
+    msgs.Clear();
+    printer.failWhen = [](const std::string&, const std::string&) { return true; };
+    PrintCurrentEntry();
+    EXPECT_EQ(msgs.Texts(), (std::vector<std::string>{"Printer Error.", "Printer Error"}));
+    EXPECT_EQ(gReportDest, kDestAscii);
+}
+
+TEST_F(ReportFailureTest, PrintCurrentEntryTwiceThenEjectGivesOneDocument) {
+    gPrinterFontName = "Mono";
+    gPrinterFontSize = 9;
+    for (int n : {2, 4}) {
+        gCurrentEntry = n;
+        gEntry = entries[n - 1].entry;
+        PrintCurrentEntry();
+    }
+    EXPECT_TRUE(printer.documents.empty());
+    EjectPage();
+    ASSERT_EQ(printer.documents.size(), 1u);
+    EXPECT_EQ(printer.Transcript(),
+              "=== document\nfont Mono 9\nfont Mono 9\n--- page 1\n|Blue Moo|\n|2      Bob         3e2|\n"
+              "|Red Sky|\n|4      Dee Dee Ra  x|\n");
+    // Ejecting again with nothing printed prints nothing.
+    EjectPage();
+    EXPECT_EQ(printer.documents.size(), 1u);
+}
+
+// The ASCII file is cut short by a file-size limit; the old file stays as it was and
+// no count message is shown, only the file layer's one message.
+TEST_F(ReportFailureTest, AsciiWriteCutShortLeavesTheOldFile) {
+    WriteFileBytes(dir / "OUT.TXT", "old list\r\n");
+    WriteFileBytes(dir / "OLD.TXT", "old list\r\n");
+    // A big list, so that the limit is met in the middle of the run as well as at its end.
+    const Entry big = entries[1].entry;
+    entries.clear();
+    for (int32_t n = 1; n <= 60000; ++n) entries.push_back({n, big});
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    for (rlim_t limit : {rlim_t{0}, rlim_t{500}, rlim_t{1500000}, rlim_t{2000000}}) {
+        SCOPED_TRACE(limit);
+        prompts.Answer(Text("OUT"));
+        msgs.Answer(MsgAnswer::Yes);  // overwrite
+        msgs.Clear();
+        rlimit lim = saved;
+        lim.rlim_cur = limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+        const int32_t listed = RunTo(kDestAscii, entries.size());
+        setrlimit(RLIMIT_FSIZE, &saved);
+        // Below 1 MB the limit is met during the run (the list stops), above it at the close.
+        EXPECT_EQ(listed, limit < 1000000 ? -1 : 60000);
+        EXPECT_EQ(FileDigest(dir / "OUT.TXT"), FileDigest(dir / "OLD.TXT"));
+        ASSERT_EQ(msgs.shown.size(), 2u);  // the overwrite question, the failure
+        EXPECT_EQ(msgs.shown[1].text.rfind("Could not write the file OUT.TXT.~", 0), 0u);
+        EXPECT_EQ(ListFiles(), (std::vector<std::string>{"OLD.TXT", "OUT.TXT", "SHOP.DAT", "SHOP.SET"}));
+        EXPECT_EQ(gAsciiFile, 0);
+    }
+    signal(SIGXFSZ, SIG_DFL);
+}
+
+TEST_F(ReportFailureTest, AsciiPromptCancelDeclineAndCaseOfTheExistingFile) {
+    WriteFileBytes(dir / "out.txt", "old\r\n");
+    // Cancelled prompt: nothing written, nothing shown.
+    EXPECT_EQ(RunTo(kDestAscii), -1);
+    EXPECT_TRUE(msgs.shown.empty());
+    // Declined overwrite of the file found without regard to case.
+    prompts.Answer(Text("OUT"));
+    msgs.Answer(MsgAnswer::No);
+    EXPECT_EQ(RunTo(kDestAscii), -1);
+    ASSERT_EQ(msgs.shown.size(), 1u);
+    EXPECT_EQ(msgs.shown[0].text, "ASCII File: " + (dir / "out.txt") + " already exists, OVERWRITE?");
+    EXPECT_EQ(msgs.shown[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(msgs.shown[0].icon, MsgIcon::Question);
+    EXPECT_EQ(ReadFileBytes(dir / "out.txt"), "old\r\n");
+    // Accepted: that same file is replaced, no second file appears.
+    prompts.Answer(Text("OUT"));
+    msgs.Answer(MsgAnswer::Yes);
+    EXPECT_EQ(RunTo(kDestAscii, 1), 1);
+    EXPECT_EQ(ReadFileBytes(dir / "out.txt").substr(0, 3), " \r\n");
+    EXPECT_EQ(ListFiles(), (std::vector<std::string>{"SHOP.DAT", "SHOP.SET", "out.txt"}));
+    // A run that found nothing after preparing leaves the old file as it was.
+    prompts.Answer(Text("OUT"));
+    msgs.Answer(MsgAnswer::Yes);
+    const std::string before = ReadFileBytes(dir / "out.txt");
+    gReportDest = kDestAscii;
+    auto sink = MakeResultSink(kDestAscii);
+    ASSERT_TRUE(sink->Prepare());
+    sink->CloseEmpty();
+    EXPECT_EQ(ReadFileBytes(dir / "out.txt"), before);
+    EXPECT_EQ(ListFiles(), (std::vector<std::string>{"SHOP.DAT", "SHOP.SET", "out.txt"}));
+}
+
+// Layouts from hand-made files place nothing outside the line buffers.
+TEST_F(ReportFailureTest, HostileLayoutsStayInsideTheLineBuffers) {
+    struct Case {
+        const char* name;
+        RptLayout layout;
+        std::optional<std::string> lines;  // what the entry prints (ASCII, dashed line off)
+    };
+    const Case cases[] = {
+        {"row -1 and 22", Layout({{0, -1, 1, 8}, {1, 22, 1, 10}, {2, 1, 1, 8}}, 1), "3e2\r\n"},
+        {"col 300 and 250", Layout({{0, 1, 300, 8}, {1, 1, 250, 10}}, 1), std::string(249, ' ') + "Bob\r\n"},
+        {"negative width", Layout({{0, 1, 1, -5}, {21, 1, 3, -1}, {2, 1, 10, 8}}, 1), "TiEntry #       :      : 3e2\r\n"},
+        {"lines 0", Layout({{0, 1, 1, 8}}, 0), ""},
+        {"lines 300", Layout({{0, 1, 1, 8}}, 300), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseLayout(c.layout, std::string(c.name) == "negative width");
+        prompts.Answer(Text("EDGE"));
+        msgs.Answer(MsgAnswer::Yes);
+        gPaperOption = kPaperLabels;  // no totals block
+        EXPECT_EQ(RunTo(kDestAscii, 1 + 1) , 2);
+        const std::string out = ReadFileBytes(dir / "EDGE.TXT");
+        if (c.lines) {
+            ASSERT_GE(out.size(), c.lines->size());
+            EXPECT_EQ(out.substr(out.size() - c.lines->size()), *c.lines);
+        } else {
+            EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2 * 21);
+        }
+        for (int row = 1; row <= 21; ++row) EXPECT_EQ(gPrintLines[row].size(), 255u);
+    }
+}
+
+TEST_F(ReportFailureTest, StoredTopMarginAbovePageLengthCountsAsPageLength) {
+    gSettings.PageLength = 4;
+    gSettings.TopMargin = 9;
+    gSettings.PageNumbers = 1;
+    EXPECT_EQ(RunTo(kDestPrinter, 3), 3);
+    // No title: entries 1 and 2 fill the page, then four margin lines before entry 3.
+    ASSERT_EQ(printer.documents.size(), 1u);
+    ASSERT_EQ(printer.documents[0].pages.size(), 2u);
+    const auto& page2 = printer.documents[0].pages[1];
+    ASSERT_GE(page2.size(), 6u);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(page2[k], " ");
+    EXPECT_EQ(page2[4], "Blue Moo");
+}
+
+// ---------------------------------------------------------------------------
+// Totals
+// ---------------------------------------------------------------------------
+
+using TotalsTest = ReportTest;
+
+TEST_F(TotalsTest, TotalsCommandAddsEveryRecordAndShowsTheMessage) {
+    Entry e = entries[2].entry;
+    e.Status = kDeletedEntry;
+    ASSERT_TRUE(WriteEntry(e, gHeader, 3, gDataFile));
+    std::vector<bool> enabled;
+    EXPECT_TRUE(TotalEntries([&](bool on) { enabled.push_back(on); }));
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
+    ASSERT_EQ(msgs.shown.size(), 1u);
+    EXPECT_EQ(msgs.shown[0].text,
+              "\r\rTOTALS:\r\rPrice         \t\t:\t313.50\rQty           \t\t:\t16,777,216.00\r");
+    EXPECT_EQ(msgs.shown[0].icon, MsgIcon::None);
+}
+
+TEST_F(TotalsTest, CancelNoSumFieldsAndNoEntries) {
+    // Cancel on the gauge: nothing shown, the window enabled again.
+    ScriptedProgress progress;
+    CatalogHeader big = gHeader;
+    std::vector<bool> enabled;
+    gHeader.EntryCount = 6;
+    gGaugeCancel = false;
+    msgs.OnPump([] { gGaugeCancel = true; });
+    // Over 150 records the gauge is shown and pumps; make the catalog look that long.
+    Entry e = entries[5].entry;
+    for (int32_t n = 7; n <= 400; ++n) WriteEntry(e, gHeader, n, gDataFile);
+    gHeader.EntryCount = 400;
+    EXPECT_FALSE(TotalEntries([&](bool on) { enabled.push_back(on); }));
+    EXPECT_TRUE(msgs.shown.empty());
+    EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(progress.message, "TOTALING ENTRIES....");
+    msgs.OnPump(nullptr);
+    // No entries: every total 0.00.
+    gHeader.EntryCount = 0;
+    EXPECT_TRUE(TotalEntries([](bool) {}));
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"\r\rTOTALS:\r\rPrice         \t\t:\t0.00\rQty           \t\t:\t0.00\r"});
+    // No sum fields: nothing at all.
+    msgs.Clear();
+    gFieldDefs[2].Type = kPlainField;
+    gFieldDefs[3].Type = kKeyField;
+    enabled.clear();
+    EXPECT_FALSE(TotalEntries([&](bool on) { enabled.push_back(on); }));
+    EXPECT_TRUE(msgs.shown.empty());
+    EXPECT_TRUE(enabled.empty());
+    gHeader = big;
+}
+
+TEST_F(TotalsTest, DisplayTotalsAfterACountMessageAndWithoutSumFields) {
+    gTotals[2] = 1234.5f;
+    Text m = "Printed 3 entries.";
+    DisplayTotals(m);
+    EXPECT_EQ(m, "Printed 3 entries.\r\rTOTALS:\r\rPrice         \t\t:\t1,234.50\rQty           \t\t:\t0.00\r");
+    gFieldDefs[2].Type = gFieldDefs[3].Type = kPlainField;
+    Text plain = "Printed 3 entries.";
+    DisplayTotals(plain);
+    EXPECT_EQ(msgs.Texts().back(), "Printed 3 entries.");
+}
+
+TEST(StandardFormat, TwoDecimalsGroupedByThreeWithTheSeparatorsInUse) {
+    SetNumberSeparators({",", "."});
+    const std::pair<double, const char*> cases[] = {
+        {0, "0.00"},           {1234.5, "1,234.50"},  {-1234567.891, "-1,234,567.89"}, {0.125, "0.13"},
+        {999.999, "1,000.00"}, {-0.001, "0.00"},      {16777216.0f, "16,777,216.00"},
+        {1e21, "1,000,000,000,000,000,000,000.00"},   {HUGE_VAL, "Overflow"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(FormatStandard(value), text) << value;
+    SetNumberSeparators({".", ","});
+    EXPECT_EQ(FormatStandard(1234567.5), "1.234.567,50");
+    SetNumberSeparators({"", "."});
+    EXPECT_EQ(FormatStandard(1234567.5), "1234567.50");
+    SetNumberSeparators({",", "."});
+}
+
+// ---------------------------------------------------------------------------
+// Report settings
+// ---------------------------------------------------------------------------
+
+TEST(ReportSetupChecks, FirstFailingBoxInOrder) {
+    struct Case {
+        SetupTexts texts;
+        const char* message;
+        SetupBox focus;
+        const char* boxText;
+    };
+    const Case cases[] = {
+        {{"", "0", "5", "20"}, "Page Length is blank.", SetupBox::PageLength, ""},
+        {{"3", "0", "5", "20"}, "Page length must be between 4 and 500.", SetupBox::PageLength, ""},
+        {{"501", "0", "5", "20"}, "Page length must be between 4 and 500.", SetupBox::PageLength, ""},
+        {{"6x", "0", "5", "20"}, "Page length must be between 4 and 500.", SetupBox::PageLength, ""},
+        {{"60", "", "5", "20"}, "Top Margin is blank.", SetupBox::TopMargin, ""},
+        {{"50", "60", "5", "20"}, "Top Margin must be between 0 and Page Length.", SetupBox::TopMargin, ""},
+        {{"60", "-1", "5", "20"}, "Top Margin must be between 0 and Page Length.", SetupBox::TopMargin, ""},
+        {{"60", "0", "", "20"}, "Quick View max # of lines is blank.", SetupBox::QVMaxLines, ""},
+        {{"60", "0", "0", "20"}, "Quick View must be set to have at least one entry.", SetupBox::QVMaxLines, "1"},
+        {{"60", "0", "2500", "20"}, "Quick View can only be set for a maximum of 2000 entries.", SetupBox::QVMaxLines, "2000"},
+        {{"60", "0", "5", ""}, "Quick View column width is blank.", SetupBox::QVColWidth, ""},
+        {{"60", "0", "5", "2"}, "Quick View column width must be between 3 and 64.", SetupBox::QVColWidth, ""},
+        {{"60", "0", "5", "65"}, "Quick View column width must be between 3 and 64.", SetupBox::QVColWidth, ""},
+        {{"99999999999", "0", "5", "20"}, "Page length must be between 4 and 500.", SetupBox::PageLength, ""},
+    };
+    for (const Case& c : cases) {
+        SetupCheck r = CheckReportSetup(c.texts);
+        EXPECT_FALSE(r.ok) << c.message;
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(r.focus, c.focus) << c.message;
+        EXPECT_EQ(r.boxText, c.boxText) << c.message;
+    }
+    SetupCheck ok = CheckReportSetup({"60", "60", "2000", "64"});
+    EXPECT_TRUE(ok.ok);
+    EXPECT_EQ(ok.topMargin, 60);
+    EXPECT_EQ(ok.qvMaxLines, 2000);
+}
+
+using ReportSetupStore = ReportTest;
+
+TEST_F(ReportSetupStore, OkStoresSettingsPanelAndDestination) {
+    TextScreen screen;
+    SetupChoice choice{kDestAscii, kPaperSingleSheets, true, true, true, true, true};
+    StoreReportSetup(CheckReportSetup({"66", "2", "100", "30"}), choice, screen);
+    EXPECT_EQ(screen.Panel(kPanelRptDest), "ASCII FILE");
+    EXPECT_EQ(gReportDest, kDestAscii);
+    EXPECT_EQ(gPaperOption, kPaperSingleSheets);
+    EXPECT_EQ(GetReportDest(), kDestAscii);
+    CatalogSettings stored;
+    ReadCatalogSettings("SHOP", stored);
+    EXPECT_EQ(stored.PageLength, 66);
+    EXPECT_EQ(stored.TopMargin, 2);
+    EXPECT_EQ(stored.QVMaxLines, 100);
+    EXPECT_EQ(stored.QVColWidth, 30);
+    EXPECT_EQ(stored.LockTopLine, 2);
+    EXPECT_EQ(stored.PageNumbers, 2);
+    EXPECT_EQ(stored.DashedLine, 1);
+    choice = {kDestPrinter, kPaperContinuous, false, false, true, false, false};
+    StoreReportSetup(CheckReportSetup({"66", "2", "100", "30"}), choice, screen);
+    ReadCatalogSettings("SHOP", stored);
+    EXPECT_EQ(stored.LockTopLine, 1);
+    EXPECT_EQ(stored.PageNumbers, 1);
+    EXPECT_EQ(stored.ColumnHeadings, 0);
+}
+
+TEST_F(ReportSetupStore, WithoutACatalogNoSettingsFileIsWritten) {
+    CloseFile(gDataFile);
+    gDataFile = 0;
+    gCatalogName.clear();
+    TextScreen screen;
+    StoreReportSetup(CheckReportSetup({"40", "1", "10", "10"}), SetupChoice{kDestPrinter}, screen);
+    EXPECT_FALSE(FileExists(dir / ".SET"));
+    EXPECT_EQ(gSettings.PageLength, 40);
+    EXPECT_EQ(GetReportDest(), kDestPrinter);
+}
+
+TEST_F(ReportSetupStore, ChosenFontAppliesAtOnceAndCancelChangesNothing) {
+    dialogs.Font({"Courier", 700, true, false}, 12);
+    ChoosePrinterFont();
+    EXPECT_EQ(gPrinterFontName, "Courier");
+    EXPECT_EQ(gPrinterFontSize, 12);
+    EXPECT_TRUE(gPrinterFontBold);
+    EXPECT_TRUE(gPrinterFontItalic);
+    ASSERT_NE(printer.OpenDocument(), nullptr);
+    ASSERT_EQ(printer.OpenDocument()->fonts.size(), 1u);
+    EXPECT_EQ(printer.OpenDocument()->fonts[0].name, "Courier");
+    ChoosePrinterFont();  // cancelled
+    EXPECT_EQ(gPrinterFontName, "Courier");
+    EXPECT_EQ(gPrinterFontSize, 12);
+    EXPECT_EQ(printer.OpenDocument()->fonts.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A run killed at each write, sync and rename of the new list leaves the old file or
+// the complete new one.
+TEST_F(ReportFailureTest, AsciiRunKilledAnywhereLeavesTheOldOrTheNewFile) {
+    WriteFileBytes(dir / "OUT.TXT", "old list\r\n");
+    prompts.Answer(Text("OUT"));
+    msgs.Answer(MsgAnswer::Yes);
+    DisarmFaults();
+    ASSERT_EQ(RunTo(kDestAscii), 6);
+    const long checks = FaultChecksPassed();
+    const std::string complete = ReadFileBytes(dir / "OUT.TXT");
+    ASSERT_GE(checks, 3);
+    bool sawOld = false, sawNew = false;
+    for (long k = 1; k <= checks; ++k) {
+        SCOPED_TRACE(k);
+        WriteFileBytes(dir / "OUT.TXT", "old list\r\n");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            prompts.Answer(Text("OUT"));
+            msgs.Answer(MsgAnswer::Yes);
+            ArmFault(k, FaultAction::Kill);
+            RunTo(kDestAscii);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 70);
+        const std::string now = ReadFileBytes(dir / "OUT.TXT");
+        EXPECT_TRUE(now == "old list\r\n" || now == complete);
+        sawOld = sawOld || now == "old list\r\n";
+        sawNew = sawNew || now == complete;
+    }
+    EXPECT_TRUE(sawOld);
+    DisarmFaults();
+}
+
+}  // namespace
