@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <vector>
 
 #include "dbase/dbfengine.h"
 #include "mainwindow/prompts.h"
+#include "platform/hourglass.h"
 #include "platform/messages.h"
+#include "reports/printcommands.h"
+#include "search/resultsink.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
 #include "storage/replacefiles.h"
@@ -181,4 +185,44 @@ bool CloseDbf3(int16_t handle) {
 void DiscardDbf3(int16_t handle) {
     if (handle > 0 && handle == gRun.handle) Abandon(handle);
     else RemoveTemp();
+}
+
+namespace {
+
+class DbfResultSink final : public ResultSink {
+public:
+    ~DbfResultSink() override { DiscardDbf3(handle_); }
+
+    bool Prepare() override {
+        InitTotals();
+        AskExportDbfName(mDbfFileName);
+        if (mDbfFileName.empty()) return false;
+        path_ = ExportDbfPath(mDbfFileName);
+        CreateExportDbf(path_, handle_, fieldCount_);
+        return handle_ > 0;
+    }
+    bool Output(int32_t, const Entry& entry) override { return WriteDbf3Record(entry, handle_, fieldCount_); }
+    void Close(int32_t count) override {
+        const bool placed = CloseDbf3(handle_);
+        handle_ = -1;
+        if (!placed) return;
+        HourglassOff();
+        Text message = "Wrote " + std::to_string(count) + " entries to DBASE III file: " + path_;
+        DisplayTotals(message);
+    }
+    void CloseEmpty() override {
+        DiscardDbf3(handle_);
+        handle_ = -1;
+    }
+
+private:
+    std::string path_;
+    int16_t handle_ = -1;
+    int16_t fieldCount_ = 0;
+};
+
+}  // namespace
+
+void RegisterDbfSink() {
+    gResultSinkMakers[kDestDbase] = [] { return std::make_unique<DbfResultSink>(); };
 }
