@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "search/resultsink.h"
 
 // splitmix64: small, fast, and the same sequence for the same seed everywhere.
 struct Rng {
@@ -61,4 +62,20 @@ public:
     }
     void Beep() override {}
     void PumpEvents() override {}
+};
+
+// A result destination that counts the entries a search or list run sends it.
+class CountingSink final : public ResultSink {
+public:
+    explicit CountingSink(long long& count) : count_(count) {}
+    bool Prepare() override { return true; }
+    bool Output(int32_t, const Entry&) override {
+        ++count_;
+        return true;
+    }
+    void Close(int32_t) override {}
+    void CloseEmpty() override {}
+
+private:
+    long long& count_;
 };

@@ -13,22 +13,6 @@
 
 namespace {
 
-// Counts the entries a run sends it.
-class CountingSink final : public ResultSink {
-public:
-    explicit CountingSink(long long& count) : count_(count) {}
-    bool Prepare() override { return true; }
-    bool Output(int32_t, const Entry&) override {
-        ++count_;
-        return true;
-    }
-    void Close(int32_t) override {}
-    void CloseEmpty() override {}
-
-private:
-    long long& count_;
-};
-
 int Search(const BenchArgs& in) {
     BenchArgs args = in;
     const std::string dest = TakeOption(args, "--dest", "count");

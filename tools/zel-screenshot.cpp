@@ -7,11 +7,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
+#include "maintenance/frmCatMaint.h"
+#include "maintenance/frmCatSetup.h"
+#include "maintenance/frmConfigCpy.h"
 #include "maintenance/frmSortSetup.h"
+#include "maintenance/frmSrcDest.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmBldIndex.h"
 #include "mainwindow/frmOpen.h"
@@ -21,14 +26,21 @@
 #include "mainwindow/frmZELMain.h"
 #include "mainwindow/qt_mainview.h"
 #include "search/frmCriteria.h"
+#include "search/frmGlobalSearch.h"
+#include "search/frmListAlpha.h"
+#include "search/frmListRange.h"
 #include "search/frmSearch.h"
 #include "platform/qt_progress.h"
+#include "reports/columnwidths.h"
+#include "reports/frmRptMaintenance.h"
 #include "reports/frmRTitle.h"
 #include "reports/frmReportDest.h"
+#include "reports/frmRptSetup.h"
 #include "search/frmQView.h"
 #include "search/frmSearchReplace.h"
 #include "search/quickview.h"
 #include "storage/catalog.h"
+#include "storage/reportfile.h"
 
 namespace {
 
@@ -47,6 +59,17 @@ void Save(QWidget* w, const char* name) {
     }
     std::printf("%s\n", qPrintable(path));
 }
+
+// The catalog manager shown on its own: the main window's part does nothing.
+class IdleHost final : public MaintenanceHost {
+public:
+    void SetPanel(const char*, const std::string&) override {}
+    void EnableCatalogCommands() override {}
+    void DisableCatalogCommands() override {}
+    void FitScreenToCatalog() override {}
+    void EraseScreen() override {}
+    void ShowCatalogManager() override {}
+};
 
 }  // namespace
 
@@ -142,6 +165,17 @@ int main(int argc, char** argv) {
         Save(&criteria, "frmCriteria");
     }
     {
+        gRangeStart = 1;
+        gRangeEnd = 25;
+        frmListRange range(&main);
+        Save(&range, "frmListRange");
+        frmListAlpha alpha(&main);
+        Save(&alpha, "frmListAlpha");
+        gSearchText = "love";
+        frmGlobalSearch global(&main);
+        Save(&global, "frmGlobalSearch");
+    }
+    {
         frmSortSetup sortSetup(&main);
         for (int i = 0; i < 3 && i < sortSetup.cboFieldName->count(); ++i) {
             sortSetup.cboFieldName->setCurrentIndex(i);
@@ -166,6 +200,43 @@ int main(int argc, char** argv) {
         }
         frmQView grid(rows, &main);
         Save(&grid, "frmQView");
+    }
+    {
+        frmRptMaintenance maintenance(&main);
+        Save(&maintenance, "frmRptMaintenance");
+    }
+    {
+        // The designer on the current report, the second field chosen.
+        if (!ReadReportFormat(gReportName, gWorkLayout, gWorkLayoutHeader)) InitLayout();
+        ClampColumnWidths(gWorkLayout);
+        frmRptSetup setup("   (" + gReportName + ")", &main);
+        setup.cboFieldName->setCurrentIndex(1);
+        Save(&setup, "frmRptSetup");
+    }
+    {
+        IdleHost host;
+        frmCatMaint manager(host, &main);
+        Save(&manager, "frmCatMaint");
+    }
+    {
+        // The layout editor on the open catalog's layout, as Change Format shows it.
+        gWorkFieldDefs = gFieldDefs;
+        gWorkHeader = gHeader;
+        frmCatSetup setup(&main);
+        setup.setWindowTitle(QString("Catalog Setup  (%1)").arg(QString::fromStdString(gCatalogName)));
+        Save(&setup, "frmCatSetup");
+    }
+    {
+        frmSrcDest choose(&main);
+        Save(&choose, "frmSrcDest");
+    }
+    if (!gCatalogName.empty()) {
+        gCopySource = gCopyDest = gCatalogName;
+        frmConfigCpy map(&main);
+        map.optCopyFrom[1]->click();
+        map.cboFieldName->setCurrentIndex(0);
+        emit map.cboFieldName->activated(0);  // a shorter field mapped into row 1 shows red
+        Save(&map, "frmConfigCpy");
     }
     main.close();
     return gFailures == 0 ? 0 : 1;

@@ -10,6 +10,7 @@
 #include "platform/qt_hourglass.h"
 #include "platform/qt_messages.h"
 #include "platform/qt_printer.h"
+#include "platform/qt_programrunner.h"
 #include "platform/qt_progress.h"
 #include "platform/qt_keys.h"
 #include "platform/qt_single_instance.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
     QtProgress progress;
     QtHourglass hourglass;
     QtHelpViewer help;
+    QtProgramRunner runner;
+    InstallProgramRunner(&runner);
     QtSoundDevice sound;
     InstallProgress(&progress);
     InstallHourglass(&hourglass);
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
     InstallProgress(nullptr);
     InstallHourglass(nullptr);
     InstallHelpViewer(nullptr);
+    InstallProgramRunner(nullptr);
     InstallSoundDevice(nullptr);
     InstallPlayer(nullptr);
     InstallPrompts(nullptr);

@@ -202,8 +202,9 @@ private:
 
 class Sorter {
 public:
-    Sorter(const std::vector<int>& fields, const std::function<void()>& chainWritten)
-        : shape_(ShapeOf(gHeader)), chainWritten_(chainWritten) {
+    Sorter(const std::vector<int>& fields, const std::function<void()>& chainWritten,
+           const std::function<void()>& chainStopped)
+        : shape_(ShapeOf(gHeader)), chainWritten_(chainWritten), chainStopped_(chainStopped) {
         dataPath_ = FilePath(gDataFile);
         for (int f : fields) {
             auto l = std::make_unique<Level>();
@@ -236,6 +237,7 @@ private:
 
     RecordShape shape_;
     std::function<void()> chainWritten_;
+    std::function<void()> chainStopped_;
     std::string dataPath_;
     std::vector<std::unique_ptr<Level>> levels_;
     std::atomic<bool> stop_{false};
@@ -470,6 +472,7 @@ SortOutcome Sorter::Run() {
     HourglassOff();
     PlaceLevelFiles(0);
     if (!linked) {
+        if (chainStopped_) chainStopped_();
         MsgBox("Sorting aborted. Catalog marked as UNSORTED.");
         return SortOutcome::ChainCancelled;
     }
@@ -489,9 +492,10 @@ bool LevelsAreSound(const std::vector<int>& levels) {
 
 }  // namespace
 
-SortOutcome SortCatalog(const std::vector<int>& levels, const std::function<void()>& chainWritten) {
+SortOutcome SortCatalog(const std::vector<int>& levels, const std::function<void()>& chainWritten,
+                        const std::function<void()>& chainStopped) {
     if (IsReadOnlyUse() || gDataFile <= 0 || !LevelsAreSound(levels)) return SortOutcome::Failed;
-    return Sorter(levels, chainWritten).Run();
+    return Sorter(levels, chainWritten, chainStopped).Run();
 }
 
 void SortCommand(EntryView& view, const std::function<bool()>& setup, const std::function<void(bool)>& enableWindow) {
@@ -501,7 +505,11 @@ void SortCommand(EntryView& view, const std::function<bool()>& setup, const std:
         EraseScreen(view);
         enableWindow(false);
         std::vector<int> levels(gSortKeys.begin(), gSortKeys.begin() + std::clamp(gSortLevelCount, 0, kMaxSortLevels));
-        const SortOutcome outcome = SortCatalog(levels);
+        // A stopped link pass gives the window back marked unsorted before it says so.
+        const SortOutcome outcome = SortCatalog(levels, {}, [&] {
+            view.SetPanel(kPanelSorted, "UNSORTED");
+            enableWindow(true);
+        });
         enableWindow(true);
         if (outcome == SortOutcome::Sorted) {
             view.SetPanel(kPanelSorted, "SORTED");

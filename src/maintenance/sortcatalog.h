@@ -30,8 +30,10 @@ enum class SortOutcome {
 // 1 to 9 used fields, none twice). Shows a gauge for each level, from the least
 // significant, then "SORTING...." for the link pass, each with Cancel, and the messages of
 // a cancelled or failed sort. chainWritten, when given, runs once the chain and Sorted = 1
-// are on disk, before the command waits for the last level files.
-SortOutcome SortCatalog(const std::vector<int>& levels, const std::function<void()>& chainWritten = {});
+// are on disk, before the command waits for the last level files; chainStopped runs when
+// the link pass stopped and Sorted = 0 is written, before the user is told.
+SortOutcome SortCatalog(const std::vector<int>& levels, const std::function<void()>& chainWritten = {},
+                        const std::function<void()>& chainStopped = {});
 
 // The Sort command: setup shows the sort setup, which leaves the levels in gSortKeys and
 // gSortLevelCount (false when it was cancelled); enableWindow disables and enables the

@@ -10,8 +10,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStorageInfo>
 
+#include "mainwindow/qt_dirlists.h"
 #include "mainwindow/qt_formkit.h"
 #include "platform/messages.h"
 #include "storage/globals.h"
@@ -68,9 +68,7 @@ frmOpen::frmOpen(QWidget* parent) : QDialog(parent) {
     grid->setColumnMinimumWidth(0, 200);
     grid->setColumnMinimumWidth(1, 200);
 
-    for (const QStorageInfo& v : QStorageInfo::mountedVolumes())
-        if (v.isValid() && v.isReady()) drvList->addItem(v.rootPath());
-    if (drvList->findText("/") < 0) drvList->insertItem(0, "/");
+    FillDriveList(drvList);
 
     txtSearchSpec->installEventFilter(this);
     dirList->installEventFilter(this);
@@ -90,15 +88,7 @@ void frmOpen::Form_Load() {
     txtPath->setText(path_);
 }
 
-QString frmOpen::DriveOf(const QString& dir) const {
-    QString best = "/";
-    for (int i = 0; i < drvList->count(); ++i) {
-        const QString root = drvList->itemText(i);
-        if ((dir == root || dir.startsWith(root.endsWith('/') ? root : root + '/')) && root.size() > best.size())
-            best = root;
-    }
-    return best;
-}
+QString frmOpen::DriveOf(const QString& dir) const { return DriveOfPath(drvList, dir); }
 
 bool frmOpen::SetPath(const QString& dir) {
     QDir d(dir);
@@ -113,11 +103,7 @@ bool frmOpen::SetPath(const QString& dir) {
 }
 
 void frmOpen::FillDirectories() {
-    dirList->clear();
-    QDir d(path_);
-    if (!d.isRoot()) dirList->addItem("..");
-    for (const QString& name : d.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
-        dirList->addItem(name);
+    FillDirectoryList(dirList, path_);
 }
 
 void frmOpen::FillFiles() {

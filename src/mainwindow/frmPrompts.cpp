@@ -62,13 +62,7 @@ frmEnterName::frmEnterName(QWidget* parent) : QDialog(parent) {
 }
 
 bool frmEnterName::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtName && event->type() == QEvent::KeyPress) {
-        const int key = TypedKeyCode(static_cast<QKeyEvent*>(event));
-        if (key >= 0 && !(key < 0x100 && NameKeyPasses(Tag, key))) {
-            Beep();
-            return true;
-        }
-    }
+    if (watched == txtName && RefusedKey(event, [this](int key) { return NameKeyPasses(Tag, key); })) return true;
     return QDialog::eventFilter(watched, event);
 }
 
@@ -122,13 +116,7 @@ void frmEnterNumber::SetPasswordChar() {
 }
 
 bool frmEnterNumber::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtNumber && event->type() == QEvent::KeyPress) {
-        const int key = TypedKeyCode(static_cast<QKeyEvent*>(event));
-        if (key >= 0 && !(key < 0x100 && NumberKeyPasses(key))) {
-            Beep();
-            return true;
-        }
-    }
+    if (watched == txtNumber && RefusedKey(event, NumberKeyPasses)) return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -16,6 +16,7 @@
 #include "maintenance/frmSortSetup.h"
 #include "maintenance/sortcatalog.h"
 #include "mainwindow/appwindow.h"
+#include "maintenance/frmCatMaint.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmStart.h"
 #include "mainwindow/help.h"
@@ -28,12 +29,18 @@
 #include "platform/qt_text.h"
 #include "reports/frmReportDest.h"
 #include "reports/reportsinks.h"
+#include "reports/frmRptMaintenance.h"
+#include "search/frmGlobalSearch.h"
+#include "search/frmListAlpha.h"
+#include "search/frmListRange.h"
 #include "search/frmQView.h"
 #include "search/frmSearch.h"
 #include "search/frmSearchReplace.h"
+#include "search/listcommands.h"
 #include "search/quickview.h"
 #include "search/replace.h"
 #include "search/runsearch.h"
+#include "search/walkers.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
 #include "storage/text1252.h"
@@ -94,6 +101,7 @@ frmZELMain::frmZELMain(QWidget* parent) : QMainWindow(parent) {
     pal.setColor(QPalette::Window, kLightGrey);
     setPalette(pal);
     setWindowIcon(QIcon(ProgramIconPicture()));
+    RegisterWalkers();
     area_ = new EntryArea(this);
     setCentralWidget(area_);
     BuildMenus();
@@ -371,6 +379,19 @@ void frmZELMain::DisableCatalogCommands() {
     mnuUEliminateDeleted->setEnabled(false);
     for (QPushButton* b : {cmdPrevious, cmdNext, cmdCopyLast, cmdDelete, cmdSave, cmdAlpha, cmdClear, cmdSequential})
         b->setEnabled(false);
+}
+
+void frmZELMain::EnableCatalogCommands() {
+    SetMenuEnabled(mnuEdit, true);
+    SetMenuEnabled(mnuView, true);
+    for (QAction* a : mnuEdit->actions()) a->setEnabled(true);
+    for (QAction* a : mnuView->actions()) a->setEnabled(true);
+    mnuUReIndex->setEnabled(true);
+    mnuUSort->setEnabled(true);
+    mnuUEliminateDeleted->setEnabled(true);
+    for (QPushButton* b : {cmdPrevious, cmdNext, cmdCopyLast, cmdDelete, cmdSave, cmdAlpha, cmdClear, cmdSequential})
+        b->setEnabled(true);
+    if (IsReadOnlyUse()) ApplyReadOnlyUse(*this);
 }
 
 // ---------------------------------------------------------------------------
@@ -667,9 +688,21 @@ void frmZELMain::mnuHAbout_Click() {
 // Commands of other modules: each is connected when its module lands.
 // ---------------------------------------------------------------------------
 
-void frmZELMain::mnuFCatalogMaintenance_Click() {}
-void frmZELMain::mnuVListRange_Click() {}
-void frmZELMain::mnuVListAlpha_Click() {}
+void frmZELMain::mnuFCatalogMaintenance_Click() { RunCatalogMaintenance(*this); }
+void frmZELMain::mnuVListRange_Click() {
+    MainView view(*this);
+    ListRangeCommand(view, [this] {
+        frmListRange form(this);
+        form.exec();
+    });
+}
+void frmZELMain::mnuVListAlpha_Click() {
+    MainView view(*this);
+    ListAlphaCommand(view, [this] {
+        frmListAlpha form(this);
+        if (!gDialogCancelled) form.exec();
+    });
+}
 void frmZELMain::mnuVSearch_Click() {
     MainView view(*this);
     SearchCommand(view, [this] {
@@ -685,8 +718,17 @@ void frmZELMain::mnuVReplace_Click() {
     else
         FieldReplace(view);
 }
-void frmZELMain::mnuVGlobalSearch_Click() {}
-void frmZELMain::mnuVFindDeleted_Click() {}
+void frmZELMain::mnuVGlobalSearch_Click() {
+    MainView view(*this);
+    GlobalSearchCommand(view, [this] {
+        frmGlobalSearch form(this);
+        form.exec();
+    });
+}
+void frmZELMain::mnuVFindDeleted_Click() {
+    MainView view(*this);
+    FindDeletedCommand(view);
+}
 void frmZELMain::mnuVSpeed_Click(int index) {
     if (index < 0 || index > 2) return;
     const int field = mSpeedField[static_cast<size_t>(index)];
@@ -694,7 +736,7 @@ void frmZELMain::mnuVSpeed_Click(int index) {
     MainView view(*this);
     SpeedSearch(view, field, FromQt(lblFieldName[static_cast<size_t>(field)]->text()));
 }
-void frmZELMain::mnuRSelectLayout_Click() {}
+void frmZELMain::mnuRSelectLayout_Click() { ShowReportMaintenance(this); }
 void frmZELMain::mnuUReIndex_Click() {
     MainView view(*this);
     ReIndexCommand(view, [this](bool on) { setEnabled(on); });
@@ -704,9 +746,6 @@ void frmZELMain::mnuUSort_Click() {
     MainView view(*this);
     SortCommand(view, [this] { return ShowSortSetup(this); }, [this](bool on) { setEnabled(on); });
 }
-
-void frmZELMain::mnuUCopyEntries_Click() {}
-void frmZELMain::mnuUEliminateDeleted_Click() {}
 void frmZELMain::cmdPrevious_Click() { mnuVPrevious_Click(); }
 void frmZELMain::cmdNext_Click() { mnuVNext_Click(); }
 void frmZELMain::cmdCopyLast_Click() { mnuECopyLast_Click(); }

@@ -126,6 +126,9 @@ public:
     // The no-catalog state: Edit and View menus, ReIndex, Sort, Eliminate Deleted and the
     // eight buttons disabled.
     void DisableCatalogCommands() override;
+    // The catalog commands on again after a catalog is opened (read-only use keeps the
+    // commands that change the catalog off).
+    void EnableCatalogCommands();
     // Enables or disables a menu with its title and its items' shortcuts.
     static void SetMenuEnabled(QMenu* menu, bool enabled);
 

@@ -4,10 +4,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QPainter>
 #include <QScreen>
 #include <QStyledItemDelegate>
 
+#include "platform/messages.h"
 #include "platform/qt_text.h"
 
 TwipScale ScreenTwipScale() {
@@ -49,13 +51,22 @@ void Draw3DFrame(QPainter& painter, const QWidget* ctl) {
 
 void SetReadOnly(QLineEdit* box) { box->setReadOnly(true); }
 
-int TypedKeyCode(const QKeyEvent* e) {
-    if (e->key() == Qt::Key_Backspace) return 8;
-    if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return -1;
-    const QString t = e->text();
-    if (t.size() != 1 || t[0].unicode() < 0x20 || t[0].unicode() == 0x7F) return -1;
-    const Text b = FromQt(t);
-    return b.size() == 1 && FitsAnsi(t) ? static_cast<unsigned char>(b[0]) : 0x100 + t[0].unicode();
+bool RefusedKey(const QEvent* event, const std::function<bool(int key)>& passes) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* e = static_cast<const QKeyEvent*>(event);
+    int key = -1;  // the character code typed; -1 for keys that type nothing
+    if (e->key() == Qt::Key_Backspace) {
+        key = 8;
+    } else if (!(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+        const QString t = e->text();
+        if (t.size() == 1 && t[0].unicode() >= 0x20 && t[0].unicode() != 0x7F) {
+            const Text b = FromQt(t);
+            key = b.size() == 1 && FitsAnsi(t) ? static_cast<unsigned char>(b[0]) : 0x100;
+        }
+    }
+    if (key < 0 || (key < 0x100 && passes(key))) return false;
+    Beep();
+    return true;
 }
 
 namespace {
@@ -130,4 +141,11 @@ QValidator::State AnsiValidator::validate(QString& input, int&) const {
     if (!FitsAnsi(input)) return Invalid;
     if (test_ && !test_(FromQt(input))) return Invalid;
     return Acceptable;
+}
+
+QPushButton* DialogButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
 }

@@ -1,7 +1,12 @@
 #include "search/criteria.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "storage/fieldindex.h"
 #include "storage/mbf.h"
@@ -13,8 +18,13 @@ namespace {
 // The fold as a table of this file: the tests run over every byte of a scanned field.
 struct FoldTable {
     unsigned char up[256];
+    // For each folded byte, the bytes that fold to it.
+    std::array<std::vector<unsigned char>, 256> variants;
     FoldTable() {
-        for (int c = 0; c < 256; ++c) up[c] = UpperChar1252(static_cast<unsigned char>(c));
+        for (int c = 0; c < 256; ++c) {
+            up[c] = UpperChar1252(static_cast<unsigned char>(c));
+            variants[up[c]].push_back(static_cast<unsigned char>(c));
+        }
     }
 };
 const FoldTable kFold;
@@ -155,6 +165,77 @@ int CriteriaMatcher::KeyRangeOrder(const Entry& entry) const { return RangeOrder
 int CriteriaMatcher::KeyRangeOrderRecord(const char* rec) const { return RangeOrder(RecordFields{layout_, rec}); }
 bool CriteriaMatcher::PastEndPoint(const Entry& entry) const { return PastEnd(EntryFields{entry}); }
 bool CriteriaMatcher::PastEndPointRecord(const char* rec) const { return PastEnd(RecordFields{layout_, rec}); }
+
+TextMatcher::TextMatcher(const CatalogHeader& header, const Text& text, bool matchCase)
+    : needle_(matchCase ? text : UpperCase1252(text)), matchCase_(matchCase) {
+    const RecordLayout layout = RecordLayoutOf(header);
+    begin_ = 4;
+    end_ = layout.links;
+    bytes_ = layout.bytes;
+    fieldEnd_.assign(static_cast<size_t>(std::max(end_ - begin_, 0)), 0);
+    for (int k = 0; k < kFieldCount; ++k) {
+        const int len = layout.length[static_cast<size_t>(k)];
+        longest_ = std::max(longest_, len);
+        for (int i = 0; i < len; ++i) fieldEnd_[static_cast<size_t>(layout.offset[static_cast<size_t>(k)] + i - begin_)] = layout.offset[static_cast<size_t>(k)] + len;
+    }
+    if (needle_.empty()) return;
+    const auto variants = [&](unsigned char c) {
+        return matchCase_ ? std::vector<unsigned char>{c} : kFold.variants[c];
+    };
+    firsts_ = variants(static_cast<unsigned char>(needle_.front()));
+    lasts_ = variants(static_cast<unsigned char>(needle_.back()));
+}
+
+bool TextMatcher::Verify(const unsigned char* at) const {
+    const size_t m = needle_.size();
+    if (matchCase_) return std::memcmp(at, needle_.data(), m) == 0;
+    for (size_t k = 0; k < m; ++k)
+        if (kFold.up[at[k]] != static_cast<unsigned char>(needle_[k])) return false;
+    return true;
+}
+
+bool TextMatcher::MatchScalar(const unsigned char* rec, int from, int last) const {
+    const int m = static_cast<int>(needle_.size());
+    for (int p = from; p <= last; ++p)
+        if (p + m <= fieldEnd_[static_cast<size_t>(p - begin_)] && Verify(rec + p)) return true;
+    return false;
+}
+
+bool TextMatcher::MatchRecord(const char* record) const {
+    const int m = static_cast<int>(needle_.size());
+    if (m == 0) return true;
+    if (m > longest_) return false;
+    const auto* rec = reinterpret_cast<const unsigned char*>(record);
+    const int last = end_ - m;  // the last place the text can begin
+    int p = begin_;
+#if defined(__SSE2__)
+    // Sixteen places at a time: a place is a candidate when its byte can be the text's
+    // first and the byte m - 1 further on its last; candidates are checked in full.
+    if (firsts_.size() <= 4 && lasts_.size() <= 4) {
+        __m128i f[4], l[4];
+        for (size_t i = 0; i < 4; ++i) {
+            f[i] = _mm_set1_epi8(static_cast<char>(firsts_[std::min(i, firsts_.size() - 1)]));
+            l[i] = _mm_set1_epi8(static_cast<char>(lasts_[std::min(i, lasts_.size() - 1)]));
+        }
+        for (; p <= last && p + m - 1 + 16 <= bytes_; p += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rec + p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rec + p + m - 1));
+            const __m128i fa = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f[0]), _mm_cmpeq_epi8(a, f[1])),
+                                            _mm_or_si128(_mm_cmpeq_epi8(a, f[2]), _mm_cmpeq_epi8(a, f[3])));
+            const __m128i lb = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, l[0]), _mm_cmpeq_epi8(b, l[1])),
+                                            _mm_or_si128(_mm_cmpeq_epi8(b, l[2]), _mm_cmpeq_epi8(b, l[3])));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(fa, lb)));
+            if (last - p < 15) mask &= (1u << (last - p + 1)) - 1;
+            while (mask != 0) {
+                const int q = p + __builtin_ctz(mask);
+                if (q + m <= fieldEnd_[static_cast<size_t>(q - begin_)] && Verify(rec + q)) return true;
+                mask &= mask - 1;
+            }
+        }
+    }
+#endif
+    return MatchScalar(rec, p, last);
+}
 
 bool MatchCriteria(const Entry& entry) { return CriteriaMatcher(gHeader).Match(entry); }
 int MatchAlphaCriteria(const Entry& entry) { return CriteriaMatcher(gHeader).MatchAlpha(entry); }

@@ -73,6 +73,30 @@ private:
     Text keyRange_;  // folded prefix every index key in the key line's range starts with
 };
 
+// The global search's test: some field (0 to 20, whatever its length) contains a text,
+// letter case ignored unless matchCase. An empty text is found in every entry. The text
+// must lie within one field. Prepared once per run; tests the bytes of a record in place.
+class TextMatcher {
+public:
+    TextMatcher(const CatalogHeader& header, const Text& text, bool matchCase);
+    bool MatchRecord(const char* rec) const;
+
+private:
+    bool Verify(const unsigned char* at) const;
+    bool MatchScalar(const unsigned char* rec, int from, int last) const;
+
+    Text needle_;  // folded unless matchCase
+    bool matchCase_;
+    int begin_ = 0;            // the fields' bytes: begin_ to end_ of the record
+    int end_ = 0;
+    int bytes_ = 0;            // the record's length
+    int longest_ = 0;          // the longest field
+    std::vector<int> fieldEnd_;  // for each byte of the fields, the end of its field
+    // The bytes that match the text's first and last byte (several when case is ignored).
+    std::vector<unsigned char> firsts_;
+    std::vector<unsigned char> lasts_;
+};
+
 bool MatchCriteria(const Entry& entry);
 int MatchAlphaCriteria(const Entry& entry);
 bool IsPastEndPoint(const Entry& entry);

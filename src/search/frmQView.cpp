@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 
 #include "mainwindow/qt_place.h"
 #include "platform/qt_text.h"
@@ -248,8 +249,13 @@ bool frmQView::HandleKey(QEvent* event) {
 
 bool frmQView::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && HandleKey(event)) return true;
-    if (watched == grdQV && event->type() == QEvent::FocusIn)
-        if (QLineEdit* box = Text1()) box->setFocus();
+    if (event->type() == QEvent::FocusIn) {
+        QLineEdit* box = Text1();
+        if (box && watched == grdQV) box->setFocus();  // the grid hands its focus to the edit box
+        // The edit box selects its whole text when it gets the focus (after the click
+        // or key that gave it, which would move the selection).
+        if (box && watched == box) QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -12,6 +12,7 @@
 
 #include "mainwindow/qt_formkit.h"
 #include "search/frmCriteria.h"
+#include "search/listcommands.h"
 #include "search/qt_criteriarows.h"
 #include "search/runsearch.h"
 #include "storage/catalog.h"
@@ -31,13 +32,6 @@ constexpr const char* kHelpText =
     "entered on this line, the search looks only for exact matches of that text. Example: enter \"Love\" on the "
     "Song Title line to find all songs that start with the word \"Love\".";
 
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 frmSearch::frmSearch(QWidget* parent) : QDialog(parent) {
@@ -55,8 +49,8 @@ frmSearch::frmSearch(QWidget* parent) : QDialog(parent) {
     orderBox->addWidget(optSequential);
 
     auto* setup = new QGroupBox("Alphabetical Search Order Setup", this);
-    cmdSetStart = Button(setup, "cmdSetStart", "Set &Start");
-    cmdSetEnd = Button(setup, "cmdSetEnd", "Set &End");
+    cmdSetStart = DialogButton(setup, "cmdSetStart", "Set &Start");
+    cmdSetEnd = DialogButton(setup, "cmdSetEnd", "Set &End");
     cboKeyFields = new QComboBox(setup);
     cboKeyFields->setObjectName("cboKeyFields");
     auto* setupGrid = new QGridLayout(setup);
@@ -76,12 +70,12 @@ frmSearch::frmSearch(QWidget* parent) : QDialog(parent) {
     Label7 = new QLabel(kHelpText, this);
     Label7->setObjectName("Label7");
     Label7->setWordWrap(true);
-    cmdClear = Button(this, "cmdClear", "Clear");
-    cmdRptSetup = Button(this, "cmdRptSetup", "&Report/Output Setup");
-    cmdOK = Button(this, "cmdOK", "&OK");
+    cmdClear = DialogButton(this, "cmdClear", "Clear");
+    cmdRptSetup = DialogButton(this, "cmdRptSetup", "&Report/Output Setup");
+    cmdOK = DialogButton(this, "cmdOK", "&OK");
     cmdOK->setDefault(true);
-    cmdCancel = Button(this, "cmdCancel", "&Cancel");
-    cmdSrcSetup = Button(this, "cmdSrcSetup", "Search Setu&p");
+    cmdCancel = DialogButton(this, "cmdCancel", "&Cancel");
+    cmdSrcSetup = DialogButton(this, "cmdSrcSetup", "Search Setu&p");
     cmdSrcSetup->hide();
     chkCaseSense = new QCheckBox("Case Sensiti&ve", this);
     chkCaseSense->setObjectName("chkCaseSense");
@@ -157,10 +151,7 @@ void frmSearch::optSequential_Click(bool value) {
     rows->MarkRowsNamed(QString());
 }
 
-void frmSearch::chkCaseSense_Click(int value) {
-    gCaseSensitive = value != 0;
-    WriteCatalogSettings(gCatalogName, gSettings);
-}
+void frmSearch::chkCaseSense_Click(int value) { SetCaseSensitive(value != 0); }
 
 void frmSearch::cmdOK_Click() {
     if (AcceptSearchDialog(rows->Texts(), SelectedKeyField(cboKeyFields), optAlpha->isChecked())) done(Accepted);

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -97,13 +96,7 @@ frmSearchReplace::frmSearchReplace(QWidget* parent) : QDialog(parent) {
 }
 
 bool frmSearchReplace::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txtStartRec && event->type() == QEvent::KeyPress) {
-        const int key = TypedKeyCode(static_cast<QKeyEvent*>(event));
-        if (key >= 0 && !(key < 0x100 && NumberKeyPasses(key))) {
-            Beep();
-            return true;
-        }
-    }
+    if (watched == txtStartRec && RefusedKey(event, NumberKeyPasses)) return true;
     return QDialog::eventFilter(watched, event);
 }
 

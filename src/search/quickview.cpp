@@ -31,7 +31,12 @@ void QuickViewRows::Unload() {
 
 bool QuickViewRows::AddQuickViewRow(int32_t number, const Entry& entry, int32_t row) {
     if (row < 1 || row > kQuickViewMaxRows) return false;
-    if (static_cast<int>(cells_.size()) < row) cells_.resize(static_cast<size_t>(row));
+    // Rows skipped on the way stay empty, with no entry behind them.
+    for (int r = RowCount() + 1; r < row; ++r) {
+        cells_.emplace_back(columns_.size());
+        gQVEntryNos[static_cast<size_t>(r)] = 0;
+    }
+    if (RowCount() < row) cells_.emplace_back();
     std::vector<Text>& cells = cells_[static_cast<size_t>(row - 1)];
     cells.clear();
     for (const QuickViewColumn& c : columns_) cells.push_back(RTrim(entry.Field[static_cast<size_t>(c.field)]));
@@ -47,6 +52,7 @@ bool QuickViewRows::WriteBack(int row, int col, const Text& text) {
         return false;
     const QuickViewColumn& c = Column(col);
     const int32_t number = EntryNumber(row);
+    if (number < 1) return false;  // a row that was skipped
     Entry old;
     if (!ReadEntry(old, gHeader, number, gDataFile)) return false;
     Entry changed = old;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mainwindow/gauge.h"
+#include "storage/fieldindex.h"
 #include "storage/fileio.h"
 #include "storage/mbf.h"
 
@@ -62,6 +63,25 @@ bool ReadRecord(int fileNo, const CatalogHeader& header, int32_t number, std::ve
     if (number < 1 || number > header.EntryCount) return false;
     rec.resize(static_cast<size_t>(std::max<int>(header.RecordLength, 16)));
     return FileReadScattered(fileNo, static_cast<int64_t>(number) * header.RecordLength, rec.data(), rec.size());
+}
+
+bool ReadRecordStepping(int fileNo, const CatalogHeader& header, int32_t number, bool backward, std::vector<char>& rec) {
+    if (number < 1 || number > header.EntryCount) return false;
+    rec.resize(static_cast<size_t>(std::max<int>(header.RecordLength, 16)));
+    const int64_t pos = static_cast<int64_t>(number) * header.RecordLength;
+    return backward ? FileReadBackward(fileNo, pos, rec.data(), rec.size()) : FileRead(fileNo, pos, rec.data(), rec.size());
+}
+
+int32_t IndexRun::Next() {
+    if (at_ == keys_.size()) {
+        if (ended_) return 0;
+        keys_ = NextIndexKeys(handle_, size_);
+        at_ = 0;
+        ended_ = keys_.size() < static_cast<size_t>(size_);
+        size_ = std::min(size_ * 4, 4096);
+        if (keys_.empty()) return 0;
+    }
+    return keys_[at_++];
 }
 
 int32_t NextLinkOf(const RecordLayout& layout, const char* rec) { return std::max(GetMbfCount(rec + layout.links), 0); }

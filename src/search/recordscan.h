@@ -65,6 +65,27 @@ private:
 // Reads the bytes of one record (for walks in index or chain order, one record at a time).
 // False when the number is no entry or the read failed (told to the user).
 bool ReadRecord(int fileNo, const CatalogHeader& header, int32_t number, std::vector<char>& rec);
+// Reads the bytes of one record for a walk in entry order that goes on from call to call:
+// forward through the file layer's read-ahead, backward (backward true) through its
+// read-behind, so a long walk reads the file in blocks in either direction.
+bool ReadRecordStepping(int fileNo, const CatalogHeader& header, int32_t number, bool backward, std::vector<char>& rec);
+
+// The next keys of an index (handle), read in runs that grow from 16 to 4096 keys: for a
+// scan that alone uses the index's position from then on.
+class IndexRun {
+public:
+    explicit IndexRun(int handle) : handle_(handle) {}
+    // The entry number of the next key; 0 at the end.
+    int32_t Next();
+
+private:
+    int handle_;
+    int size_ = 16;
+    bool ended_ = false;
+    size_t at_ = 0;
+    std::vector<int32_t> keys_;
+};
+
 // The NextEntry and PrevEntry links of a record's bytes (0 for a value that is no number).
 int32_t NextLinkOf(const RecordLayout& layout, const char* rec);
 int32_t PrevLinkOf(const RecordLayout& layout, const char* rec);

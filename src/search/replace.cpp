@@ -32,7 +32,8 @@ struct KeyMove {
 // One replace run. The records are read in blocks; changed entries are gathered in a batch
 // of the data file while they follow each other, and the batch goes to the disk in one
 // write when the next changed entry does not follow, when it is full, before the next
-// block is read, before the gauge pumps, before a key commit and at the end. A failed write stops the run and puts back the keys of the entries it held.
+// block is read, before the gauge pumps, before a key commit and at the end. A failed
+// write stops the run and puts back the keys of the entries it held.
 class ReplaceRun {
 public:
     explicit ReplaceRun(bool global) : global_(global) {}

@@ -72,7 +72,11 @@ bool ResultRun::Prepare() {
         failed_ = true;
         return false;
     }
+    // The destination may ask for a title or a file name: the user answers with the
+    // ordinary pointer, and the hourglass comes back for the scan.
+    HourglassOff();
     prepared_ = Guarded([&] { return sink_->Prepare(); });
+    if (prepared_) HourglassOn();
     DoEvents();
     return prepared_;
 }
@@ -90,6 +94,8 @@ void ResultRun::Close() {
     closed_ = true;
     // The grid is shown after the index is let go, so the points stay for the next run.
     if (dest_ == kDestQuickView) CloseHeldIndex();
+    // The scan is over: the count message or the grid meets the ordinary pointer.
+    HourglassOff();
     Guarded([&] {
         sink_->Close(count_);
         return true;
@@ -100,6 +106,7 @@ void ResultRun::CloseEmpty() {
     if (!prepared_ || failed_ || closed_) return;
     closed_ = true;
     if (dest_ == kDestQuickView) CloseHeldIndex();
+    HourglassOff();
     Guarded([&] {
         sink_->CloseEmpty();
         return true;
@@ -110,7 +117,10 @@ void ResultRun::End() {
     if (ended_) return;
     ended_ = true;
     sink_.reset();
-    if (prepareTried_) {
+    const bool untouched = keepAllUnprepared_ && prepareTried_ && !prepared_;
+    if (untouched) {
+        // Nothing of the screen, the mode or the held index has changed.
+    } else if (prepareTried_) {
         if (mSearchIndex > -1) {
             CloseHeldIndex();
             gStartPointCount = 0;
@@ -122,5 +132,5 @@ void ResultRun::End() {
     view_.SetWindowEnabled(true);
     CloseGauge();
     HourglassOff();
-    if (prepareTried_) EraseScreen(view_);
+    if (prepareTried_ && !untouched) EraseScreen(view_);
 }

@@ -57,6 +57,10 @@ public:
     void End();
     // Entries sent so far.
     int32_t Count() const { return count_; }
+    // For a command that changes nothing when its destination is not prepared (a cancelled
+    // file-name prompt, a failed list header): End then leaves the screen, the mode and
+    // the held index as they were.
+    void KeepAllWhenUnprepared() { keepAllUnprepared_ = true; }
 
 private:
     template <class Step>
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<ResultSink> sink_;
     int32_t count_ = 0;
     bool prepareTried_ = false;
+    bool keepAllUnprepared_ = false;
     bool prepared_ = false;
     bool failed_ = false;
     bool closed_ = false;

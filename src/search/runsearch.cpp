@@ -20,30 +20,6 @@ namespace {
 constexpr const char* kNoSeqMatch = "No Matches Found!!!";
 constexpr const char* kNoAlphaMatch = "No Matches Found";
 
-// The next keys of an index, read in runs that grow from 16 to 4096 keys.
-class IndexRun {
-public:
-    explicit IndexRun(int handle) : handle_(handle) {}
-    int32_t Next() {
-        if (at_ == keys_.size()) {
-            if (ended_) return 0;
-            keys_ = NextIndexKeys(handle_, size_);
-            at_ = 0;
-            ended_ = keys_.size() < static_cast<size_t>(size_);
-            size_ = std::min(size_ * 4, 4096);
-            if (keys_.empty()) return 0;
-        }
-        return keys_[at_++];
-    }
-
-private:
-    int handle_;
-    int size_ = 16;
-    bool ended_ = false;
-    size_t at_ = 0;
-    std::vector<int32_t> keys_;
-};
-
 // Sends the first match and the rest of the scan to the destination.
 template <class NextMatch>
 void SendMatches(ResultRun& run, int32_t first, const Entry& entry, NextMatch next) {

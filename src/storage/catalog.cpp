@@ -16,6 +16,7 @@ std::function<void()> gShowWrongCatalog;
 namespace {
 
 constexpr int kDefRecord = 16;
+constexpr int64_t kDefinitionBytes = kDefRecord * kFieldCount;  // the 21 field definitions
 constexpr int64_t kEndMarkerPos = 1072;
 constexpr int64_t kSettingsPos = 336;
 constexpr int kSettingsBytes = 400;  // bytes 336 to 735
@@ -115,6 +116,34 @@ void PutSettingsBlock(char* block, const CatalogSettings& s) {
     for (int i = 0; i < 8; ++i) PutInt16(block + 286 + 16 * i, tail[i]);
 }
 
+enum class LayoutCheck { Sound, Missing, Refused };
+
+// Reads a catalog's definition and header and judges them: Missing when a file is not
+// there or cannot be read, Refused when the files are no catalog this program can read
+// safely (too short, a header that does not fit, a first entry that is no entry).
+LayoutCheck ReadAndCheckLayout(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header) {
+    const std::string dat = CatalogFilePath(dir, name, ".DAT");
+    const std::string set = CatalogFilePath(dir, name, ".SET");
+    if (!FileExists(dat) || !FileExists(set)) return LayoutCheck::Missing;
+    const int64_t datLength = FileSizeOf(dat);
+    const int64_t setLength = FileSizeOf(set);
+    if (datLength < 0 || setLength < 0) return LayoutCheck::Missing;
+    // A data file without a whole header, or a definition file without the 21 field
+    // definitions, is no catalog this program can read: refused like an older format, so
+    // that nothing is ever saved against a layout read from missing bytes.
+    if (datLength < kHeaderBytes || setLength < kDefinitionBytes) return LayoutCheck::Refused;
+    const float raw = LoadDefinition(dir, name, defs, header);
+    if (raw < 0) return LayoutCheck::Missing;
+    if (!HeaderIsSound(header, raw, datLength)) return LayoutCheck::Refused;
+    if (header.EntryCount == 0) return LayoutCheck::Sound;
+    const int f = OpenDataFile(dat, kModeInput, 0);
+    if (f <= 0) return LayoutCheck::Missing;
+    Entry first;
+    ReadEntry(first, header, 1, f);
+    CloseFile(f);
+    return first.Status == kActiveEntry || first.Status == kDeletedEntry ? LayoutCheck::Sound : LayoutCheck::Refused;
+}
+
 }  // namespace
 
 bool IsValidCatalogName(const Text& name) {
@@ -208,9 +237,9 @@ void LoadCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& 
     LoadDefinition(dir, name, defs, header);
 }
 
-bool WriteCatalogDefinition(const std::string& basePath, const FieldDefs& defs, CatalogHeader& header) {
-    if (IsReadOnlyUse()) return false;  // before either file is touched
-    int f = OpenDataFile(basePath + ".SET", kModeRandom, kDefRecord);
+bool WriteFieldDefinitions(const std::string& setPath, const FieldDefs& defs) {
+    if (IsReadOnlyUse()) return false;
+    int f = OpenDataFile(setPath, kModeRandom, kDefRecord);
     if (f <= 0) return false;
     char rec[kDefRecord * kFieldCount];
     for (int k = 0; k < kFieldCount; ++k) {
@@ -219,13 +248,16 @@ bool WriteCatalogDefinition(const std::string& basePath, const FieldDefs& defs, 
     }
     const char marker[4] = {2, 0, 0, 0};
     bool ok = FileWrite(f, 0, rec, sizeof rec) && FileWrite(f, kEndMarkerPos, marker, sizeof marker);
-    ok = CloseFile(f) && ok;
-    if (!ok) return false;
+    return CloseFile(f) && ok;
+}
 
-    f = OpenDataFile(basePath + ".DAT", kModeRandom, header.RecordLength > 0 ? header.RecordLength : kHeaderBytes);
+bool WriteCatalogDefinition(const std::string& basePath, const FieldDefs& defs, CatalogHeader& header) {
+    if (IsReadOnlyUse()) return false;  // before either file is touched
+    if (!WriteFieldDefinitions(basePath + ".SET", defs)) return false;
+    int f = OpenDataFile(basePath + ".DAT", kModeRandom, header.RecordLength > 0 ? header.RecordLength : kHeaderBytes);
     if (f <= 0) return false;
     header.Reserved.fill(0);
-    ok = WriteHeader(f, header);
+    bool ok = WriteHeader(f, header);
     return CloseFile(f) && ok;
 }
 
@@ -284,8 +316,13 @@ void ReadCatalogSettings(const Text& name, CatalogSettings& s) {
 }
 
 bool WriteCatalogSettings(const Text& name, CatalogSettings& s) {
-    if (IsReadOnlyUse() || !IsValidCatalogName(name)) return false;
-    int f = OpenDataFile(CatalogFilePath(gCatalogDir, name, ".SET"), kModeBinary, 0);
+    if (!IsValidCatalogName(name)) return false;
+    return WriteCatalogSettingsAt(CatalogFilePath(gCatalogDir, name, ".SET"), s);
+}
+
+bool WriteCatalogSettingsAt(const std::string& setPath, CatalogSettings& s) {
+    if (IsReadOnlyUse()) return false;
+    int f = OpenDataFile(setPath, kModeBinary, 0);
     if (f <= 0) return false;
     s.IgnoreCase = gCaseSensitive ? 0 : 1;
     s.ReportName = PadOrCut(gReportName, 14);
@@ -307,34 +344,17 @@ bool IsIndexedType(int type) { return type == kKeyField || type == kKeySumField;
 int OpenCatalog(const std::string& dir, const Text& name) {
     if (!IsValidCatalogName(name)) return 0;
     FinishInterruptedReplace(dir, name);
-    const std::string dat = CatalogFilePath(dir, name, ".DAT");
-    const std::string set = CatalogFilePath(dir, name, ".SET");
-    if (!FileExists(dat) || !FileExists(set)) return 0;
-    auto refuse = [&](int fileNo) {
+    switch (ReadAndCheckLayout(dir, name, gFieldDefs, gHeader)) {
+    case LayoutCheck::Missing:
+        return 0;
+    case LayoutCheck::Refused:
         EmptyLayout(gFieldDefs, gHeader);
-        if (fileNo > 0) CloseFile(fileNo);
         if (gShowWrongCatalog) gShowWrongCatalog();
         return 0;
-    };
-    const int64_t datLength = FileSizeOf(dat);
-    const int64_t setLength = FileSizeOf(set);
-    if (datLength < 0 || setLength < 0) return 0;
-    // A data file without a whole header, or a definition file without the 21 field
-    // definitions, is no catalog this program can read: refused like an older format, so
-    // that nothing is ever saved against a layout read from missing bytes.
-    if (datLength < kHeaderBytes || setLength < kSettingsPos) return refuse(0);
-
-    float raw = LoadDefinition(dir, name, gFieldDefs, gHeader);
-    if (raw < 0) return 0;
-    if (!HeaderIsSound(gHeader, raw, datLength)) return refuse(0);
-
-    int f = OpenDataFile(dat, kModeBinary, 0);
-    if (f <= 0) return 0;
-    if (gHeader.EntryCount == 0) return f;
-    Entry first;
-    ReadEntry(first, gHeader, 1, f);
-    if (first.Status == kActiveEntry || first.Status == kDeletedEntry) return f;
-    return refuse(f);
+    case LayoutCheck::Sound:
+        break;
+    }
+    return OpenDataFile(CatalogFilePath(dir, name, ".DAT"), kModeBinary, 0);
 }
 
 void OpenCurrentCatalog() {
@@ -351,3 +371,11 @@ void CloseCatalogFile(int fileNo) {
     WriteHeader(fileNo, gHeader);
     CloseFile(fileNo);
 }
+
+bool ReadSoundCatalogLayout(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header) {
+    if (!IsValidCatalogName(name)) return false;
+    FinishInterruptedReplace(dir, name);
+    return ReadAndCheckLayout(dir, name, defs, header) == LayoutCheck::Sound;
+}
+
+void BlankCatalogDefinition(FieldDefs& defs, CatalogHeader& header) { EmptyLayout(defs, header); }

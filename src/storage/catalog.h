@@ -44,14 +44,22 @@ bool WriteHeader(int fileNo, const CatalogHeader& header);
 void LoadCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header);
 // basePath: directory, separator and catalog name, no extension.
 bool WriteCatalogDefinition(const std::string& basePath, const FieldDefs& defs, CatalogHeader& header);
+// Writes the 21 field definitions and the end marker into the definition file at setPath,
+// leaving the settings block between them as it is.
+bool WriteFieldDefinitions(const std::string& setPath, const FieldDefs& defs);
 // The settings block of a new catalog.
 CatalogSettings NewCatalogSettings();
 void NewCatalogDefinition(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header);
+// The blank layout (fields "Line 1" to "Line 21", plain, no lengths, no entries), in
+// memory only.
+void BlankCatalogDefinition(FieldDefs& defs, CatalogHeader& header);
 
 // Settings that lie past the end of a short definition file read as a new catalog's.
 // Neither touches a file when name is no catalog name ("" while no catalog is open).
 void ReadCatalogSettings(const Text& name, CatalogSettings& settings);
 bool WriteCatalogSettings(const Text& name, CatalogSettings& settings);
+// The same, into the definition file at setPath (a catalog's file or a new copy of it).
+bool WriteCatalogSettingsAt(const std::string& setPath, CatalogSettings& settings);
 
 bool IsSumType(int type);
 bool IsIndexedType(int type);
@@ -63,6 +71,9 @@ bool IsIndexedType(int type);
 // "not compatible" form.
 int OpenCatalog(const std::string& dir, const Text& name);
 void OpenCurrentCatalog();
+// Reads a catalog's definition and header from dir with the checks of OpenCatalog, without
+// opening it or showing anything; false when OpenCatalog would refuse the catalog.
+bool ReadSoundCatalogLayout(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header);
 // Writes gHeader to the file and closes it.
 void CloseCatalogFile(int fileNo);
 

@@ -309,6 +309,34 @@ bool FileRead(int fileNo, int64_t pos, void* buf, size_t n) {
     return true;
 }
 
+bool FileReadBackward(int fileNo, int64_t pos, void* buf, size_t n) {
+    OpenFile* f = Lookup(fileNo);
+    if (!f || pos < 0 || n > kReadAhead / 4) return FileRead(fileNo, pos, buf, n);
+    if (!f->pending.empty()) FlushPending(*f);
+    const int64_t end = pos + static_cast<int64_t>(n);
+    const int64_t cacheEnd = f->cacheStart + static_cast<int64_t>(f->cache.size());
+    if (pos < f->cacheStart || end > cacheEnd) {
+        // Moving the cache to the block that ends with the bytes wanted makes FileRead
+        // read that block.
+        const int64_t start = std::max<int64_t>(0, end - static_cast<int64_t>(kReadAhead));
+        f->cache.resize(kReadAhead);
+        ssize_t got;
+        do {
+            got = ::pread(f->fd, f->cache.data(), kReadAhead, start);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            const int err = errno;
+            f->cache.clear();
+            std::memset(buf, 0, n);
+            ReportIoFailure("read", f->path, err);
+            return false;
+        }
+        f->cache.resize(static_cast<size_t>(got));
+        f->cacheStart = start;
+    }
+    return FileRead(fileNo, pos, buf, n);
+}
+
 bool FileReadScattered(int fileNo, int64_t pos, void* buf, size_t n) {
     OpenFile* f = Lookup(fileNo);
     if (!f || pos < 0 || n > kReadAhead / 4) return FileRead(fileNo, pos, buf, n);
@@ -445,6 +473,15 @@ bool ReplaceFile(const std::string& newPath, const std::string& targetPath) {
     int err = FaultCheck(FaultOp::Rename);
     if (err != 0 || ::rename(newPath.c_str(), targetPath.c_str()) != 0) {
         ReportIoFailure("replace", targetPath, err != 0 ? err : errno);
+        return false;
+    }
+    return true;
+}
+
+bool RemoveFile(const std::string& path) {
+    int err = FaultCheck(FaultOp::Remove);
+    if (err != 0 || ::unlink(path.c_str()) != 0) {
+        ReportIoFailure("remove", path, err != 0 ? err : errno);
         return false;
     }
     return true;

@@ -36,6 +36,10 @@ bool FileRead(int fileNo, int64_t pos, void* buf, size_t n);
 // As FileRead, for small reads in scattered order (a walk in index order): reads just the
 // bytes asked for instead of filling the read-ahead cache.
 bool FileReadScattered(int fileNo, int64_t pos, void* buf, size_t n);
+// As FileRead, for a walk toward the start of the file: when the bytes are not in the
+// read cache it fills the cache with the block that ends with them, so the next reads
+// further back find their bytes there.
+bool FileReadBackward(int fileNo, int64_t pos, void* buf, size_t n);
 // Writes n bytes at byte pos. A failure is reported to the user and answers false.
 bool FileWrite(int fileNo, int64_t pos, const void* buf, size_t n);
 // Bulk writing: between FileBeginBatch and FileEndBatch, writes that follow each other
@@ -61,3 +65,5 @@ int OpenFileCount();
 // Replaces a file with another one in the same directory in one rename (the old file is
 // kept whole until the new one is complete). Answers false and tells the user on failure.
 bool ReplaceFile(const std::string& newPath, const std::string& targetPath);
+// Removes a file. Answers false and tells the user on failure.
+bool RemoveFile(const std::string& path);

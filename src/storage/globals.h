@@ -95,6 +95,7 @@ struct RptField {
     int16_t Col = 0;
     int16_t Lines = 0;   // 1 to 21
     std::array<char, 2> Reserved2{};
+    friend bool operator==(const RptField&, const RptField&) = default;
 };
 inline constexpr int kLayoutSlots = 22;  // slots 0..20 are fields, 21 the entry number
 using RptLayout = std::array<RptField, kLayoutSlots>;

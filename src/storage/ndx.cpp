@@ -677,7 +677,7 @@ NdxKeyRow MakeNdxKeyRow(const char* text, size_t n, int32_t entry) {
     return r;
 }
 
-int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel) {
+int BuildNDXInto(const std::string& tmp, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel) {
     const auto& fold = FoldTable();
     bool anyOrder = false;
     for (NdxKeyRow& r : rows) {
@@ -690,9 +690,6 @@ int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::a
     rows.erase(std::unique(rows.begin(), rows.end(),
                            [&](const NdxKeyRow& a, const NdxKeyRow& b) { return CompareKeyRows(a, b, fold) == 0; }),
                rows.end());
-    const std::string real = ResolvePath(path);
-    const std::string tmp = real + ".new";
-    RemoveDbFiles(tmp, true);
     sqlite3* db = OpenDb(tmp, true);
     if (!db) return kNdxFailed;
     std::string sql = "PRAGMA page_size=8192; PRAGMA journal_mode=OFF; PRAGMA locking_mode=EXCLUSIVE; "
@@ -735,6 +732,12 @@ int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::a
     if (sqlite3_close(db) != SQLITE_OK && result == kNdxOk) result = kNdxFailed;
     if (result != kNdxOk) RemoveDbFiles(tmp, true);
     return result;
+}
+
+int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel) {
+    const std::string tmp = ResolvePath(path) + ".new";
+    RemoveDbFiles(tmp, true);
+    return BuildNDXInto(tmp, rows, cancel);
 }
 
 int PlaceNDX(const std::string& path, bool keep) {

@@ -72,6 +72,9 @@ NdxKeyRow MakeNdxKeyRow(const char* text, size_t n, int32_t entry);
 // values (they are sorted here unless they come in key order). Safe to run in several threads at once for different files. Polls
 // cancel now and then; a cancelled or failed build leaves nothing behind.
 int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel = nullptr);
+// The same, written into the file at tmp (missing or empty; removed when the build fails
+// or is cancelled), for a caller that puts it in place itself.
+int BuildNDXInto(const std::string& tmp, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel = nullptr);
 // Puts the file BuildNDX wrote in place of path (keep), or throws it away. No handle may
 // be open on path (see NdxFileInUse, NdxRelease).
 int PlaceNDX(const std::string& path, bool keep);

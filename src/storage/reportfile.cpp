@@ -1,10 +1,16 @@
 #include "storage/reportfile.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "storage/catalog.h"
 #include "storage/fileio.h"
 #include "storage/mbf.h"
+#include "storage/replacefiles.h"
 
 namespace {
 
@@ -35,12 +41,36 @@ bool SlotIsValid(const RptField& r) {
 
 std::string LayoutPath(const Text& name) { return CatalogFilePath(gProgramDir, name, ".FMT"); }
 
+// Writes a new file beside target through fill (given the new file's number, open for
+// sequential output), syncs it and renames it over target. On any failure the new file
+// is removed and target is as it was.
+bool WriteBesideAndReplace(const std::string& target, const std::function<bool(int)>& fill) {
+    const std::string temp = CreateTempBeside(target);
+    if (temp.empty()) return false;
+    int f = OpenDataFile(temp, kModeOutput, 0);
+    if (f <= 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    bool ok = fill(f) && FileSync(f);
+    ok = CloseFile(f) && ok;
+    if (ok && ReplaceFile(temp, target)) return true;
+    ::unlink(temp.c_str());
+    return false;
+}
+
 }  // namespace
 
+std::string ReportFormatPath(const Text& name) {
+    if (!IsValidCatalogName(name)) return "";
+    return ResolvePath(LayoutPath(name));
+}
+
+bool ReportFormatExists(const Text& name) { return IsValidCatalogName(name) && FileExists(LayoutPath(name)); }
+
 bool ReadReportFormat(const Text& name, RptLayout& layout, RptField& header) {
-    if (!IsValidCatalogName(name)) return false;
-    const std::string path = LayoutPath(name);
-    if (!FileExists(path)) return false;
+    if (!ReportFormatExists(name)) return false;
+    const std::string path = ReportFormatPath(name);
     int f = OpenDataFile(path, kModeRandom, kLayoutRecordBytes);
     if (f <= 0) return false;
     if (FileLength(f) <= 0) {
@@ -66,14 +96,40 @@ bool ReadReportFormat(const Text& name, RptLayout& layout, RptField& header) {
 
 bool WriteReportFormat(const Text& name, RptLayout& layout, const RptField& header) {
     if (!IsValidCatalogName(name)) return false;
-    int f = OpenDataFile(LayoutPath(name), kModeRandom, kLayoutRecordBytes);
-    if (f <= 0) return false;
     char b[kLayoutRecordBytes * 23];
     for (int i = 0; i < kLayoutSlots; ++i) {
         layout[i].Lines = layout[0].Lines;
         EncodeSlot(layout[i], b + kLayoutRecordBytes * i);
     }
     EncodeSlot(header, b + kLayoutRecordBytes * 22);
-    bool ok = FileWrite(f, 0, b, sizeof b);
-    return CloseFile(f) && ok;
+    return WriteBesideAndReplace(ReportFormatPath(name), [&](int f) { return FileWrite(f, 0, b, sizeof b); });
+}
+
+bool CopyReportFormat(const Text& from, const Text& to) {
+    if (!ReportFormatExists(from) || !IsValidCatalogName(to)) return false;
+    int in = OpenDataFile(ReportFormatPath(from), kModeInput, 0);
+    if (in <= 0) return false;
+    const int64_t length = FileLength(in);
+    // Copied in pieces, so that a huge file placed there by other means needs no more
+    // memory than a small one.
+    std::vector<char> piece(64 * 1024);
+    bool ok = WriteBesideAndReplace(ReportFormatPath(to), [&](int out) {
+        for (int64_t pos = 0; pos < length; pos += static_cast<int64_t>(piece.size())) {
+            const size_t n = static_cast<size_t>(std::min<int64_t>(length - pos, static_cast<int64_t>(piece.size())));
+            if (!FileRead(in, pos, piece.data(), n) || !FileWrite(out, pos, piece.data(), n)) return false;
+        }
+        return true;
+    });
+    CloseFile(in);
+    return ok;
+}
+
+bool RenameReportFormat(const Text& from, const Text& to) {
+    if (!ReportFormatExists(from) || !IsValidCatalogName(to)) return false;
+    return ReplaceFile(ReportFormatPath(from), LayoutPath(to));
+}
+
+bool DeleteReportFormat(const Text& name) {
+    if (!ReportFormatExists(name)) return false;
+    return RemoveFile(ReportFormatPath(name));
 }

@@ -166,6 +166,9 @@ TEST_F(DbfRecordTest, BuildingRecordsFromValues) {
         {"date word", {"D", 'D', 8}, "tomorrow", 146, ""},
         {"date month 13", {"D", 'D', 8}, "13/01/96", 146, ""},
         {"date 30 February", {"D", 'D', 8}, "02/30/96", 146, ""},
+        {"date 29 February 2000", {"D", 'D', 8}, "02/29/2000", 0, "20000229"},
+        {"date 29 February 1900", {"D", 'D', 8}, "02/29/1900", 146, ""},
+        {"date 29 February 2100", {"D", 'D', 8}, "02/29/2100", 146, ""},
         {"date control bytes", {"D", 'D', 8}, "07/29/96\xFF", 146, ""},
     };
     for (const Case& c : cases) {
@@ -262,22 +265,68 @@ TEST_F(DbfRecordTest, BytesToInt) {
 }
 
 TEST_F(DbfRecordTest, ErrorTexts) {
-    struct Case {
+    // "Error", the code, CR LF and the message: every code of the engine's own table, and
+    // a few of the system's run-time codes.
+    const struct {
         int16_t code;
-        const char* text;
+        const char* message;
     } cases[] = {
-        {115, "Error 115\r\nInvalid file type; file is not a DBF"},
-        {53, "Error 53\r\nFile not found"},
-        {70, "Error 70\r\nRecord or file locking error"},
-        {132, "Error 132\r\nQuoataion mark missing from literal"},
-        {61, "Error 61\r\nDisk full"},
-        {5, "Error 5\r\nInvalid procedure call or argument"},
-        {0, "Error 0\r\nNo errors detected"},
+        {53, "File not found"},
+        {61, "Disk full"},
+        {5, "Invalid procedure call or argument"},
+        {0, "No errors detected"},
+        {70, "Record or file locking error"},
+        {100, "Internal error; no more file Handles"},
+        {101, "Internal error; no more database pool storage space"},
+        {102, "Invalid file name"},
+        {103, "Invalid file or field type"},
+        {104, "Invalid file Handle"},
+        {105, "Invalid file mode for operation"},
+        {106, "Invalid field name"},
+        {107, "Invalid field(s) defined; none defined"},
+        {108, "Invalid field(s) defined; field number too high"},
+        {109, "Invalid field name; already in use"},
+        {110, "Invalid field length"},
+        {111, "Invalid number of decimal places"},
+        {112, "Invalid record length; Record size is greater than 4096 bytes"},
+        {113, "Invalid DBF record number or DBT sector number"},
+        {114, "Invalid record length; doesn't match header"},
+        {115, "Invalid file type; file is not a DBF"},
+        {116, "Invalid field number; too high"},
+        {117, "Invalid mode request"},
+        {118, "Internal error; pool invalid"},
+        {119, "Field Not found"},
+        {120, "Invalid file type; file is not an NDX"},
+        {121, "Invalid key expression; too long"},
+        {122, "Key Not found"},
+        {123, "End of index"},
+        {124, "Invalid key name; duplicate keys not allowed"},
+        {125, "Invalid key length; too long/short"},
+        {132, "Quoataion mark missing from literal"},
+        {133, "Invalid field or function"},
+        {134, "Invalid operator"},
+        {135, "Missing left parenthesis"},
+        {136, "Missing right parenthesis"},
+        {137, "Data type mismatch"},
+        {138, "Missing function argument"},
+        {139, "Expression macro corrupted"},
+        {146, "Invalid date string"},
+        {148, "Invalid date argument, must use YYYYMMDD format"},
+        {149, "Invalid date format, must use A0 to A14"},
+        {150, "Too many or no records requested for lock"},
+        {152, "Unknown configuration parameter"},
+        {153, "Invalid configuration definition"},
+        {154, "Index lock error - file already locked or unlocked"},
+        {155, "Index Corrupted"},
+        {156, "Invalid Julian date in CALENDAR function"},
+        {157, "Invalid Calendar date in JULIAN function"},
+        {200, "Invalid cipher engine number"},
+        {201, "Invalid cipher engine type"},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         Text t;
         DbfErrorText(c.code, t);
-        EXPECT_EQ(t, c.text);
+        EXPECT_EQ(t, "Error " + std::to_string(c.code) + "\r\n" + c.message);
     }
     Text t;
     DbfErrorText(999, t);

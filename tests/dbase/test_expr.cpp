@@ -1,6 +1,8 @@
 // The number text, the expression compiler, the evaluator's operations, date styles and
 // the Julian day conversions.
 #include <chrono>
+#include <ctime>
+#include <utility>
 
 #include "dbase/exprcompile.h"
 #include "dbase/expreval.h"
@@ -174,6 +176,8 @@ TEST_F(ExprTest, MalformedMacros) {
         {"date of 7 characters", Macro(Call(42, {"A7", "1996031"}), 1), 110},
         {"month 13", Macro(Call(42, {"A7", "19961315"}), 1), 146},
         {"30 February", Macro(Call(42, {"A7", "19960230"}), 1), 146},
+        {"29 February 1900", Macro(Call(42, {"A7", "19000229"}), 1), 146},
+        {"29 February 2100", Macro(Call(42, {"A7", "21000229"}), 1), 146},
         {"date with a letter", Macro(Call(42, {"A7", "1996O315"}), 1), 146},
         {"date with blanks inside", Macro(Call(42, {"A7", "1996 315"}), 1), 146},
         {"style A16", Macro(Call(42, {"A16", "19960315"}), 1), 149},
@@ -275,6 +279,23 @@ TEST_F(ExprTest, TodayAndNow) {
     EXPECT_EQ(r[2], ':');
     EXPECT_EQ(Eval(Macro(Call(42, {"A0", ""}), 1), r), 0);
     EXPECT_EQ(r.size(), 8u);
+
+    // Today's date as the clock gives it here, taken before and after the calls so that a
+    // run across midnight still passes.
+    auto today = [](const char* pattern) {
+        const std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        char b[16];
+        std::strftime(b, sizeof b, pattern, &tm);
+        return Text(b);
+    };
+    for (const auto& [call, pattern] : {std::pair{Call(41, {""}), "%m-%d-%Y"}, std::pair{Call(42, {"A0", ""}), "%Y%m%d"}}) {
+        const Text before = today(pattern);
+        EXPECT_EQ(Eval(Macro(call, 1), r), 0);
+        const Text after = today(pattern);
+        EXPECT_TRUE(r == before || r == after) << r << " is not " << before;
+    }
 }
 
 }  // namespace

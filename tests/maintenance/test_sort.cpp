@@ -125,6 +125,10 @@ TEST_F(SortTest, CancelLeavesWhatEachStageHasDone) {
             if (c.stage != LinksLast || static_cast<int>(progress.values.size()) + 1 == progress.maximum) gGaugeCancel = true;
         });
         TextScreen screen;
+        // What the user sees when the window comes back: a stopped link pass has marked the
+        // catalog unsorted before it says so; a stopped level build says so first.
+        size_t toldBeforeEnabled = 0;
+        std::string panelWhenEnabled = "-";
         SortCommand(
             screen,
             [&] {
@@ -132,9 +136,16 @@ TEST_F(SortTest, CancelLeavesWhatEachStageHasDone) {
                 std::copy(levels.begin(), levels.end(), gSortKeys.begin());
                 return true;
             },
-            [](bool) {});
+            [&](bool on) {
+                if (!on || panelWhenEnabled != "-") return;
+                toldBeforeEnabled = msgs.shown.size();
+                panelWhenEnabled = screen.Panel("Sorted");
+            });
         msgs.OnPump({});
         EXPECT_EQ(msgs.Texts(), std::vector<std::string>{c.message});
+        const bool linkPass = c.stage == LinksFirst || c.stage == LinksLast;
+        EXPECT_EQ(toldBeforeEnabled, linkPass ? 0u : 1u);
+        EXPECT_EQ(panelWhenEnabled, linkPass ? "UNSORTED" : "");
         const CatalogSettings s = SettingsOnDisk();
         switch (c.stage) {
         case Level2:

@@ -65,11 +65,13 @@ TEST_F(SaveTest, SavingADeletedEntryMakesItActiveAndRefreshesThePanel) {
 }
 
 TEST_F(SaveTest, EventsPumpedDuringSaveCannotStartAnotherSave) {
-    int nested = 0;
+    int nested = 0, pumped = 0;
     msgs.OnPump([&] {
+        ++pumped;
         if (SaveEntry(screen)) ++nested;
     });
     AddEntry("Once");
+    EXPECT_GT(pumped, 0);  // the save let events run
     EXPECT_EQ(nested, 0);
     EXPECT_EQ(gHeader.EntryCount, 1);
 }

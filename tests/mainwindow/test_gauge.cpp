@@ -78,7 +78,7 @@ TEST_F(Gauge, CancelPressedDuringAPumpIsAnsweredByTheNextStep) {
     EXPECT_TRUE(progress.cancellable);
     msgs.OnPump([] { gGaugeCancel = true; });  // Cancel pressed while the events run
     int steps = 0;
-    while (!GaugeStep()) ++steps;
+    while (steps <= 10 && !GaugeStep()) ++steps;  // bounded: a gauge that never answers fails here
     EXPECT_EQ(steps, 2);  // the third step pumps (step 3) and answers True
     EXPECT_TRUE(progress.open);  // the window stays until the loop closes it
     CloseGauge();

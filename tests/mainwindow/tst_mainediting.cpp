@@ -120,18 +120,21 @@ private slots:
         box->setFocus();
         QTest::keyClick(box, Qt::Key_G, Qt::AltModifier);
         QTRY_COMPARE(box->text(), QString("Hi"));
+        // Alt with the keypad's 1 plays nothing: the macro played after it comes out alone,
+        // and it would be refused while another playback still ran.
         QTest::keyClick(box, Qt::Key_1, Qt::AltModifier | Qt::KeypadModifier);
-        QTest::qWait(20);
-        QVERIFY(!keys.Busy());
-        QCOMPARE(box->text(), QString("Hi"));
+        QTest::keyClick(box, Qt::Key_G, Qt::AltModifier);
+        QTRY_COMPARE(box->text(), QString("HiHi"));
         QTest::keyClick(box, Qt::Key_1, Qt::AltModifier);
-        QTRY_COMPARE(box->text(), QString("Hione"));
+        QTRY_COMPARE(box->text(), QString("HiHione"));
         // Alt+E belongs to the Edit menu: no macro, nothing typed.
         QVERIFY(!ExecuteKeyMacro('E'));
         QTest::keyClick(box, Qt::Key_E, Qt::AltModifier);
-        QTest::qWait(20);
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_1, Qt::AltModifier);
+        QTRY_COMPARE(box->text(), QString("HiHioneone"));
         QVERIFY(!keys.Busy());
-        QCOMPARE(box->text(), QString("Hione"));
     }
 
     void saveAndTheChooserWorkThroughTheWindow() {

@@ -61,6 +61,8 @@ TEST_F(QuickViewTest, RowsOutsideTheGridAreRefusedAndSumsAreAddedOncePerRow) {
     ASSERT_TRUE(rows.AddQuickViewRow(99, Stored(1), 2000));
     EXPECT_EQ(rows.RowCount(), 2000);
     EXPECT_EQ(rows.EntryNumber(2000), 99);
+    EXPECT_EQ(rows.Cell(1999, 3), "");  // a row skipped on the way is empty and writes nothing
+    EXPECT_FALSE(rows.WriteBack(1999, 1, "x"));
 }
 
 TEST_F(QuickViewTest, WriteBackChangesTheColumnsFieldKeepsTheStatusAndMovesTheKey) {

@@ -13,6 +13,7 @@
 #include "platform/scripted_hourglass.h"
 #include "platform/scripted_progress.h"
 #include "recordingsink.h"
+#include "songsfixture.h"
 #include "search/criteria.h"
 #include "search/quickview.h"
 #include "search/recordscan.h"
@@ -26,102 +27,6 @@
 #include "testkit.h"
 
 namespace {
-
-using Lines = std::vector<CriteriaLine>;
-using Numbers = std::vector<int32_t>;
-
-// Entries in file order; their Title keys in index order are: "" (7), Love Me (4),
-// Lovelorn (5, deleted), Lovely (2), Mellow (1), the three Midnight titles that share
-// their first 24 bytes (8, 9, 10), Miller (6), Nash (3).
-const std::vector<std::vector<std::string>> kSongs = {
-    {"Mellow", "Ann"},
-    {"Lovely", "Bob"},
-    {"Nash", "Ann"},
-    {"Love Me", "Ann"},
-    {"Lovelorn", "Ann"},
-    {"Miller", "Cy"},
-    {"", "Bob"},
-    {"Midnight Train To Georgia Bl", "Ann"},
-    {"Midnight Train To Georgia Al", "Ann"},
-    {"Midnight Train To Georgia Bz", "Ann"},
-};
-const std::vector<FieldSpec> kLayout = {{"Title", 30, kKeyField}, {"Artist", 16, kPlainField}};
-
-void SetList(std::array<CriteriaLine, kFieldCount>& list, int& count, const Lines& lines) {
-    count = static_cast<int>(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) list[i] = lines[i];
-}
-
-class SearchTest : public ZelTest {
-protected:
-    SearchTest() {
-        mSearchIndex = -1;
-        ClearResultSinks();
-        MakeSongs("SONGS", kSongs);
-        OpenTestCatalog("SONGS");
-        Entry e;
-        ReadEntry(e, gHeader, 5, gDataFile);
-        e.Status = kDeletedEntry;
-        WriteEntry(e, gHeader, 5, gDataFile);
-        // Deleted entries keep their keys, as an index rebuild makes them.
-        EXPECT_TRUE(RebuildAllIndexes(gCatalogDir, gCatalogName));
-    }
-    ~SearchTest() override {
-        ClearResultSinks();
-        mSearchIndex = -1;
-    }
-
-    void MakeSongs(const std::string& name, const std::vector<std::vector<std::string>>& entries) {
-        MakeTestCatalog(dir.path(), name, kLayout, entries);
-    }
-    void OpenTestCatalog(const std::string& name) {
-        if (gDataFile > 0) CloseFile(gDataFile);
-        gCatalogName = name;
-        gDataFile = OpenCatalog(gCatalogDir, name);
-        ASSERT_GT(gDataFile, 0);
-        ReadCatalogSettings(name, gSettings);
-    }
-    // Links the entries of order into a sorted chain whose last entry is last; an order
-    // that comes back to an entry ends in a cycle.
-    void SetChain(const Numbers& order, int32_t last) {
-        for (size_t i = 0; i < order.size(); ++i) {
-            const bool again = std::find(order.begin(), order.begin() + static_cast<long>(i), order[i]) !=
-                               order.begin() + static_cast<long>(i);
-            if (again) break;
-            Entry e;
-            ReadEntry(e, gHeader, order[i], gDataFile);
-            e.PrevEntry = i == 0 ? order[i] : order[i - 1];
-            e.NextEntry = i + 1 < order.size() ? order[i + 1] : order[i];
-            WriteEntry(e, gHeader, order[i], gDataFile);
-        }
-        gSettings.Sorted = 1;
-        gSettings.FirstSorted = order.front();
-        gSettings.LastSorted = last;
-    }
-    void Criteria(const Lines& lines, int keyField = 0) {
-        SetList(gSearchCriteria, gSearchCriteriaCount, lines);
-        gKeyField = keyField;
-    }
-    // Runs a search to a recording destination; answers what it received.
-    std::shared_ptr<SinkRecord> Run(int mode, int dest = kDestPrinter) {
-        auto rec = InstallRecordingSink(dest);
-        gReportDest = dest;
-        gSearchMode = mode;
-        RunSearch(screen);
-        return rec;
-    }
-    // What every run leaves, whatever its end.
-    void ExpectRunEnded() {
-        EXPECT_GT(screen.disabledCount, 0);  // disabled while it scanned
-        EXPECT_TRUE(screen.windowEnabled);
-        EXPECT_FALSE(gGaugeShown);
-        EXPECT_FALSE(hourglass.busy);
-    }
-
-    TextScreen screen;
-    ScriptedHourglass hourglass;
-    ScriptedProgress progress;
-};
 
 // ---------------------------------------------------------------------------
 // The matchers
@@ -429,6 +334,7 @@ TEST_F(SearchTest, QuickViewGridGetsTheRowsOfARun) {
         std::vector<std::string> titles;
         RegisterQuickViewSink([&](QuickViewRows& grid) {
             ++shown;
+            EXPECT_FALSE(hourglass.busy);  // the user edits in the grid
             for (int r = 1; r <= grid.RowCount(); ++r) {
                 rows.push_back(grid.EntryNumber(r));
                 titles.push_back(grid.Cell(r, 1));
@@ -443,6 +349,38 @@ TEST_F(SearchTest, QuickViewGridGetsTheRowsOfARun) {
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(titles, c.titles);
         EXPECT_EQ(gNavMode, kNavMakeEntries);
+        ExpectRunEnded();
+    }
+}
+
+// The pointer is the hourglass while entries are scanned, and the ordinary arrow while the
+// destination asks the user (a title, a file name) and when it closes.
+TEST_F(SearchTest, PointerIsBusyOnlyWhileEntriesAreScanned) {
+    class PointerSink final : public ResultSink {
+    public:
+        PointerSink(const ScriptedHourglass& h, std::vector<std::string>& log) : h_(h), log_(log) {}
+        bool Prepare() override { return Note("prepare"); }
+        bool Output(int32_t, const Entry&) override { return Note("output"); }
+        void Close(int32_t) override { Note("close"); }
+        void CloseEmpty() override { Note("close empty"); }
+
+    private:
+        bool Note(const char* step) {
+            log_.push_back(std::string(step) + (h_.busy ? " busy" : " arrow"));
+            return true;
+        }
+        const ScriptedHourglass& h_;
+        std::vector<std::string>& log_;
+    };
+    for (int mode : {kSearchSequential, kSearchAlpha}) {
+        SCOPED_TRACE(mode);
+        std::vector<std::string> log;
+        gResultSinkMakers[kDestAscii] = [&] { return std::make_unique<PointerSink>(hourglass, log); };
+        gReportDest = kDestAscii;
+        gSearchMode = mode;
+        Criteria({{0, "Lov"}});
+        RunSearch(screen);
+        EXPECT_EQ(log, (std::vector<std::string>{"prepare arrow", "output busy", "output busy", "close arrow"}));
         ExpectRunEnded();
     }
 }
@@ -477,28 +415,6 @@ TEST_F(SearchTest, PointsOfAnotherCatalogAreCleared) {
 // ---------------------------------------------------------------------------
 // Long runs: the gauge's Cancel and the quick view's row limit
 // ---------------------------------------------------------------------------
-
-class LongSearchTest : public SearchTest {
-protected:
-    LongSearchTest() {
-        std::vector<std::vector<std::string>> songs;
-        for (int i = 1; i <= 2500; ++i) {
-            char title[16];
-            std::snprintf(title, sizeof title, "Song %04d", i);
-            songs.push_back({title, i == 2500 ? "Zed" : "Ann"});
-        }
-        MakeSongs("LONG", songs);
-        OpenTestCatalog("LONG");
-        EXPECT_TRUE(RebuildAllIndexes(gCatalogDir, gCatalogName));
-    }
-    // Presses the gauge's Cancel at the n-th pump of the run.
-    void CancelAtPump(int n) {
-        auto pumps = std::make_shared<int>(0);
-        msgs.OnPump([pumps, n] {
-            if (++*pumps == n) gGaugeCancel = true;
-        });
-    }
-};
 
 TEST_F(LongSearchTest, QuickViewRowLimitFromTheSettingsFile) {
     struct Case {

@@ -127,6 +127,12 @@ TEST_F(FileIoTest, ReadsSeeEveryWriteThroughCacheAndBatch) {
         std::string want = rpos < static_cast<int64_t>(model.size()) ? model.substr(static_cast<size_t>(rpos), 64) : "";
         want.resize(64, '\0');
         ASSERT_EQ(std::string(buf, 64), want) << i;
+        // A walk toward the file's start, read in blocks that end at the bytes asked for.
+        const int64_t bpos = 150000 - (i * 37) % 150000;
+        FileReadBackward(f, bpos, buf, sizeof buf);
+        want = bpos < static_cast<int64_t>(model.size()) ? model.substr(static_cast<size_t>(bpos), 64) : "";
+        want.resize(64, '\0');
+        ASSERT_EQ(std::string(buf, 64), want) << "backward " << i;
     }
     CloseFile(f);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "storage/mbf.h"
@@ -26,6 +27,16 @@ TEST(Mbf, OutOfRangeValuesStayFinite) {
     EXPECT_EQ(IEEE2MSBIN(std::nanf("")), 0u);
     EXPECT_TRUE(std::isfinite(MSBIN2IEEE(IEEE2MSBIN(INFINITY))));
     EXPECT_EQ(MSBIN2IEEE(0x02123456), 0.0f);  // below the smallest IEEE normal
+    // Values past the largest MBF value saturate at it, keeping their sign.
+    const float largest = std::ldexp(static_cast<float>(0xFFFFFF), 103);  // (2 - 2^-23) * 2^126
+    struct Case { float value; uint32_t mbf; } cases[] = {
+        {largest, 0xFF7FFFFF},         {-largest, 0xFFFFFFFF},
+        {std::ldexp(1.0f, 127), 0xFF7FFFFF}, {-std::ldexp(1.0f, 127), 0xFFFFFFFF},
+        {FLT_MAX, 0xFF7FFFFF},         {-FLT_MAX, 0xFFFFFFFF},
+        {INFINITY, 0xFF7FFFFF},        {-INFINITY, 0xFFFFFFFF},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IEEE2MSBIN(c.value), c.mbf) << c.value;
+    EXPECT_EQ(MSBIN2IEEE(0xFF7FFFFF), largest);
 }
 
 TEST(Mbf, CountsRefuseWhatIsNoEntryNumber) {

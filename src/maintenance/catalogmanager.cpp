@@ -1,0 +1,497 @@
+#include "maintenance/catalogmanager.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>  // renameat2
+#include <filesystem>
+
+#include "dbase/dbfimport.h"
+#include "maintenance/changeformat.h"
+#include "mainwindow/mainstate.h"
+#include "mainwindow/prompts.h"
+#include "platform/hourglass.h"
+#include "platform/messages.h"
+#include "platform/programrunner.h"
+#include "storage/faultpoints.h"
+#include "storage/fieldindex.h"
+#include "storage/fileio.h"
+#include "storage/macrofile.h"
+#include "storage/reportfile.h"
+#include "storage/settings.h"
+#include "storage/support.h"
+#include "storage/text1252.h"
+
+namespace {
+
+constexpr const char* kCatalogExts[] = {".DAT", ".SET", ".MCR", ".MEM"};
+
+std::string CanonicalDir(const std::string& dir) {
+    std::error_code ec;
+    std::string p = std::filesystem::weakly_canonical(dir.empty() ? "." : dir, ec).string();
+    if (ec) p = dir;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+}
+
+// Tells the user that a file could not be renamed or removed.
+void ReportFileFailure(const char* what, const std::string& path, int err) {
+    const int code = FileErrorCodeOf(err, kModeBinary);
+    if (code != 0 && code != 68) {
+        FileErrorMessage(code);
+        return;
+    }
+    MsgBox(std::string("Could not ") + what + " the file " + FileNamePart(path) + ".", MsgButtons::OK,
+           MsgIcon::Exclamation, "File Error");
+}
+
+// Renames without ever replacing an existing file; 0 or the errno of the failure.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+    if (int err = FaultCheck(FaultOp::Rename)) return err;
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+// Data files of a directory whose name part is a catalog name, in the file list's order
+// (by name, without regard to case).
+std::vector<std::string> CatalogDataFiles(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return names;
+    while (dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() < 5 || UpperCase1252(name.substr(name.size() - 4)) != ".DAT") continue;
+        if (!IsValidCatalogName(name.substr(0, name.size() - 4))) continue;
+        struct stat st;
+        if (::stat(JoinPath(dir, name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const Text ua = UpperCase1252(a), ub = UpperCase1252(b);
+        return ua != ub ? ua < ub : a < b;
+    });
+    return names;
+}
+
+// The index files of the key fields of a layout, by field number.
+std::vector<int> KeyFields(const FieldDefs& defs) {
+    std::vector<int> keys;
+    for (int k = 0; k < kFieldCount; ++k)
+        if (IsIndexedType(defs[static_cast<size_t>(k)].Type)) keys.push_back(k);
+    return keys;
+}
+
+}  // namespace
+
+std::string CatalogLineText(const Text& name, int32_t entryCount) {
+    Text padded = name;
+    if (padded.size() < 8) padded.resize(8, ' ');
+    return padded + "\t" + std::to_string(entryCount);
+}
+
+std::string ReserveSizeText(float kilobytes) {
+    const long long tenths = std::llround(static_cast<double>(kilobytes) * 10.0);
+    const long long whole = tenths / 10;
+    const long long digit = tenths % 10;
+    std::string text = whole > 0 ? std::to_string(whole) : std::string();
+    text += '.';
+    if (digit != 0) text += static_cast<char>('0' + digit);
+    return text;
+}
+
+bool IsCurrentCatalog(const std::string& dir, const Text& name) {
+    if (gCatalogName.empty() || UpperCase1252(name) != UpperCase1252(gCatalogName)) return false;
+    return CanonicalDir(dir) == CanonicalDir(gCatalogDir);
+}
+
+std::string BackupHelperPath() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return JoinPath(ec ? std::string(".") : exe.parent_path().string(), "durevar");
+}
+
+void OpenCatalogMaintenance(MaintenanceHost& host) {
+    host.EraseScreen();
+    CloseHeldIndex();
+    if (!gCatalogName.empty()) WriteHeader(gDataFile, gHeader);
+    host.ShowCatalogManager();
+    host.SetPanel("CatName", gCatalogName);
+    host.FitScreenToCatalog();
+    host.EraseScreen();
+}
+
+CatalogManager::CatalogManager(MaintenanceHost& host, ManagerForms& forms)
+    : backupHelper(BackupHelperPath()), host_(host), forms_(forms) {}
+
+void CatalogManager::Load() {
+    dir_ = gCatalogDir.empty() ? gProgramDir : gCatalogDir;
+    if (lines_.empty()) FillCatalogList();
+    if (IsReadOnlyUse()) {
+        buttons_.New = false;
+        buttons_.ImportDBase = false;
+        EnableCatalogButtons(!lines_.empty());
+    }
+}
+
+void CatalogManager::ChangeDirectory(const std::string& dir) {
+    dir_ = dir;
+    lines_.clear();
+    selected_ = -1;
+    FillCatalogList();
+}
+
+void CatalogManager::FillCatalogList() {
+    const Text current = UpperCase1252(gCatalogName);
+    for (const std::string& file : CatalogDataFiles(dir_)) {
+        const Text name = UpperCase1252(file.substr(0, file.size() - 4));
+        const bool listed = std::any_of(lines_.begin(), lines_.end(), [&](const CatalogLine& l) { return l.name == name; });
+        if (listed) continue;  // music.dat beside MUSIC.DAT: one catalog
+        if (!FileExists(CatalogFilePath(dir_, name, ".SET"))) {
+            MsgBox("Error loading catalog " + name);
+            continue;
+        }
+        const int line = AddCatalog(name);
+        if (line >= 0 && name == current) {
+            selected_ = line;
+            currentLabel_ = name;
+        }
+    }
+    if (!lines_.empty()) {
+        EnableCatalogButtons(true);
+        if (selected_ < 0) selected_ = 0;
+    } else {
+        EnableCatalogButtons(false);
+    }
+}
+
+void CatalogManager::SelectLine(int line) {
+    if (line >= -1 && line < static_cast<int>(lines_.size())) selected_ = line;
+}
+
+Text CatalogManager::Highlighted() const {
+    return selected_ >= 0 && selected_ < static_cast<int>(lines_.size()) ? lines_[static_cast<size_t>(selected_)].name
+                                                                         : Text();
+}
+
+int CatalogManager::AddCatalog(const Text& name) {
+    if (!IsValidCatalogName(name)) return -1;
+    // Reading the definition of a missing file would create it empty.
+    if (!FileExists(CatalogFilePath(dir_, name, ".DAT")) || !FileExists(CatalogFilePath(dir_, name, ".SET"))) return -1;
+    FieldDefs defs;
+    CatalogHeader header;
+    LoadCatalogDefinition(dir_, name, defs, header);
+    CatalogLine line{name, CatalogLineText(name, header.EntryCount)};
+    auto at = std::upper_bound(lines_.begin(), lines_.end(), line,
+                               [](const CatalogLine& a, const CatalogLine& b) { return a.text < b.text; });
+    const int index = static_cast<int>(at - lines_.begin());
+    lines_.insert(at, line);
+    if (selected_ >= index) ++selected_;
+    return index;
+}
+
+void CatalogManager::RemoveLine(int line) {
+    lines_.erase(lines_.begin() + line);
+    if (selected_ == line)
+        selected_ = -1;
+    else if (selected_ > line)
+        --selected_;
+}
+
+void CatalogManager::EnableCatalogButtons(bool enabled) {
+    const bool writable = enabled && !IsReadOnlyUse();
+    buttons_.Backup = enabled;
+    buttons_.Select = enabled;
+    buttons_.ChangeFormat = writable;
+    buttons_.Rename = writable;
+    buttons_.Delete = writable;
+    buttons_.ReserveSpace = writable;
+}
+
+bool CatalogManager::AskNewName(const char* caption, Text& name) {
+    PromptSetup setup;
+    setup.caption = caption;
+    setup.label = "Enter New Catalog Name";
+    setup.maxLength = 8;
+    Text typed;
+    if (!Prompts().AskName(setup, typed)) return false;
+    name = UpperCase1252(typed);
+    if (IsValidCatalogName(name)) return true;
+    Beep();  // the prompt lets only letters and digits through; anything else goes no further
+    return false;
+}
+
+bool CatalogManager::NameTaken(const Text& name, const char* abortText) {
+    if (!FileExists(CatalogFilePath(dir_, name, ".DAT"))) return false;
+    Beep();
+    MsgBox(abortText);
+    return true;
+}
+
+void CatalogManager::New() {
+    Text name;
+    if (!AskNewName("New Catalog", name) || NameTaken(name, "Catalog already exists. NEW Aborted.")) return;
+    NewCatalogDefinition(dir_, name, gWorkFieldDefs, gWorkHeader);
+    const Text highlighted = Highlighted();
+    if (!highlighted.empty() &&
+        MsgBox("Copy format from highlighted catalog " + highlighted + "?", MsgButtons::YesNo, MsgIcon::Question) ==
+            MsgAnswer::Yes) {
+        LoadCatalogDefinition(dir_, highlighted, gWorkFieldDefs, gWorkHeader);
+        gWorkHeader.EntryCount = 0;
+    }
+    forms_.Repaint();
+    if (!forms_.EditLayout("Catalog Setup  (" + name + ")")) return;
+    if (!WriteCatalogDefinition(JoinPath(dir_, name), gWorkFieldDefs, gWorkHeader)) return;
+    const int line = AddCatalog(name);
+    if (line >= 0 && selected_ < 0) {
+        // The first catalog of the directory: it is highlighted so that the commands apply.
+        selected_ = line;
+        EnableCatalogButtons(true);
+    }
+}
+
+void CatalogManager::Select() {
+    const Text name = Highlighted();
+    if (name.empty()) return;
+    const bool wasOpen = !gCatalogName.empty();
+    if (wasOpen) {
+        WriteCatalogSettings(gCatalogName, gSettings);
+        CloseCatalogFile(gDataFile);
+        gDataFile = 0;
+    }
+    const int file = OpenCatalog(dir_, name);
+    if (file == 0) {
+        MsgBox("The default catalog is invalid or missing. No catalog selected.", MsgButtons::OK, MsgIcon::Exclamation);
+        if (wasOpen) ReopenCurrent(gCatalogName);
+        return;
+    }
+    if (!wasOpen) host_.EnableCatalogCommands();
+    gCatalogName = name;
+    gDataFile = file;
+    gCatalogDir = dir_;
+    ReadCatalogSettings(gCatalogName, gSettings);
+    if (!gReportName.empty() && !ReadReportFormat(gReportName, gActiveLayout, gActiveLayoutHeader)) {
+        Beep();
+        MsgBox("Report " + gReportName + " is missing or invalid. No report selected.", MsgButtons::OK,
+               MsgIcon::Exclamation);
+        gReportName.clear();
+    }
+    host_.SetPanel("Sorted", gSettings.Sorted == 1 ? "SORTED" : "UNSORTED");
+    if (FileExists(CatalogFilePath(gCatalogDir, gCatalogName, ".MCR"))) ReadMacros();
+    SaveCurrentDB(JoinPath(dir_, name));
+    currentLabel_ = name;
+}
+
+void CatalogManager::ReopenCurrent(const Text& name) {
+    gDataFile = OpenCatalog(gCatalogDir, name);
+    if (gDataFile > 0) return;
+    ForgetCurrent();
+}
+
+void CatalogManager::ForgetCurrent() {
+    gDataFile = 0;
+    gCatalogName.clear();
+    currentLabel_.clear();
+    SaveCurrentDB("");
+    host_.DisableCatalogCommands();
+}
+
+void CatalogManager::Rename() {
+    const Text oldName = Highlighted();
+    if (oldName.empty()) return;
+    Text newName;
+    if (!AskNewName("Rename Catalog", newName) || NameTaken(newName, "Catalog already exists. Rename Aborted.")) return;
+    FieldDefs defs;
+    CatalogHeader header;
+    LoadCatalogDefinition(dir_, oldName, defs, header);
+
+    struct Move {
+        std::string from, to;
+    };
+    std::vector<Move> moves;
+    for (const char* ext : kCatalogExts) {
+        const std::string from = CatalogFilePath(dir_, oldName, ext);
+        if (FileExists(from)) moves.push_back({ResolvePath(from), CatalogFilePath(dir_, newName, ext)});
+    }
+    for (int k : KeyFields(defs)) {
+        const std::string from = JoinPath(dir_, IndexFileName(k, oldName));
+        const std::string to = JoinPath(dir_, IndexFileName(k, newName));
+        if (from != to && FileExists(from)) moves.push_back({ResolvePath(from), to});
+    }
+    // Nothing is renamed over an existing file: every target is checked first.
+    for (const Move& m : moves) {
+        if (FileExists(m.to)) {
+            Beep();
+            MsgBox("Catalog already exists. Rename Aborted.");
+            return;
+        }
+    }
+
+    const bool current = IsCurrentCatalog(dir_, oldName);
+    if (current) {
+        CloseCatalogFile(gDataFile);
+        gDataFile = 0;
+    }
+    HourglassOn();
+    DoEvents();
+    size_t done = 0;
+    int err = 0;
+    for (; done < moves.size(); ++done)
+        if ((err = RenameNoReplace(moves[done].from, moves[done].to)) != 0) break;
+    if (err != 0) {
+        // Put back what was renamed, so that the catalog stays whole under its old name.
+        for (size_t i = done; i-- > 0;) RenameNoReplace(moves[i].to, moves[i].from);
+    }
+    HourglassOff();
+    if (err != 0) {
+        ReportFileFailure("rename", moves[done].from, err);
+        if (current) ReopenCurrent(gCatalogName);
+        return;
+    }
+
+    if (current) {
+        gCatalogName = newName;
+        currentLabel_ = newName;
+        ReopenCurrent(newName);
+        if (gDataFile > 0) SaveCurrentDB(JoinPath(dir_, newName));
+    }
+    RemoveLine(selected_);
+    selected_ = AddCatalog(newName);
+}
+
+void CatalogManager::Delete() {
+    const Text name = Highlighted();
+    if (name.empty()) return;
+    if (MsgBox("Really want to delete catalog " + name + "?", MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
+        return;
+    FieldDefs defs;
+    CatalogHeader header;
+    LoadCatalogDefinition(dir_, name, defs, header);
+    const bool current = IsCurrentCatalog(dir_, name);
+    if (current) {
+        CloseCatalogFile(gDataFile);
+        gDataFile = 0;
+        // The blank layout in memory only: settings written into NAME.SET now would be
+        // all that is left of them should the deletion fail.
+        BlankCatalogDefinition(gFieldDefs, gHeader);
+    }
+    HourglassOn();
+    DoEvents();
+    std::vector<std::string> files;
+    for (const char* ext : kCatalogExts) files.push_back(CatalogFilePath(dir_, name, ext));
+    for (int k : KeyFields(defs)) files.push_back(JoinPath(dir_, IndexFileName(k, name)));
+    // The data file goes first: while it cannot be removed, the catalog stays whole.
+    int err = 0;
+    std::string failed;
+    for (const std::string& f : files) {
+        if (!FileExists(f)) continue;
+        const std::string real = ResolvePath(f);
+        const int fault = FaultCheck(FaultOp::Remove);
+        if (fault != 0 || ::unlink(real.c_str()) != 0) {
+            if (err == 0) {
+                err = fault != 0 ? fault : errno;
+                failed = real;
+            }
+            if (f == files[0]) break;
+        }
+    }
+    HourglassOff();
+    if (err != 0) ReportFileFailure("delete", failed, err);
+
+    if (FileExists(files[0])) {
+        if (current) ReopenCurrent(name);
+        return;
+    }
+    if (current) ForgetCurrent();
+    RemoveLine(selected_);
+    if (!lines_.empty())
+        selected_ = 0;
+    else
+        EnableCatalogButtons(false);
+}
+
+void CatalogManager::Backup() {
+    const Text name = Highlighted();
+    if (name.empty()) return;
+    const bool current = IsCurrentCatalog(dir_, name);
+    if (current) {
+        CloseCatalogFile(gDataFile);
+        gDataFile = 0;
+    }
+    HourglassOn();
+    const int status = RunProgram(backupHelper, {JoinPath(dir_, name)});
+    HourglassOff();
+    if (current) ReopenCurrent(gCatalogName);
+    if (status != 0) MsgBox("The backup of catalog " + name + " failed.", MsgButtons::OK, MsgIcon::Exclamation);
+}
+
+void CatalogManager::ReserveSpace() {
+    const Text name = Highlighted();
+    if (name.empty()) return;
+    PromptSetup setup;
+    setup.caption = "Reserve Space";
+    setup.label = "Enter the number of additional entries for which to reserve space.";
+    setup.maxLength = 4;
+    Text typed;
+    if (!Prompts().AskNumber(setup, typed)) return;
+    int32_t count = 0;
+    for (char c : typed) {
+        if (c < '0' || c > '9' || count > 999) break;
+        count = count * 10 + (c - '0');
+    }
+
+    FieldDefs defs;
+    CatalogHeader header;
+    if (!ReadSoundCatalogLayout(dir_, name, defs, header)) {
+        MsgBox("Error loading catalog " + name);
+        return;
+    }
+    const float size = static_cast<float>(header.RecordLength) * static_cast<float>(count) / 1024.0f;
+    if (MsgBox(ReserveSizeText(size) + " K will be used. Proceed?", MsgButtons::YesNo, MsgIcon::Question) !=
+        MsgAnswer::Yes)
+        return;
+    if (count == 0) return;
+
+    HourglassOn();
+    Entry blank;
+    blank.Status = kBlankSlot;
+    for (int k = 0; k < kFieldCount; ++k) {
+        const int length = header.FieldLength[static_cast<size_t>(k)];
+        if (length > 0) blank.Field[static_cast<size_t>(k)] = Text(static_cast<size_t>(length), ' ');
+    }
+    const int f = OpenDataFile(CatalogFilePath(dir_, name, ".DAT"), kModeBinary, 0);
+    if (f > 0) {
+        FileBeginBatch(f);
+        bool ok = true;
+        for (int32_t i = 1; i <= count && ok; ++i) ok = WriteEntry(blank, header, header.EntryCount + i, f);
+        FileEndBatch(f);
+        CloseFile(f);
+    }
+    HourglassOff();
+}
+
+void CatalogManager::ChangeFormat() {
+    const Text name = Highlighted();
+    if (name.empty()) return;
+    LoadCatalogDefinition(dir_, name, gWorkFieldDefs, gWorkHeader);
+    if (!forms_.EditLayout("Catalog Setup  (" + name + ")")) return;
+    DoEvents();
+    const bool current = IsCurrentCatalog(dir_, name);
+    ChangeCatalogFormat(dir_, name, gWorkFieldDefs, gWorkHeader, current);
+    if (current && gDataFile <= 0) ForgetCurrent();
+}
+
+void CatalogManager::ImportDBase() {
+    if (!forms_.ChooseDbaseFile()) return;
+    Text name;
+    if (!AskNewName("New Catalog", name) || NameTaken(name, "Catalog already exists. Import Aborted.")) return;
+    ImportDbf3(gChosenFile, name, dir_);
+    const int line = AddCatalog(name);
+    if (line >= 0 && selected_ < 0) {
+        selected_ = line;
+        EnableCatalogButtons(true);
+    }
+}

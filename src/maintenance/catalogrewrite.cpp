@@ -1,0 +1,65 @@
+#include "maintenance/catalogrewrite.h"
+
+#include "platform/messages.h"
+#include "storage/fileio.h"
+
+PendingReplace::~PendingReplace() {
+    if (!done_) DiscardTemps(swaps_);
+}
+
+std::string PendingReplace::Add(const std::string& target) {
+    std::string temp = CreateTempBeside(target);
+    if (!temp.empty()) swaps_.push_back({temp, target});
+    return temp;
+}
+
+bool PendingReplace::Commit() {
+    done_ = true;
+    return ReplaceFilesTogether(swaps_);
+}
+
+bool CopyFileBytes(const std::string& from, const std::string& to) {
+    int in = OpenDataFile(from, kModeInput, 0);
+    if (in <= 0) return false;
+    int out = OpenDataFile(to, kModeOutput, 0);
+    if (out <= 0) {
+        CloseFile(in);
+        return false;
+    }
+    const int64_t length = FileLength(in);
+    std::vector<char> block(1 << 20);
+    bool ok = length >= 0;
+    for (int64_t at = 0; ok && at < length; at += static_cast<int64_t>(block.size())) {
+        const size_t n = static_cast<size_t>(std::min<int64_t>(length - at, static_cast<int64_t>(block.size())));
+        ok = FileRead(in, at, block.data(), n) && FileWrite(out, at, block.data(), n);
+    }
+    CloseFile(in);
+    return CloseFile(out) && ok;
+}
+
+namespace {
+int64_t SizeOf(const std::string& path) {
+    int f = OpenDataFile(ResolvePath(path), kModeInput, 0);
+    if (f <= 0) return 0;
+    const int64_t n = FileLength(f);
+    CloseFile(f);
+    return n;
+}
+}  // namespace
+
+int OpenCatalogAside(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header) {
+    const std::string set = CatalogFilePath(dir, name, ".SET");
+    const std::string dat = CatalogFilePath(dir, name, ".DAT");
+    if (!IsValidCatalogName(name) || !FileExists(set) || SizeOf(set) <= 0 || SizeOf(dat) <= 0) {
+        MsgBox("Error loading catalog " + name);
+        return 0;
+    }
+    const FieldDefs savedDefs = gFieldDefs;
+    const CatalogHeader savedHeader = gHeader;
+    const int f = OpenCatalog(dir, name);
+    defs = gFieldDefs;
+    header = gHeader;
+    gFieldDefs = savedDefs;
+    gHeader = savedHeader;
+    return f;
+}

@@ -1,0 +1,39 @@
+// Pieces shared by the commands that rewrite a whole catalog: the new files written beside
+// the old ones and put in place together, a plain file copy, and opening a catalog other
+// than the open one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "storage/catalog.h"
+#include "storage/replacefiles.h"
+
+// New files that are to take the place of a catalog's files together. The temporaries
+// that are not put in place are removed when the object goes.
+class PendingReplace {
+public:
+    PendingReplace() = default;
+    ~PendingReplace();
+    PendingReplace(const PendingReplace&) = delete;
+    PendingReplace& operator=(const PendingReplace&) = delete;
+
+    // A fresh empty file beside target that is to replace it; "" after telling the user.
+    std::string Add(const std::string& target);
+    // Puts every new file in place (ReplaceFilesTogether); false after telling the user.
+    bool Commit();
+
+private:
+    std::vector<FileSwap> swaps_;
+    bool done_ = false;
+};
+
+// Writes the bytes of the file at from into the file at to (created or emptied first), in
+// blocks; false after telling the user.
+bool CopyFileBytes(const std::string& from, const std::string& to);
+
+// Opens catalog name in dir through OpenCatalog's checks into defs and header, leaving the
+// open catalog's gFieldDefs and gHeader as they are. Answers the file number, 0 when the
+// catalog was not opened (a missing or empty definition or data file shows "Error loading
+// catalog " and the name; the other refusals are told by OpenCatalog).
+int OpenCatalogAside(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header);

@@ -1,0 +1,183 @@
+#include "maintenance/copyentries.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+
+#include "maintenance/catalogrewrite.h"
+#include "maintenance/recordrewrite.h"
+#include "mainwindow/entrycommands.h"
+#include "mainwindow/gauge.h"
+#include "platform/hourglass.h"
+#include "search/recordscan.h"
+#include "platform/messages.h"
+#include "storage/catalog.h"
+#include "storage/fileio.h"
+#include "storage/text1252.h"
+
+void ResetCopyMap(CopyRows& rowOfSource) {
+    for (int i = 0; i < kFieldCount; ++i) {
+        gCopyMap[static_cast<size_t>(i)] = i;
+        rowOfSource[static_cast<size_t>(i)] = i;
+    }
+}
+
+int MapSourceIntoRow(int row, int source, CopyRows& rowOfSource) {
+    if (row < 0 || row > kMaxFieldNo || source < 0 || source > kMaxFieldNo) return -1;
+    const auto r = static_cast<size_t>(row);
+    const auto s = static_cast<size_t>(source);
+    if (gCopyMap[r] == source) return -1;
+    const int other = rowOfSource[s];
+    const int old = gCopyMap[r];
+    gCopyMap[r] = source;
+    gCopyMap[static_cast<size_t>(other)] = old;
+    rowOfSource[s] = row;
+    rowOfSource[static_cast<size_t>(old)] = other;
+    return other;
+}
+
+bool CopyRowTooShort(int row, const CatalogHeader& source, const CatalogHeader& dest) {
+    if (row < 0 || row > kMaxFieldNo) return false;
+    const int s = std::clamp(gCopyMap[static_cast<size_t>(row)], 0, kMaxFieldNo);
+    return dest.FieldLength[static_cast<size_t>(row)] < source.FieldLength[static_cast<size_t>(s)];
+}
+
+void LoadCopyLayout(const Text& name, FieldDefs& defs, CatalogHeader& header) {
+    defs = FieldDefs{};
+    header = CatalogHeader{};
+    if (IsValidCatalogName(name) && FileExists(CatalogFilePath(gCatalogDir, name, ".SET")))
+        LoadCatalogDefinition(gCatalogDir, name, defs, header);
+}
+
+std::vector<Text> CatalogNamesIn(const std::string& dir) {
+    std::vector<Text> names;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return names;
+    while (dirent* e = ::readdir(d)) {
+        const std::string file = e->d_name;
+        if (file.size() < 5 || UpperCase1252(file.substr(file.size() - 4)) != ".DAT") continue;
+        const Text name = UpperCase1252(file.substr(0, file.size() - 4));
+        if (IsValidCatalogName(name) && FileExists(JoinPath(dir, file))) names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+namespace {
+
+// One catalog of the copy: its layout and the file number its entries are read or
+// written through.
+struct CopySide {
+    Text name;
+    FieldDefs defs{};
+    CatalogHeader header{};
+    int fileNo = 0;
+    bool ownFile = false;  // opened here, closed at the end
+};
+
+bool OpenSide(CopySide& side, const Text& name, const CopySide* other) {
+    side.name = name;
+    if (gDataFile > 0 && name == gCatalogName) {
+        side.defs = gFieldDefs;
+        side.header = gHeader;
+        side.fileNo = gDataFile;
+        return true;
+    }
+    if (other && other->name == name) {  // a copy into itself goes through one file number
+        side.defs = other->defs;
+        side.header = other->header;
+        side.fileNo = other->fileNo;
+        return true;
+    }
+    side.fileNo = OpenCatalogAside(gCatalogDir, name, side.defs, side.header);
+    side.ownFile = side.fileNo > 0;
+    return side.fileNo > 0;
+}
+
+// Step 7 of a finished copy: the open catalog's layout read again, other files closed.
+void ReleaseSide(const CopySide& side, bool reload) {
+    if (side.ownFile)
+        CloseFile(side.fileNo);
+    else if (reload && side.fileNo == gDataFile)
+        LoadCatalogDefinition(gCatalogDir, gCatalogName, gFieldDefs, gHeader);
+}
+
+// Writes the copies after the destination's last entry. Answers false when cancelled or
+// when a read or write failed (told to the user).
+bool WriteCopies(const CopySide& src, const CopySide& dst, bool& cancelled) {
+    const RecordRewriter rewrite(src.header, dst.header, gCopyMap, RecordRewriter::Links::Fresh);
+    RecordBlocks in(src.fileNo, src.header, 1, src.header.EntryCount);
+    std::vector<char> out(rewrite.OutLength());
+    const int64_t recordLength = dst.header.RecordLength;
+    const int64_t base = dst.header.EntryCount;
+    bool ok = true;
+    int32_t number = 0;
+    FileBeginBatch(dst.fileNo);
+    for (int32_t n = 1; n <= src.header.EntryCount; ++n) {
+        if (GaugeStep()) {
+            cancelled = true;
+            break;
+        }
+        const char* rec = in.Next(number);
+        if (!rec) {
+            ok = false;
+            break;
+        }
+        rewrite.Rewrite(rec, out.data());
+        if (!FileWrite(dst.fileNo, (base + n) * recordLength, out.data(), out.size())) {
+            ok = false;
+            break;
+        }
+    }
+    ok = FileEndBatch(dst.fileNo) && ok;
+    return ok && !cancelled;
+}
+
+}  // namespace
+
+bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnabled, int32_t* copied) {
+    if (IsReadOnlyUse()) return false;
+    auto enable = [&](bool on) {
+        if (setWindowEnabled) setWindowEnabled(on);
+    };
+    HourglassOn();
+    CopySide src, dst;
+    if (!OpenSide(src, gCopySource, nullptr) || !OpenSide(dst, gCopyDest, &src)) {
+        ReleaseSide(src, false);
+        HourglassOff();
+        return false;
+    }
+    const int32_t count = src.header.EntryCount;
+    if (static_cast<int64_t>(dst.header.EntryCount) + count > kMaxEntryNumber) {
+        ReleaseSide(src, false);
+        if (dst.fileNo != src.fileNo) ReleaseSide(dst, false);
+        HourglassOff();
+        MsgBox("The catalog cannot hold more entries.");
+        return false;
+    }
+
+    ShowGauge(count, "Copying Entries....", true);
+    enable(false);
+    bool cancelled = false;
+    bool ok = WriteCopies(src, dst, cancelled);
+    // The copies reach the disk before the count that makes them part of the catalog.
+    if (ok) {
+        CatalogHeader raised = dst.header;
+        raised.EntryCount = dst.header.EntryCount + count;
+        ok = FileSync(dst.fileNo) && WriteHeader(dst.fileNo, raised) && FileSync(dst.fileNo);
+    }
+    if (!ok) HourglassOff();
+    enable(true);
+    CloseGauge();
+    ReleaseSide(src, ok);
+    if (dst.fileNo != src.fileNo) ReleaseSide(dst, ok);
+    if (copied) *copied = ok ? count : 0;
+    if (ok) {
+        HourglassOff();
+        MsgBox(std::to_string(count) + " entries were copied from " + src.name + " to " + dst.name + ".");
+    }
+    EraseScreen(view);
+    return ok;
+}

@@ -1,0 +1,223 @@
+#include "maintenance/frmCatMaint.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "maintenance/frmCatSetup.h"
+#include "mainwindow/frmOpen.h"
+#include "mainwindow/frmZELMain.h"
+#include "mainwindow/qt_dirlists.h"
+#include "mainwindow/qt_formkit.h"
+#include "platform/qt_text.h"
+
+namespace {
+
+// The main window as the catalog manager sees it.
+class MainWindowHost final : public MaintenanceHost {
+public:
+    explicit MainWindowHost(frmZELMain& w) : w_(w) {}
+    void SetPanel(const char* key, const std::string& text) override { w_.SetPanel(key, text); }
+    void EnableCatalogCommands() override { w_.EnableCatalogCommands(); }
+    void DisableCatalogCommands() override { w_.DisableCatalogCommands(); }
+    void FitScreenToCatalog() override { w_.FitScreenToCatalog(); }
+    void EraseScreen() override { w_.mnuEEraseScreen_Click(); }
+    void ShowCatalogManager() override {
+        frmCatMaint dialog(*this, &w_);
+        dialog.exec();
+    }
+
+private:
+    frmZELMain& w_;
+};
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const char* text) {
+    auto* l = new QLabel(QString::fromLatin1(text), parent);
+    l->setObjectName(name);
+    return l;
+}
+
+}  // namespace
+
+void RunCatalogMaintenance(frmZELMain& window) {
+    MainWindowHost host(window);
+    OpenCatalogMaintenance(host);
+}
+
+frmCatMaint::frmCatMaint(MaintenanceHost& host, QWidget* parent) : QDialog(parent), manager_(host, *this) {
+    setObjectName("frmCatMaint");
+    setWindowTitle("Catalog Maintenance");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFont(ProgramFont());
+
+    drvList = new QComboBox(this);
+    drvList->setObjectName("drvList");
+    dirList = new QListWidget(this);
+    dirList->setObjectName("dirList");
+    lblDir = Label(this, "lblDir", "");
+    lblDB = Label(this, "lblDB", "Catalogs");
+    Label1 = Label(this, "Label1", "# Entries");
+    lstDB = new QListWidget(this);
+    lstDB->setObjectName("lstDB");
+    Label2 = Label(this, "Label2", "Current Catalog:");
+    lblCurCatalog = Label(this, "lblCurCatalog", "");
+    cmdNew = Button(this, "cmdNew", "&New");
+    cmdSelect = Button(this, "cmdSelect", "&Select");
+    cmdRename = Button(this, "cmdRename", "&Rename");
+    cmdDelete = Button(this, "cmdDelete", "&Delete");
+    cmdBackup = Button(this, "cmdBackup", "Bac&kup");
+    cmdReserveSpace = Button(this, "cmdReserveSpace", "Reserve S&pace");
+    cmdChangeFormat = Button(this, "cmdChangeFormat", "Change &Format");
+    cmdImportDBase = Button(this, "cmdImportDBase", "Import D&Base");
+    cmdOK = Button(this, "cmdOK", "&OK");
+    cmdOK->setDefault(true);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(14, 12, 14, 12);
+    grid->setHorizontalSpacing(12);
+    grid->addWidget(lblDB, 0, 0);
+    grid->addWidget(Label1, 0, 1);
+    grid->addWidget(lstDB, 1, 0, 4, 2);
+    grid->addWidget(Label2, 5, 0);
+    grid->addWidget(lblCurCatalog, 5, 1);
+    grid->addWidget(lblDir, 0, 2);
+    grid->addWidget(dirList, 1, 2, 3, 1);
+    grid->addWidget(drvList, 4, 2);
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {cmdNew, cmdSelect, cmdRename, cmdDelete, cmdBackup, cmdReserveSpace, cmdChangeFormat,
+                           cmdImportDBase})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    grid->addLayout(buttons, 0, 3, 6, 1);
+    grid->setColumnMinimumWidth(0, TwipsToPixelsX(1500));
+    grid->setColumnMinimumWidth(2, TwipsToPixelsX(2800));
+    lstDB->setMinimumHeight(TwipsToPixelsY(3000));
+
+    FillDriveList(drvList);
+    connect(drvList, &QComboBox::activated, this, [this](int) { drvList_Change(); });
+    connect(dirList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { dirList_Change(); });
+    connect(lstDB, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!refreshing_) manager_.SelectLine(row);
+    });
+    connect(lstDB, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { Run(&CatalogManager::Select); });
+    connect(cmdNew, &QPushButton::clicked, this, [this] { Run(&CatalogManager::New); });
+    connect(cmdSelect, &QPushButton::clicked, this, [this] { Run(&CatalogManager::Select); });
+    connect(cmdRename, &QPushButton::clicked, this, [this] { Run(&CatalogManager::Rename); });
+    connect(cmdDelete, &QPushButton::clicked, this, [this] { Run(&CatalogManager::Delete); });
+    connect(cmdBackup, &QPushButton::clicked, this, [this] { Run(&CatalogManager::Backup); });
+    connect(cmdReserveSpace, &QPushButton::clicked, this, [this] { Run(&CatalogManager::ReserveSpace); });
+    connect(cmdChangeFormat, &QPushButton::clicked, this, [this] { Run(&CatalogManager::ChangeFormat); });
+    connect(cmdImportDBase, &QPushButton::clicked, this, [this] { Run(&CatalogManager::ImportDBase); });
+    connect(cmdOK, &QPushButton::clicked, this, &frmCatMaint::cmdOK_Click);
+    Form_Load();
+}
+
+frmCatMaint::~frmCatMaint() = default;
+
+void frmCatMaint::Form_Load() {
+    mLoading = true;
+    manager_.Load();
+    SetDirectory(QString::fromStdString(manager_.Dir()));
+    mLoading = false;
+    // One tab stop, ten of the widest characters from the left (dialog units).
+    const int stop = gDialogBaseUnit > 0
+                         ? static_cast<int>(std::lround(static_cast<double>(gMaxCharPixels) * 40.0 / gDialogBaseUnit))
+                         : 40;
+    SetListTabStops(lstDB, {stop});
+    Refresh();
+    adjustSize();
+    CenterForm(this);
+}
+
+bool frmCatMaint::SetDirectory(const QString& dir) {
+    QDir d(dir);
+    if (!d.exists() || !d.isReadable()) return false;
+    const QString path = d.absolutePath();
+    lblDir->setText(path);
+    FillDirectoryList(dirList, path);
+    const int drive = drvList->findText(DriveOfPath(drvList, path));
+    if (drive >= 0) drvList->setCurrentIndex(drive);
+    if (!mLoading) manager_.ChangeDirectory(path.toStdString());
+    return true;
+}
+
+void frmCatMaint::drvList_Change() {
+    if (mLoading) return;
+    if (!SetDirectory(drvList->currentText()))
+        drvList->setCurrentIndex(drvList->findText(DriveOfPath(drvList, lblDir->text())));
+    Refresh();
+}
+
+void frmCatMaint::dirList_Change() {
+    if (mLoading) return;
+    QListWidgetItem* item = dirList->currentItem();
+    if (!item) return;
+    SetDirectory(QDir(lblDir->text()).absoluteFilePath(item->text()));
+    Refresh();
+}
+
+void frmCatMaint::Refresh() {
+    refreshing_ = true;
+    lstDB->clear();
+    for (const CatalogLine& line : manager_.Lines()) lstDB->addItem(ToQt(line.text));
+    lstDB->setCurrentRow(manager_.Selected());
+    lblCurCatalog->setText(ToQt(manager_.CurrentLabel()));
+    const ManagerButtons& b = manager_.Buttons();
+    cmdNew->setEnabled(b.New);
+    cmdSelect->setEnabled(b.Select);
+    cmdRename->setEnabled(b.Rename);
+    cmdDelete->setEnabled(b.Delete);
+    cmdBackup->setEnabled(b.Backup);
+    cmdReserveSpace->setEnabled(b.ReserveSpace);
+    cmdChangeFormat->setEnabled(b.ChangeFormat);
+    cmdImportDBase->setEnabled(b.ImportDBase);
+    refreshing_ = false;
+}
+
+void frmCatMaint::Run(void (CatalogManager::*command)()) {
+    (manager_.*command)();
+    Refresh();
+}
+
+void frmCatMaint::cmdOK_Click() { accept(); }
+
+bool frmCatMaint::EditLayout(const std::string& caption) {
+    frmCatSetup setup(this);
+    setup.setWindowTitle(ToQt(caption));
+    setup.exec();
+    return !gDialogCancelled;
+}
+
+bool frmCatMaint::ChooseDbaseFile() {
+    frmOpen open(this);
+    open.cbListType->addItem("DBase III File (*.dbf)");
+    open.cbListType->setCurrentIndex(0);
+    open.cbListType->setEnabled(false);
+    open.txtSearchSpec->setText("*.dbf");
+    open.txtSearchSpec->setEnabled(false);
+    gDialogCancelled = true;
+    open.exec();
+    return !gDialogCancelled;
+}
+
+void frmCatMaint::Repaint() { repaint(); }
+
+// No close box: Escape and the window's close button leave the dialog open.
+void frmCatMaint::reject() {}
+
+void frmCatMaint::closeEvent(QCloseEvent* event) { event->ignore(); }

@@ -1,0 +1,130 @@
+// Shared pieces of the whole-catalog rewrite tests: catalogs with statuses, links and memo
+// numbers, the open catalog, and a snapshot of what a catalog holds (header, entries,
+// definition file bytes and the order of each key index) to compare before and after.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "mainwindow/mainstate.h"
+#include "mainwindow/textscreen.h"
+#include "storage/catalog.h"
+#include "storage/fieldindex.h"
+#include "storage/fileio.h"
+#include "storage/text1252.h"
+#include "support/catalogkit.h"
+#include "support/testkit.h"
+
+struct KitEntry {
+    std::vector<std::string> texts;
+    int32_t status = kActiveEntry;
+    int32_t next = 0, prev = 0, memo = 0;
+};
+
+// Writes catalog name in dir with these fields and entries (statuses and links as given),
+// and builds its key indexes.
+inline void MakeKitCatalog(const std::string& dir, const std::string& name, const std::vector<FieldSpec>& fields,
+                           const std::vector<KitEntry>& entries) {
+    std::vector<std::vector<std::string>> texts;
+    for (const auto& e : entries) texts.push_back(e.texts);
+    MakeTestCatalog(dir, name, fields, texts);
+    FieldDefs defs;
+    CatalogHeader h;
+    LoadCatalogDefinition(dir, name, defs, h);
+    int f = OpenDataFile(JoinPath(dir, name + ".DAT"), kModeBinary, 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        Entry e;
+        ReadEntry(e, h, static_cast<int32_t>(i + 1), f);
+        e.Status = entries[i].status;
+        e.NextEntry = entries[i].next;
+        e.PrevEntry = entries[i].prev;
+        e.MemoRecord = entries[i].memo;
+        WriteEntry(e, h, static_cast<int32_t>(i + 1), f);
+    }
+    CloseFile(f);
+    const std::string saved = gCatalogDir;
+    gCatalogDir = dir;
+    RebuildAllIndexes(dir, name);
+    gCatalogDir = saved;
+}
+
+// Opens name in gCatalogDir as the current catalog.
+inline bool OpenAsCurrent(const std::string& name) {
+    gCatalogName = name;
+    gDataFile = OpenCatalog(gCatalogDir, name);
+    if (gDataFile > 0) ReadCatalogSettings(name, gSettings);
+    return gDataFile > 0;
+}
+
+// One line per entry: status, links, memo and the right-trimmed field texts.
+inline std::vector<std::string> EntryLines(const std::string& dir, const std::string& name) {
+    std::vector<std::string> lines;
+    FieldDefs defs;
+    CatalogHeader h;
+    LoadCatalogDefinition(dir, name, defs, h);
+    int f = OpenDataFile(JoinPath(dir, name + ".DAT"), kModeBinary, 0);
+    for (int32_t n = 1; n <= h.EntryCount; ++n) {
+        Entry e;
+        ReadEntry(e, h, n, f);
+        std::string line = std::to_string(e.Status) + " " + std::to_string(e.NextEntry) + "/" +
+                           std::to_string(e.PrevEntry) + "/" + std::to_string(e.MemoRecord);
+        for (int k = 0; k < kFieldCount; ++k)
+            if (h.FieldLength[static_cast<size_t>(k)] > 0) line += "|" + e.Field[static_cast<size_t>(k)];
+        lines.push_back(line);
+    }
+    CloseFile(f);
+    return lines;
+}
+
+// Entry numbers of field's index in key order, with their keys ("" when it does not open).
+inline std::string IndexOrder(const std::string& dir, const std::string& name, int field) {
+    const std::string saved = gCatalogDir;
+    gCatalogDir = dir;
+    std::string out;
+    int h = -1;
+    if (FileExists(JoinPath(dir, IndexFileName(field, name)))) h = OpenFieldIndex(field, name, 0);
+    for (int32_t n = h >= 0 ? FindIndexKey(h, "") : 0; n > 0; n = NextIndexKey(h)) out += std::to_string(n) + " ";
+    if (h >= 0) CloseIndexFile(h);
+    gCatalogDir = saved;
+    return out;
+}
+
+// What a catalog holds, as a reader finds it after opening it.
+struct CatalogSnapshot {
+    int32_t count = -1;
+    std::vector<int16_t> lengths;
+    std::vector<std::string> entries;
+    std::string set;
+    std::vector<std::string> indexes;
+    bool operator==(const CatalogSnapshot&) const = default;
+};
+
+inline CatalogSnapshot TakeSnapshot(const std::string& dir, const std::string& name, const std::vector<int>& keyFields) {
+    CatalogSnapshot s;
+    FieldDefs defs;
+    CatalogHeader h;
+    const FieldDefs savedDefs = gFieldDefs;
+    const CatalogHeader savedHeader = gHeader;
+    int f = OpenCatalog(dir, name);  // finishes what an interrupted run left
+    if (f > 0) CloseFile(f);
+    gFieldDefs = savedDefs;
+    gHeader = savedHeader;
+    LoadCatalogDefinition(dir, name, defs, h);
+    s.count = h.EntryCount;
+    s.lengths.assign(h.FieldLength.begin(), h.FieldLength.end());
+    s.entries = EntryLines(dir, name);
+    s.set = ReadFileBytes(JoinPath(dir, name + ".SET"));
+    for (int k : keyFields) s.indexes.push_back(IndexOrder(dir, name, k));
+    return s;
+}
+
+// Files of dir whose names mark them as temporaries of a replacement.
+inline std::vector<std::string> LeftoverTemps(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string n = e.path().filename().string();
+        if (n.find(".~") != std::string::npos || n.find(".new") != std::string::npos) out.push_back(n);
+    }
+    return out;
+}

@@ -1,0 +1,655 @@
+// The catalog manager's list and commands, run through scripted prompts and messages.
+#include <sys/wait.h>
+#include <spawn.h>
+
+#include <filesystem>
+
+#include "dbase/dbftest.h"
+#include "manager_fixture.h"
+#include "storage/faultpoints.h"
+#include "storage/fieldindex.h"
+#include "storage/macrofile.h"
+#include "storage/reportfile.h"
+#include "storage/text1252.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<FieldSpec> kBookFields = {{"Title", 10, kKeyField}, {"Author", 20}, {"Year", 4, kKeySumField}};
+
+std::vector<std::vector<std::string>> Entries(int n) {
+    std::vector<std::vector<std::string>> e;
+    for (int i = 1; i <= n; ++i) e.push_back({"Book " + std::to_string(i), "Someone", "1999"});
+    return e;
+}
+
+// BOOKS (entries as given) with its macro and memo files and its two key indexes.
+void MakeBooks(const std::string& dir, const Text& name = "BOOKS", int entries = 3) {
+    MakeTestCatalog(dir, name, kBookFields, Entries(entries));
+    WriteFileBytes(JoinPath(dir, name + ".MCR"), std::string(2100, 'm'));
+    WriteFileBytes(JoinPath(dir, name + ".MEM"), "memo bytes");
+    WriteFileBytes(JoinPath(dir, IndexFileName(0, name)), "title index");
+    WriteFileBytes(JoinPath(dir, IndexFileName(2, name)), "year index");
+}
+
+// Every file of a directory but the INI file (not its subfolders) with its digest.
+std::map<std::string, std::string> Digests(const std::string& dir) {
+    std::map<std::string, std::string> d;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file() && e.path().filename() != "ZEL.INI")
+            d[e.path().filename().string()] = FileDigest(e.path().string());
+    return d;
+}
+
+// Runs a program with its arguments, no shell; answers its exit status.
+int RunDirect(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string ButtonText(const ManagerButtons& b) {
+    std::string s;
+    for (bool on : {b.New, b.Select, b.Rename, b.Delete, b.Backup, b.ReserveSpace, b.ChangeFormat, b.ImportDBase})
+        s += on ? 'x' : '.';
+    return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The list
+// ---------------------------------------------------------------------------
+
+TEST_F(ManagerTest, ListShowsCatalogsWithCountsAndSkipsOtherDataFiles) {
+    MakeBooks(dir.path(), "BOOKS", 12);
+    MakeTestCatalog(dir.path(), "music", kBookFields, Entries(1));
+    fs::rename(dir / "music.DAT", dir / "music.dat");
+    fs::rename(dir / "music.SET", dir / "music.set");
+    MakeTestCatalog(dir.path(), "ORPHAN", kBookFields, {});
+    fs::remove(dir / "ORPHAN.SET");
+    for (const char* other : {"COLLECTION", "TMP$$$"}) {
+        fs::copy_file(dir / "BOOKS.DAT", dir / (std::string(other) + ".DAT"));
+        fs::copy_file(dir / "BOOKS.SET", dir / (std::string(other) + ".SET"));
+    }
+    gCatalogName = "music";
+
+    manager.Load();
+    EXPECT_EQ(LineTexts(), (std::vector<std::string>{"BOOKS   \t12", "MUSIC   \t1"}));
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Error loading catalog ORPHAN"});
+    EXPECT_EQ(manager.Highlighted(), "MUSIC");
+    EXPECT_EQ(manager.CurrentLabel(), "MUSIC");
+    EXPECT_FALSE(fs::exists(dir / "ORPHAN.SET"));  // reading the list creates nothing
+    EXPECT_FALSE(fs::exists(dir / "MUSIC.DAT"));
+
+    // A line is added only for a catalog whose two files exist (as after a cancelled New).
+    WriteFileBytes(dir / "HALF.SET", std::string(1076, '\0'));
+    EXPECT_EQ(manager.AddCatalog("HALF"), -1);
+    EXPECT_EQ(manager.AddCatalog("GHOST"), -1);
+    EXPECT_FALSE(fs::exists(dir / "HALF.DAT"));
+    EXPECT_FALSE(fs::exists(dir / "GHOST.SET"));
+    EXPECT_EQ(manager.Lines().size(), 2u);
+}
+
+TEST_F(ManagerTest, ButtonStatesFollowTheListAndReadOnlyUse) {
+    struct Case {
+        bool catalog;
+        bool readOnly;
+        const char* buttons;  // New Select Rename Delete Backup Reserve ChangeFormat Import
+    };
+    const Case cases[] = {
+        {false, false, "x......x"},
+        {true, false, "xxxxxxxx"},
+        {false, true, "........"},
+        {true, true, ".x..x..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.buttons));
+        TempDir here;
+        gSharedSettings.SecurityCode = 0;
+        if (c.catalog) MakeBooks(here.path());
+        gCatalogDir = here.path();
+        gSharedSettings.SecurityCode = c.readOnly ? -1 : 0;
+        CatalogManager m(host, forms);
+        m.Load();
+        EXPECT_EQ(ButtonText(m.Buttons()), c.buttons);
+        EXPECT_EQ(m.Selected(), c.catalog ? 0 : -1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// New
+// ---------------------------------------------------------------------------
+
+TEST_F(ManagerTest, NewCatalog) {
+    struct Case {
+        const char* what;
+        Text typed;
+        MsgAnswer copy;
+        bool editorOk;
+        std::vector<std::string> messages;
+        bool datMade;
+        bool setMade;
+    };
+    const std::string copyQuestion = "Copy format from highlighted catalog BOOKS?";
+    const Case cases[] = {
+        {"name taken", "books", MsgAnswer::No, true, {"Catalog already exists. NEW Aborted."}, false, false},
+        {"copy format", "aaa", MsgAnswer::Yes, true, {copyQuestion}, true, true},
+        {"editor cancelled", "aaa", MsgAnswer::No, false, {copyQuestion}, false, true},
+        {"own layout", "aaa", MsgAnswer::No, true, {copyQuestion}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir here;
+        MakeBooks(here.path(), "BOOKS", 12);
+        MakeBooks(here.path(), "ALPHA", 1);
+        OpenAsCurrent(here.path(), "BOOKS");
+        msgs.Clear();
+        forms.captions.clear();
+        CatalogManager m(host, forms);
+        m.Load();
+        ASSERT_EQ(m.Highlighted(), "BOOKS");
+        prompts.Answer(c.typed);
+        msgs.Answer(c.copy);
+        CatalogHeader seen;
+        forms.editor = [&] {
+            seen = gWorkHeader;
+            if (c.copy == MsgAnswer::No) {
+                gWorkHeader.FieldLength[3] = 5;
+                gWorkHeader.RecordLength = 54;
+            }
+            return c.editorOk;
+        };
+
+        m.New();
+        EXPECT_EQ(msgs.Texts(), c.messages);
+        EXPECT_EQ(fs::exists(here / "AAA.DAT"), c.datMade);
+        EXPECT_EQ(fs::exists(here / "AAA.SET"), c.setMade);
+        EXPECT_EQ(m.Highlighted(), "BOOKS");
+        EXPECT_EQ(gCatalogName, "BOOKS");
+        if (c.datMade) {
+            EXPECT_EQ(forms.captions, std::vector<std::string>{"Catalog Setup  (AAA)"});
+            EXPECT_EQ(m.Lines().front().text, "AAA     \t0");
+            FieldDefs defs;
+            CatalogHeader header;
+            LoadCatalogDefinition(here.path(), "AAA", defs, header);
+            EXPECT_EQ(header.EntryCount, 0);
+            if (c.copy == MsgAnswer::Yes) {
+                EXPECT_EQ(seen.EntryCount, 0);
+                EXPECT_EQ(header.FieldLength[1], 20);
+                EXPECT_EQ(defs[2].Type, kKeySumField);
+            } else {
+                EXPECT_EQ(seen.FieldLength, (std::array<int16_t, kFieldCount>{}));  // a blank layout
+                EXPECT_EQ(header.FieldLength[3], 5);
+                EXPECT_EQ(RTrim(defs[0].Name), "Line 1");
+            }
+        } else {
+            EXPECT_EQ(m.Lines().size(), 2u);
+        }
+        if (c.what == std::string("name taken")) {
+            EXPECT_EQ(msgs.beeps, 1);
+        }
+        CloseAllFiles();
+        gCatalogName.clear();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Select
+// ---------------------------------------------------------------------------
+
+TEST_F(ManagerTest, SelectTheSameCatalogWritesItsSettingsAndReadsThemBack) {
+    MakeBooks(dir.path());
+    OpenAsCurrent(dir.path(), "BOOKS");
+    gSettings.PageLength = 33;
+    gSettings.Sorted = 1;
+    manager.Load();
+    manager.Select();
+    EXPECT_GT(gDataFile, 0);
+    EXPECT_EQ(OpenFileCount(), 1);
+    EXPECT_EQ(gSettings.PageLength, 33);
+    EXPECT_EQ(host.panels["Sorted"], "SORTED");
+    EXPECT_EQ(host.enabled, 0);  // a catalog was open: the commands were on already
+    EXPECT_EQ(CurrentDB(), dir / "BOOKS");
+    EXPECT_EQ(manager.CurrentLabel(), "BOOKS");
+}
+
+TEST_F(ManagerTest, SelectARefusedCatalogReopensThePreviousOne) {
+    MakeBooks(dir.path(), "BOOKS");
+    MakeBooks(dir.path(), "BROKEN");
+    std::string bytes = ReadFileBytes(dir / "BROKEN.DAT");
+    bytes[46] = 99;  // a record length that does not fit the field lengths
+    WriteFileBytes(dir / "BROKEN.DAT", bytes);
+    OpenAsCurrent(dir.path(), "BOOKS");
+    Highlight("BROKEN");
+    manager.Select();
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"The default catalog is invalid or missing. No catalog selected."});
+    EXPECT_EQ(gCatalogName, "BOOKS");
+    EXPECT_GT(gDataFile, 0);
+    EXPECT_EQ(gHeader.FieldLength[1], 20);
+    EXPECT_EQ(CurrentDB(), "?");  // not written
+}
+
+TEST_F(ManagerTest, SelectFromNoCatalogEnablesTheCommandsAndReadsReportAndMacros) {
+    MakeTestCatalog(dir.path(), "BOOKS", kBookFields, Entries(2), "GONE");
+    gMacro[0] = "old";
+    Text stored(kMacroSlotBytes * kMacroSlots, ' ');
+    stored.replace(0, 5, "hello");
+    WriteFileBytes(dir / "BOOKS.MCR", stored);
+    manager.Load();
+    manager.Select();
+    EXPECT_EQ(host.enabled, 1);
+    EXPECT_EQ(gCatalogName, "BOOKS");
+    EXPECT_EQ(gCatalogDir, dir.path());
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Report GONE is missing or invalid. No report selected."});
+    EXPECT_EQ(msgs.beeps, 1);
+    EXPECT_EQ(gReportName, "");
+    EXPECT_NE(gMacro[0], "old");
+    EXPECT_EQ(host.panels["Sorted"], "UNSORTED");
+    EXPECT_EQ(CurrentDB(), dir / "BOOKS");
+}
+
+// ---------------------------------------------------------------------------
+// Rename
+// ---------------------------------------------------------------------------
+
+TEST_F(ManagerTest, RenameCatalog) {
+    struct Case {
+        const char* what;
+        Text oldName;
+        Text newName;
+        bool current;
+        const char* blocker;  // a file present before (refuses the rename)
+    };
+    const Case cases[] = {
+        {"not current", "BOOKS", "NOVELS", false, nullptr},
+        {"current", "BOOKS", "NOVELS", true, nullptr},
+        {"six characters shared", "BOOKSAA", "BOOKSAB", false, nullptr},
+        {"settings file present", "BOOKS", "NOVELS", false, "NOVELS.SET"},
+        {"index file present", "BOOKS", "NOVELS", true, "NOVELS02.WDX"},
+        {"lower-case target present", "BOOKS", "NOVELS", false, "novels.mem"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir here;
+        MakeBooks(here.path(), c.oldName, 3);
+        MakeBooks(here.path(), "OTHER", 1);
+        if (c.blocker) WriteFileBytes(here / c.blocker, "in the way");
+        if (c.current) OpenAsCurrent(here.path(), c.oldName);
+        msgs.Clear();
+        const auto before = Digests(here.path());
+        CatalogManager m(host, forms);
+        m.ChangeDirectory(here.path());
+        for (size_t i = 0; i < m.Lines().size(); ++i)
+            if (m.Lines()[i].name == c.oldName) m.SelectLine(static_cast<int>(i));
+        prompts.Answer(c.newName);
+
+        m.Rename();
+        const auto after = Digests(here.path());
+        if (c.blocker) {
+            EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Catalog already exists. Rename Aborted."});
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(m.Highlighted(), c.oldName);
+        } else {
+            EXPECT_TRUE(msgs.Texts().empty());
+            for (const char* ext : {".DAT", ".SET", ".MCR", ".MEM"}) {
+                EXPECT_FALSE(after.count(c.oldName + ext)) << ext;
+                EXPECT_EQ(after.at(c.newName + ext), before.at(c.oldName + ext)) << ext;
+            }
+            for (int k : {0, 2}) {
+                const std::string oldIndex = IndexFileName(k, c.oldName), newIndex = IndexFileName(k, c.newName);
+                EXPECT_EQ(after.at(newIndex), before.at(oldIndex));
+                EXPECT_EQ(after.count(oldIndex), oldIndex == newIndex ? 1u : 0u);
+            }
+            EXPECT_EQ(m.Highlighted(), c.newName);
+            EXPECT_EQ(m.Lines().size(), 2u);
+        }
+        EXPECT_EQ(after.at("OTHER.DAT"), before.at("OTHER.DAT"));
+        if (c.current) {
+            const Text now = c.blocker ? c.oldName : c.newName;
+            EXPECT_EQ(gCatalogName, now);
+            EXPECT_GT(gDataFile, 0);
+            if (!c.blocker) {
+                EXPECT_EQ(m.CurrentLabel(), now);
+                EXPECT_EQ(CurrentDB(), here / now);
+            }
+        } else {
+            EXPECT_EQ(gCatalogName, "");
+        }
+        CloseAllFiles();
+        gCatalogName.clear();
+        gDataFile = 0;
+        fs::remove(gIniPath);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Delete
+// ---------------------------------------------------------------------------
+
+TEST_F(ManagerTest, DeleteTheCurrentCatalogRemovesItsFilesAndClosesIt) {
+    MakeBooks(dir.path(), "BOOKS");
+    MakeBooks(dir.path(), "OTHER");
+    WriteFileBytes(dir / IndexFileName(1, "BOOKS"), "not a key field's index");
+    OpenAsCurrent(dir.path(), "BOOKS");
+    manager.Load();
+    ASSERT_EQ(manager.Highlighted(), "BOOKS");
+    msgs.Answer(MsgAnswer::Yes);
+    manager.Delete();
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Really want to delete catalog BOOKS?"});
+    for (const char* f : {"BOOKS.DAT", "BOOKS.SET", "BOOKS.MCR", "BOOKS.MEM", "BOOKSX00.WDX", "BOOKSX02.WDX"})
+        EXPECT_FALSE(fs::exists(dir / f)) << f;
+    EXPECT_TRUE(fs::exists(dir / "BOOKSX01.WDX"));
+    EXPECT_EQ(gCatalogName, "");
+    EXPECT_EQ(gDataFile, 0);
+    EXPECT_EQ(OpenFileCount(), 0);
+    EXPECT_EQ(manager.CurrentLabel(), "");
+    EXPECT_EQ(CurrentDB(), "");
+    EXPECT_EQ(host.disabled, 1);
+    EXPECT_EQ(LineTexts(), std::vector<std::string>{"OTHER   \t3"});
+    EXPECT_EQ(manager.Selected(), 0);
+
+    msgs.Answer(MsgAnswer::Yes);
+    manager.Delete();
+    EXPECT_TRUE(manager.Lines().empty());
+    EXPECT_EQ(ButtonText(manager.Buttons()), "x......x");
+}
+
+TEST_F(ManagerTest, ACatalogOfTheSameNameElsewhereIsNotTheCurrentOne) {
+    TempDir elsewhere;
+    MakeBooks(dir.path(), "BOOKS");
+    MakeBooks(elsewhere.path(), "books");
+    OpenAsCurrent(dir.path(), "BOOKS");
+    manager.ChangeDirectory(elsewhere.path());
+    EXPECT_FALSE(IsCurrentCatalog(elsewhere.path(), "BOOKS"));
+    EXPECT_TRUE(IsCurrentCatalog(dir.path() + "/./", "books"));
+
+    msgs.Answer(MsgAnswer::Yes);
+    manager.Delete();
+    EXPECT_FALSE(fs::exists(elsewhere / "books.DAT"));
+    EXPECT_TRUE(fs::exists(dir / "BOOKS.DAT"));
+    EXPECT_EQ(gCatalogName, "BOOKS");
+    EXPECT_GT(gDataFile, 0);
+    EXPECT_EQ(host.disabled, 0);
+    EXPECT_EQ(CurrentDB(), "?");
+}
+
+// ---------------------------------------------------------------------------
+// Reserve Space
+// ---------------------------------------------------------------------------
+
+TEST_F(ManagerTest, ReserveSpaceAsksTheSizeAndWritesBlankSlotsAfterTheLastEntry) {
+    struct Case {
+        std::vector<FieldSpec> fields;
+        const char* typed;
+        const char* asked;
+        int recordLength;
+    };
+    const Case cases[] = {
+        {{{"A", 10}, {"B", 20}}, "10", ".5", 54},
+        {{{"A", 10}, {"B", 20}}, "0", ".", 54},
+        {{{"A", 64}, {"B", 47}}, "8", "1.", 128},
+        {{{"A", 64}, {"B", 64}, {"C", 13}}, "80", "12.3", 158},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        TempDir here;
+        MakeTestCatalog(here.path(), "BOOKS", c.fields, {{"x", "y"}, {"z"}});
+        const std::string before = ReadFileBytes(here / "BOOKS.DAT");
+        ASSERT_EQ(before.size(), 3u * c.recordLength);
+        CatalogManager m(host, forms);
+        m.ChangeDirectory(here.path());
+        prompts.Answer(Text(c.typed));
+        msgs.Clear();
+        msgs.Answer(MsgAnswer::Yes);
+        m.ReserveSpace();
+        EXPECT_EQ(prompts.asked.back().maxLength, 4);
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{std::string(c.asked) + " K will be used. Proceed?"});
+        const std::string after = ReadFileBytes(here / "BOOKS.DAT");
+        const size_t n = static_cast<size_t>(std::stoi(c.typed));
+        ASSERT_EQ(after.size(), before.size() + n * c.recordLength);
+        EXPECT_EQ(after.substr(0, before.size()), before);  // header and entries unchanged
+        int sum = 0;
+        for (const FieldSpec& f : c.fields) sum += f.length;
+        std::string slot(4, '\0');
+        slot += std::string(static_cast<size_t>(sum), ' ');
+        slot += std::string(static_cast<size_t>(c.recordLength - 4 - sum), '\0');
+        for (size_t i = 0; i < n; ++i) EXPECT_EQ(after.substr(before.size() + i * c.recordLength, c.recordLength), slot);
+    }
+}
+
+TEST_F(ManagerTest, ReserveSpaceRefusesADamagedCatalogAndStopsOnNo) {
+    MakeTestCatalog(dir.path(), "BOOKS", kBookFields, Entries(2));
+    std::string bytes = ReadFileBytes(dir / "BOOKS.DAT");
+    WriteFileBytes(dir / "BOOKS.DAT", bytes.substr(0, bytes.size() - 10));  // the last entry cut short
+    manager.Load();
+    prompts.Answer(Text("5"));
+    manager.ReserveSpace();
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Error loading catalog BOOKS"});
+    EXPECT_EQ(ReadFileBytes(dir / "BOOKS.DAT").size(), bytes.size() - 10);
+
+    WriteFileBytes(dir / "BOOKS.DAT", bytes);
+    msgs.Clear();
+    prompts.Answer(Text("5"));
+    msgs.Answer(MsgAnswer::No);
+    manager.ReserveSpace();
+    EXPECT_EQ(msgs.Texts().size(), 1u);
+    EXPECT_EQ(ReadFileBytes(dir / "BOOKS.DAT"), bytes);
+}
+
+TEST(ReserveSizeText, FollowsThePatternWithOneDecimal) {
+    EXPECT_EQ(ReserveSizeText(0.52f), ".5");
+    EXPECT_EQ(ReserveSizeText(1.0f), "1.");
+    EXPECT_EQ(ReserveSizeText(12.34f), "12.3");
+    EXPECT_EQ(ReserveSizeText(0.0f), ".");
+    EXPECT_EQ(ReserveSizeText(0.96f), "1.");
+    EXPECT_EQ(ReserveSizeText(9999.0f * 158 / 1024), "1542.8");
+}
+
+// ---------------------------------------------------------------------------
+// Backup
+// ---------------------------------------------------------------------------
+
+TEST_F(ManagerTest, BackupHandsThePathOverAsOneArgumentWithTheCatalogClosed) {
+    const std::string odd = dir / "my books; x";
+    fs::create_directory(odd);
+    MakeBooks(odd, "BOOKS");
+    OpenAsCurrent(odd, "BOOKS");
+    manager.ChangeDirectory(odd);
+    int openDuringRun = -1;
+    runner.onRun = [&](const std::string&, const std::vector<std::string>&) {
+        openDuringRun = OpenFileCount();
+        return 0;
+    };
+    manager.Backup();
+    ASSERT_EQ(runner.calls.size(), 1u);
+    EXPECT_EQ(runner.calls[0].program, "/opt/zel/durevar");
+    EXPECT_EQ(runner.calls[0].args, std::vector<std::string>{odd + "/BOOKS"});
+    EXPECT_EQ(openDuringRun, 0);
+    EXPECT_GT(gDataFile, 0);
+    EXPECT_EQ(gCatalogName, "BOOKS");
+    EXPECT_TRUE(msgs.Texts().empty());
+    EXPECT_FALSE(hourglass.busy);
+}
+
+TEST_F(ManagerTest, BackupByTheRealHelperCopiesEveryFileByteForByte) {
+    const std::string odd = dir / "my books; x";
+    fs::create_directory(odd);
+    MakeBooks(odd, "BOOKS");
+    WriteFileBytes(JoinPath(odd, "BOOKSX01.WDX"), "not a key: still the catalog's name");
+    manager.ChangeDirectory(odd);
+    manager.backupHelper = ZEL_BINARY_DIR "/src/durevar";
+    runner.onRun = [](const std::string& program, const std::vector<std::string>& args) {
+        return RunDirect(program, args);
+    };
+    manager.Backup();
+    EXPECT_TRUE(msgs.Texts().empty());
+    std::vector<fs::path> folders;
+    for (const auto& e : fs::directory_iterator(odd + "/BACKUP")) folders.push_back(e.path());
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].filename().string().substr(0, 6), "BOOKS-");
+    const auto copies = Digests(folders[0].string());
+    auto originals = Digests(odd);
+    EXPECT_EQ(copies, originals);
+    EXPECT_EQ(copies.size(), 7u);
+
+    // A second backup in the same second gets a folder of its own.
+    manager.Backup();
+    size_t count = 0;
+    for (const auto& e : fs::directory_iterator(odd + "/BACKUP")) count += e.is_directory();
+    EXPECT_EQ(count, 2u);
+}
+
+TEST_F(ManagerTest, BackupThatFailsSaysSoAndReopensTheCatalog) {
+    for (int status : {-1, 1}) {
+        SCOPED_TRACE(status);
+        MakeBooks(dir.path());
+        OpenAsCurrent(dir.path(), "BOOKS");
+        manager.ChangeDirectory(dir.path());
+        msgs.Clear();
+        runner.status = status;
+        manager.Backup();
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"The backup of catalog BOOKS failed."});
+        EXPECT_GT(gDataFile, 0);
+        CloseAllFiles();
+    }
+}
+
+TEST(Durevar, RefusesABadNameAndAMissingCatalog) {
+    TempDir here;
+    const std::string helper = ZEL_BINARY_DIR "/src/durevar";
+    EXPECT_EQ(RunDirect(helper, {here / "TOO-LONG-NAME"}), 2);
+    EXPECT_EQ(RunDirect(helper, {here / "BAD;NAME"}), 2);
+    EXPECT_EQ(RunDirect(helper, {here / "NONE"}), 1);
+    EXPECT_FALSE(fs::exists(here / "BACKUP"));
+}
+
+// ---------------------------------------------------------------------------
+// Import and opening the manager
+// ---------------------------------------------------------------------------
+
+TEST_F(ManagerTest, ImportRefusesATakenNameAndListsTheNewCatalog) {
+    MakeBooks(dir.path());
+    WriteFileBytes(dir / "PEOPLE.DBF", DbfBytes({{"NAME", 'C', 12}}, {" Ann         ", " Bob         "}));
+    manager.Load();
+    struct Case {
+        const char* chosen;
+        Text typed;
+        const char* firstMessage;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"PEOPLE.DBF", "books", "Catalog already exists. Import Aborted.", {"BOOKS   \t3"}},
+        {"PEOPLE.DBF", "people", "DBASE contains 2 Records", {"BOOKS   \t3", "PEOPLE  \t2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        msgs.Clear();
+        forms.chosen = dir / c.chosen;
+        prompts.Answer(c.typed);
+        manager.ImportDBase();
+        ASSERT_FALSE(msgs.Texts().empty());
+        EXPECT_EQ(msgs.Texts().front(), c.firstMessage);
+        EXPECT_EQ(LineTexts(), c.lines);
+        EXPECT_EQ(manager.Highlighted(), "BOOKS");
+    }
+}
+
+TEST_F(ManagerTest, OpeningTheManagerTakesItsResultOverIntoTheMainWindow) {
+    MakeBooks(dir.path());
+    OpenAsCurrent(dir.path(), "BOOKS");
+    gHeader.EntryCount = 2;  // as an entry command leaves it in memory
+    host.onShow = [&] {
+        FieldDefs defs;
+        CatalogHeader header;
+        LoadCatalogDefinition(dir.path(), "BOOKS", defs, header);
+        EXPECT_EQ(header.EntryCount, 2);  // the header was written first
+        gCatalogName.clear();
+    };
+    OpenCatalogMaintenance(host);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"erase", "show", "fit", "erase"}));
+    EXPECT_EQ(host.panels["CatName"], "");
+}
+
+// ---------------------------------------------------------------------------
+// Failures of the file system on the way
+// ---------------------------------------------------------------------------
+
+TEST_F(ManagerTest, RenameThatFailsAnywhereLeavesTheCatalogWholeUnderOneName) {
+    MakeBooks(dir.path());
+    OpenAsCurrent(dir.path(), "BOOKS");
+    const auto before = Digests(dir.path());
+    manager.Load();
+    prompts.Answer(Text("NOVELS"));
+    DisarmFaults();
+    manager.Rename();
+    const long points = FaultChecksPassed();
+    ASSERT_GE(points, 6);  // at least the six renames
+    prompts.Answer(Text("BOOKS"));
+    manager.Rename();
+    ASSERT_EQ(Digests(dir.path()), before);
+
+    for (long k = 1; k <= points; ++k) {
+        SCOPED_TRACE(k);
+        msgs.Clear();
+        prompts.Answer(Text("NOVELS"));
+        ArmFault(k, FaultAction::Fail, ENOSPC);
+        manager.Rename();
+        DisarmFaults();
+        const auto after = Digests(dir.path());
+        const Text now = after.count("BOOKS.DAT") ? "BOOKS" : "NOVELS";
+        EXPECT_EQ(gCatalogName, now);
+        EXPECT_GT(gDataFile, 0);
+        EXPECT_EQ(manager.Highlighted(), now);
+        for (const char* ext : {".DAT", ".SET", ".MCR", ".MEM"}) EXPECT_TRUE(after.count(now + ext)) << ext;
+        if (now == "BOOKS") {
+            EXPECT_FALSE(msgs.Texts().empty());
+            for (const auto& [file, digest] : before)
+                if (file != "BOOKS.DAT") EXPECT_EQ(after.at(file), digest) << file;  // the header may be rewritten
+        } else {
+            prompts.Answer(Text("BOOKS"));
+            manager.Rename();
+        }
+    }
+}
+
+TEST_F(ManagerTest, DeleteThatCannotRemoveTheDataFileKeepsTheCatalog) {
+    // The first removal is the data file's; the checks before it are the header's write.
+    bool seen = false;
+    for (long k = 1; k <= 5 && !seen; ++k) {
+        TempDir here;
+        MakeBooks(here.path());
+        OpenAsCurrent(here.path(), "BOOKS");
+        CatalogManager m(host, forms);
+        m.Load();
+        const auto before = Digests(here.path());
+        msgs.Clear();
+        host.disabled = 0;
+        msgs.Answer(MsgAnswer::Yes);
+        ArmFault(k, FaultAction::Fail, EACCES);
+        m.Delete();
+        DisarmFaults();
+        if (!fs::exists(here / "BOOKS.DAT")) {
+            CloseAllFiles();
+            continue;
+        }
+        seen = true;
+        EXPECT_EQ(msgs.Texts().size(), 2u);  // the question and the failure
+        const auto after = Digests(here.path());
+        for (const auto& [file, digest] : before)
+            if (file != "BOOKS.DAT") EXPECT_EQ(after.at(file), digest) << file;
+        EXPECT_EQ(gCatalogName, "BOOKS");
+        EXPECT_GT(gDataFile, 0);
+        EXPECT_EQ(gHeader.FieldLength[1], 20);
+        EXPECT_EQ(m.Lines().size(), 1u);
+        EXPECT_EQ(host.disabled, 0);
+        CloseAllFiles();
+    }
+    EXPECT_TRUE(seen);
+}

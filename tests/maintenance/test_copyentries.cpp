@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "maintenance/copyentries.h"
+#include "platform/scripted_progress.h"
+#include "rewritekit.h"
+
+namespace {
+
+class CopyEntriesTest : public ZelTest {
+protected:
+    TextScreen screen;
+    int32_t EntryCountOf(const std::string& name) {
+        FieldDefs defs;
+        CatalogHeader h;
+        LoadCatalogDefinition(dir.path(), name, defs, h);
+        return h.EntryCount;
+    }
+    bool Copy(const std::string& from, const std::string& to) {
+        gCopySource = from;
+        gCopyDest = to;
+        return CopyEntries(screen, {});
+    }
+};
+
+// The field map: a swap keeps both arrays permutations and each other's inverse.
+TEST_F(CopyEntriesTest, MapSwapsRowsAndColoursShortDestinations) {
+    CopyRows rowOfSource{};
+    ResetCopyMap(rowOfSource);
+    EXPECT_EQ(MapSourceIntoRow(3, 5, rowOfSource), 5);  // row 5 took source 5
+    EXPECT_EQ(gCopyMap[3], 5);
+    EXPECT_EQ(gCopyMap[5], 3);  // row 5 gets row 3's former source
+    EXPECT_EQ(rowOfSource[5], 3);
+    EXPECT_EQ(rowOfSource[3], 5);
+    EXPECT_EQ(MapSourceIntoRow(3, 5, rowOfSource), -1);  // already so: nothing changes
+    EXPECT_EQ(MapSourceIntoRow(0, 3, rowOfSource), 5);   // source 3 now sits in row 5
+    EXPECT_EQ(gCopyMap[0], 3);
+    EXPECT_EQ(gCopyMap[5], 0);
+    for (int r = 0; r < kFieldCount; ++r) EXPECT_EQ(rowOfSource[static_cast<size_t>(gCopyMap[static_cast<size_t>(r)])], r);
+
+    CatalogHeader src{}, dst{};
+    src.FieldLength[0] = 10;
+    src.FieldLength[3] = 4;
+    dst.FieldLength[0] = 4;
+    dst.FieldLength[5] = 10;
+    EXPECT_FALSE(CopyRowTooShort(5, src, dst));  // takes source 0 (10) into 10
+    EXPECT_FALSE(CopyRowTooShort(0, src, dst));  // takes source 3 (4) into 4
+    ResetCopyMap(rowOfSource);
+    EXPECT_TRUE(CopyRowTooShort(0, src, dst));  // 10 into 4
+    EXPECT_FALSE(CopyRowTooShort(5, src, dst));
+}
+
+// One source entry copied through a map into a destination with one entry of its own.
+TEST_F(CopyEntriesTest, CopiedTextsFollowTheMapAndTheDestinationLengths) {
+    struct Case {
+        const char* what;
+        std::vector<int> destLengths;
+        std::vector<std::pair<int, int>> moves;  // (row, source)
+        std::string copied;                      // the copied entry's line
+    };
+    const std::vector<int> srcLengths = {10, 5, 0, 8, 6, 6};
+    const KitEntry source{{"Abcdefghij", "Bravo", "", "Delta", "Echo", "Foxtrt"}, kDeletedEntry, 2, 3, 7};
+    const Case cases[] = {
+        {"identity", {10, 5, 0, 8, 6, 6}, {}, "5 0/0/0|Abcdefghij|Bravo|Delta   |Echo  |Foxtrt"},
+        {"row 3 takes row 5's source", {10, 5, 0, 8, 6, 6}, {{3, 5}}, "5 0/0/0|Abcdefghij|Bravo|Foxtrt  |Echo  |Delta "},
+        {"shorter destination cuts", {4, 5, 0, 8, 6, 6}, {}, "5 0/0/0|Abcd|Bravo|Delta   |Echo  |Foxtrt"},
+        {"length-0 destination gets nothing, length-0 source gives blanks", {10, 0, 4, 8, 6, 6}, {},
+         "5 0/0/0|Abcdefghij|    |Delta   |Echo  |Foxtrt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<FieldSpec> src, dst;
+        for (int l : srcLengths) src.push_back({"S", l});
+        for (int l : c.destLengths) dst.push_back({"D", l});
+        MakeKitCatalog(dir.path(), "SRC", src, {source});
+        MakeKitCatalog(dir.path(), "DST", dst, {KitEntry{{"old"}}});
+        const auto before = EntryLines(dir.path(), "DST");
+        CopyRows rows{};
+        ResetCopyMap(rows);
+        for (auto [row, from] : c.moves) MapSourceIntoRow(row, from, rows);
+        ASSERT_TRUE(Copy("SRC", "DST"));
+        const auto after = EntryLines(dir.path(), "DST");
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_EQ(after[0], before[0]);
+        EXPECT_EQ(after[1], c.copied);
+    }
+}
+
+TEST_F(CopyEntriesTest, EveryEntryBecomesAnActiveCopyAndTheCountIsReported) {
+    std::vector<KitEntry> ten;
+    for (int i = 1; i <= 10; ++i) ten.push_back({{"T" + std::to_string(i)}, i == 4 || i == 7 ? kDeletedEntry : kActiveEntry, i, i, i});
+    MakeKitCatalog(dir.path(), "S", {{"Title", 6, kKeyField}}, ten);
+    MakeKitCatalog(dir.path(), "D", {{"Name", 6, kKeyField}}, {});
+    const std::string index = IndexOrder(dir.path(), "D", 0);
+    ASSERT_TRUE(Copy("S", "D"));
+    const auto lines = EntryLines(dir.path(), "D");
+    ASSERT_EQ(lines.size(), 10u);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(lines[static_cast<size_t>(i)], "5 0/0/0|T" + std::to_string(i + 1) + (i == 9 ? "   " : "    "));
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"10 entries were copied from S to D."});
+    EXPECT_EQ(IndexOrder(dir.path(), "D", 0), index);  // indexes are left to ReIndex
+    EXPECT_EQ(gCurrentEntry, gHeader.EntryCount + 1);  // the screen was erased
+}
+
+TEST_F(CopyEntriesTest, CopyIntoItselfAndIntoTheOpenCatalog) {
+    MakeKitCatalog(dir.path(), "SELF", {{"A", 3}}, {{{"one"}}, {{"two"}}, {{"thr"}}});
+    ASSERT_TRUE(Copy("SELF", "SELF"));
+    EXPECT_EQ(EntryLines(dir.path(), "SELF"),
+              (std::vector<std::string>{"5 0/0/0|one", "5 0/0/0|two", "5 0/0/0|thr", "5 0/0/0|one", "5 0/0/0|two",
+                                        "5 0/0/0|thr"}));
+    EXPECT_EQ(OpenFileCount(), 0);
+
+    // The open catalog as destination: its count in memory is the raised one.
+    MakeKitCatalog(dir.path(), "OPEN", {{"A", 3}}, {{{"abc"}}});
+    ASSERT_TRUE(OpenAsCurrent("OPEN"));
+    ASSERT_TRUE(Copy("SELF", "OPEN"));
+    EXPECT_EQ(gHeader.EntryCount, 7);
+    EXPECT_EQ(gCurrentEntry, 8);
+    ASSERT_TRUE(Copy("OPEN", "OPEN"));  // open and into itself
+    EXPECT_EQ(gHeader.EntryCount, 14);
+    EXPECT_EQ(OpenFileCount(), 1);
+    CloseCatalogFile(gDataFile);
+    EXPECT_EQ(EntryLines(dir.path(), "OPEN").size(), 14u);
+}
+
+TEST_F(CopyEntriesTest, CancelInTheGaugeKeepsTheOldCountWithoutAMessage) {
+    ScriptedProgress progress;
+    std::vector<KitEntry> many(400, KitEntry{{"x"}});
+    MakeKitCatalog(dir.path(), "BIG", {{"A", 1}}, many);
+    MakeKitCatalog(dir.path(), "D", {{"A", 1}}, {{{"y"}}});
+    msgs.OnPump([&] {
+        if (progress.open && progress.values.size() > 10) gGaugeCancel = true;
+    });
+    EXPECT_FALSE(Copy("BIG", "D"));
+    EXPECT_TRUE(progress.cancellable);
+    EXPECT_EQ(progress.message, "Copying Entries....");
+    EXPECT_EQ(progress.closed, 1);
+    EXPECT_TRUE(msgs.Texts().empty());
+    EXPECT_EQ(EntryLines(dir.path(), "D").size(), 1u);
+    EXPECT_EQ(OpenFileCount(), 0);
+}
+
+TEST_F(CopyEntriesTest, RefusalsWriteNothing) {
+    MakeKitCatalog(dir.path(), "GOOD", {{"A", 2}}, {{{"ab"}}});
+    WriteFileBytes(dir / "NOSET.DAT", std::string(200, '\0'));
+    // A destination that holds all but 1 of the entries a catalog may have (a sparse file).
+    MakeKitCatalog(dir.path(), "FULL", {{"A", 2}}, {{{"zz"}}});
+    {
+        FieldDefs defs;
+        CatalogHeader h;
+        LoadCatalogDefinition(dir.path(), "FULL", defs, h);
+        h.EntryCount = kMaxEntryNumber - 1;
+        int f = OpenDataFile(dir / "FULL.DAT", kModeBinary, 0);
+        WriteHeader(f, h);
+        CloseFile(f);
+        std::filesystem::resize_file(dir / "FULL.DAT", static_cast<uintmax_t>(kMaxEntryNumber) * h.RecordLength);
+    }
+    MakeKitCatalog(dir.path(), "TWO", {{"A", 2}}, {{{"ab"}}, {{"cd"}}});
+    struct Case {
+        const char* from;
+        const char* to;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"NOSET", "GOOD", "Error loading catalog NOSET"},
+        {"GOOD", "NOSET", "Error loading catalog NOSET"},
+        {"GOOD", "GONE", "Error loading catalog GONE"},
+        {"TWO", "FULL", "The catalog cannot hold more entries."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        msgs.Clear();
+        const auto good = FileDigest(dir / "GOOD.DAT");
+        const auto full = std::filesystem::file_size(dir / "FULL.DAT");
+        EXPECT_FALSE(Copy(c.from, c.to));
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(FileDigest(dir / "GOOD.DAT"), good);
+        EXPECT_EQ(std::filesystem::file_size(dir / "FULL.DAT"), full);
+        EXPECT_EQ(EntryCountOf("FULL"), kMaxEntryNumber - 1);
+        EXPECT_FALSE(std::filesystem::exists(dir / "NOSET.SET"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "GONE.DAT"));
+        EXPECT_EQ(OpenFileCount(), 0);
+    }
+    MakeKitCatalog(dir.path(), "ONE", {{"A", 2}}, {{{"ab"}}});
+    ASSERT_TRUE(Copy("ONE", "FULL"));  // the last one fits
+    EXPECT_EQ(EntryCountOf("FULL"), kMaxEntryNumber);
+}
+
+TEST_F(CopyEntriesTest, OfferedCatalogsAreTheDataFilesOfTheDirectory) {
+    for (const char* f : {"beta.dat", "ALPHA.DAT", "Gamma.Dat", "notes.txt", "TOOLONGNAME.DAT", "a-b.DAT"})
+        WriteFileBytes(dir / f, "x");
+    std::filesystem::create_directory(dir / "DIR.DAT");
+    EXPECT_EQ(CatalogNamesIn(dir.path()), (std::vector<Text>{"ALPHA", "BETA", "GAMMA"}));
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The whole-catalog rewrites stopped at every write, sync, rename and removal they make:
+// killed there (a crash), the catalog opens as it was before or as it is after; made to
+// fail there (a full disk), the user is told and the catalog is the old one unless the
+// new files were already committed. No temporary survives the next open.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "maintenance/changeformat.h"
+#include "maintenance/copyentries.h"
+#include "maintenance/purge.h"
+#include "rewritekit.h"
+#include "storage/faultpoints.h"
+#include "storage/ndx.h"
+
+namespace {
+
+const std::vector<FieldSpec> kFields = {{"Title", 6, kKeyField}, {"Note", 4}, {"Code", 5, kKeySumField}};
+const std::vector<int> kKeyFields = {0, 2};
+
+void MakeCat(const std::string& dir) {
+    std::vector<KitEntry> entries;
+    const char* titles[] = {"pear", "apple", "fig", "kiwi", "date", "lime", "plum"};
+    for (int i = 0; i < 7; ++i)
+        entries.push_back({{titles[i], "n" + std::to_string(i), "c" + std::to_string(7 - i)},
+                           i % 3 == 1 ? kDeletedEntry : kActiveEntry, i, i + 1, i * 2});
+    MakeKitCatalog(dir, "CAT", kFields, entries);
+    CatalogSettings s = NewCatalogSettings();
+    s.Sorted = 1;
+    const std::string saved = gCatalogDir;
+    gCatalogDir = dir;
+    WriteCatalogSettings("CAT", s);
+    gCatalogDir = saved;
+}
+
+struct Command {
+    const char* what;
+    std::function<void(const std::string& dir)> make;
+    std::function<bool(TextScreen& screen, ScriptedMessages& msgs)> run;  // in gCatalogDir
+};
+
+const Command kCommands[] = {
+    {"purge", MakeCat,
+     [](TextScreen& screen, ScriptedMessages& msgs) {
+         if (!OpenAsCurrent("CAT")) return false;
+         msgs.Answer(MsgAnswer::Yes);
+         return EliminateDeleted(screen, {});
+     }},
+    {"copy", [](const std::string& dir) {
+         MakeCat(dir);
+         MakeKitCatalog(dir, "SRC", {{"A", 3}, {"B", 8}}, {{{"abc", "longtext"}}, {{"def", "x"}}, {{"ghi", ""}}});
+     },
+     [](TextScreen& screen, ScriptedMessages&) {
+         gCopySource = "SRC";
+         gCopyDest = "CAT";
+         CopyRows rows;
+         ResetCopyMap(rows);
+         return CopyEntries(screen, {});
+     }},
+    {"change format", MakeCat,
+     [](TextScreen&, ScriptedMessages&) {
+         FieldDefs defs;
+         CatalogHeader h;
+         LoadCatalogDefinition(gCatalogDir, "CAT", defs, h);
+         h.FieldLength[0] = 3;
+         h.FieldLength[1] = 9;
+         defs[1].Name = "Longer";
+         return ChangeCatalogFormat(gCatalogDir, "CAT", defs, h, false);
+     }},
+};
+
+class RewriteCrashTest : public ZelTest {
+protected:
+    // A fresh directory for one run, with the command's catalogs and nothing open.
+    std::string Fresh(const Command& c, const std::string& label) {
+        CloseAllFiles();
+        InitIndexes();
+        gDataFile = 0;
+        gCatalogName.clear();
+        const std::string sub = dir / label;
+        std::filesystem::create_directory(sub);
+        c.make(sub);
+        gCatalogDir = sub;
+        return sub;
+    }
+    // The command run once without a fault: the catalog before and after, and the number
+    // of fault points the run passes.
+    struct Reference {
+        CatalogSnapshot before, after;
+        long points = 0;
+    };
+    Reference RunUndisturbed(const Command& c) {
+        Reference r;
+        const std::string ref = Fresh(c, std::string(c.what) + " ref");
+        r.before = TakeSnapshot(ref, "CAT", kKeyFields);
+        DisarmFaults();
+        EXPECT_TRUE(c.run(screen, msgs));
+        r.points = FaultChecksPassed();
+        CloseAllFiles();
+        r.after = TakeSnapshot(ref, "CAT", kKeyFields);
+        return r;
+    }
+    TextScreen screen;
+};
+
+TEST_F(RewriteCrashTest, KilledAtEveryPointLeavesTheOldOrTheNewCatalog) {
+    for (const Command& c : kCommands) {
+        SCOPED_TRACE(c.what);
+        const Reference r = RunUndisturbed(c);
+        const CatalogSnapshot& before = r.before;
+        const CatalogSnapshot& after = r.after;
+        const long points = r.points;
+        ASSERT_NE(before, after);
+        ASSERT_GT(points, 3);
+        int olds = 0, news = 0;
+        for (long k = 1; k <= points; ++k) {
+            SCOPED_TRACE("killed at point " + std::to_string(k));
+            const std::string sub = Fresh(c, std::string(c.what) + " kill " + std::to_string(k));
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ArmFault(k, FaultAction::Kill);
+                c.run(screen, msgs);
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 70);
+            const CatalogSnapshot found = TakeSnapshot(sub, "CAT", kKeyFields);
+            EXPECT_TRUE(found == before || found == after);
+            olds += found == before;
+            news += found == after;
+            EXPECT_EQ(LeftoverTemps(sub), std::vector<std::string>{});
+        }
+        EXPECT_GT(olds, 0);
+        EXPECT_GT(news, 0);
+    }
+}
+
+TEST_F(RewriteCrashTest, AFailureAtEveryPointIsToldAndLeavesNoMix) {
+    for (const Command& c : kCommands) {
+        SCOPED_TRACE(c.what);
+        const Reference r = RunUndisturbed(c);
+        const CatalogSnapshot& before = r.before;
+        const CatalogSnapshot& after = r.after;
+        const long points = r.points;
+        for (long k = 1; k <= points; ++k) {
+            SCOPED_TRACE("failed at point " + std::to_string(k));
+            const std::string sub = Fresh(c, std::string(c.what) + " fail " + std::to_string(k));
+            msgs.Clear();
+            ArmFault(k, FaultAction::Fail, ENOSPC);
+            const bool ok = c.run(screen, msgs);
+            DisarmFaults();
+            const bool told = msgs.Texts().size() > (std::string(c.what) == "purge" ? 1u : 0u);
+            CloseAllFiles();
+            InitIndexes();
+            EXPECT_EQ(ok, !told);
+            const CatalogSnapshot found = TakeSnapshot(sub, "CAT", kKeyFields);
+            if (found == before) {
+                EXPECT_FALSE(ok);
+                EXPECT_TRUE(told);
+            } else {
+                EXPECT_EQ(found, after);
+            }
+            EXPECT_EQ(LeftoverTemps(sub), std::vector<std::string>{});
+        }
+    }
+}
+
+}  // namespace

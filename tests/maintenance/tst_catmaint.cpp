@@ -1,0 +1,183 @@
+// The catalog manager's and the layout editor's dialogs, headless: the editor's rows and
+// keys, Cancel and OK, and the manager opened from the main window's File menu.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "maintenance/frmCatMaint.h"
+#include "maintenance/frmCatSetup.h"
+#include "mainwindow/qt_mainview.h"
+#include "storage/catalog.h"
+#include "storage/settings.h"
+#include "support/catalogkit.h"
+#include "support/qt_modal.h"
+#include "support/qt_zelcase.h"
+
+class CatMaintTest : public QObject {
+    Q_OBJECT
+    QtZelCaseHolder env;
+
+    // A blank work layout, as New prepares it.
+    void BlankWorkLayout() { NewCatalogDefinition(env->dir.path(), "NEWCAT", gWorkFieldDefs, gWorkHeader); }
+
+private slots:
+    void init() {
+        env.Start();
+        InitCatalogExtensions();
+    }
+    void cleanup() { env.Stop(); }
+
+    void editorRowsLieApartAndShareTheirTops() {
+        BlankWorkLayout();
+        gWorkFieldDefs[20] = {"Picture", kKeySumField};
+        gWorkHeader.FieldLength[20] = 40;
+        frmCatSetup setup;
+        setup.show();
+        for (int i = 0; i < kFieldCount; ++i) {
+            const QRect name = setup.txtFieldName[i]->geometry();
+            QCOMPARE(setup.txtFieldLength[i]->geometry().top(), name.top());
+            QCOMPARE(setup.optField[i]->geometry().top(), name.top());
+            if (i > 0) QVERIFY(name.top() > setup.txtFieldName[i - 1]->geometry().bottom() + 1);
+            QVERIFY(setup.rect().contains(setup.txtFieldLength[i]->geometry()));
+            if (i == 20) continue;
+            QCOMPARE(setup.txtFieldName[i]->text(), QString("Line %1").arg(i + 1));
+            QVERIFY(setup.txtFieldLength[i]->text().isEmpty());
+            QVERIFY(!setup.mKeyIcon[i].Shown && !setup.mSumIcon[i].Shown);
+        }
+        QCOMPARE(setup.txtFieldName[20]->text(), QString("Picture"));
+        QCOMPARE(setup.txtFieldLength[20]->text(), QString("40"));
+        QVERIFY(setup.mKeyIcon[20].Shown && setup.mSumIcon[20].Shown);
+        QVERIFY(setup.rect().contains(setup.panSample->geometry().topLeft()));
+        QVERIFY(setup.lblSamp->geometry().right() < setup.panSample->geometry().left());
+    }
+
+    void enterWalksNameLengthNextNameAndLettersAreRefused() {
+        BlankWorkLayout();
+        frmCatSetup setup;
+        setup.show();
+        setup.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&setup));
+        setup.txtFieldName[0]->setFocus();
+        QTest::keyClick(setup.txtFieldName[0], Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), setup.txtFieldLength[0]);
+        QTest::keyClicks(setup.txtFieldLength[0], "1a2");
+        QCOMPARE(setup.txtFieldLength[0]->text(), QString("12"));
+        QCOMPARE(env->msgs.beeps, 1);
+        QTest::keyClick(setup.txtFieldLength[0], Qt::Key_Enter);
+        QCOMPARE(QApplication::focusWidget(), setup.txtFieldName[1]);
+        setup.txtFieldLength[20]->setFocus();
+        QTest::keyClick(setup.txtFieldLength[20], Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), setup.txtFieldName[0]);
+        QCOMPARE(setup.Editor().CurrentRow(), 0);  // the focus moved; the current row did not
+
+        QTest::mouseClick(setup.txtFieldLength[6], Qt::LeftButton);
+        QCOMPARE(setup.Editor().CurrentRow(), 6);
+        QVERIFY(setup.optField[6]->isChecked());
+        setup.optKey->click();
+        QVERIFY(setup.mKeyIcon[6].Shown);
+        setup.optKey->click();
+        QVERIFY(!setup.mKeyIcon[6].Shown);
+    }
+
+    void cancelLeavesTheWorkLayoutAndOkTakesTheRows() {
+        BlankWorkLayout();
+        gWorkHeader.EntryCount = 7;
+        const CatalogHeader header = gWorkHeader;
+        const auto defs = gWorkFieldDefs;
+        for (bool ok : {false, true}) {
+            frmCatSetup setup;
+            ModalAnswers answers;
+            answers.Then([&](QWidget*) {
+                setup.txtFieldName[2]->setText("Title");
+                QTest::mouseClick(setup.txtFieldName[2], Qt::LeftButton);
+                setup.optSum->click();
+                for (int i = 0; i < 70; ++i) setup.cmdAdd->click();
+                ClickButton(&setup, ok ? "cmdOK" : "cmdCancel");
+            }, "frmCatSetup");
+            setup.exec();
+            QCOMPARE(gDialogCancelled, !ok);
+            if (!ok) {
+                QCOMPARE(gWorkHeader.FieldLength, header.FieldLength);
+                QCOMPARE(gWorkFieldDefs[2].Name, defs[2].Name);
+                QCOMPARE(gWorkFieldDefs[2].Type, defs[2].Type);
+            } else {
+                QCOMPARE(gWorkHeader.FieldLength[2], int16_t(64));
+                QCOMPARE(gWorkHeader.RecordLength, int16_t(81));
+                QCOMPARE(gWorkHeader.EntryCount, 7);
+                QCOMPARE(gWorkFieldDefs[2].Name, Text("Title         "));
+                QCOMPARE(gWorkFieldDefs[2].Type, int16_t(kSumField));
+            }
+            QVERIFY(env->msgs.shown.empty());
+        }
+    }
+
+    void managerFromTheFileMenuSelectsInReadOnlyUse() {
+        MakeTestCatalog(env->dir.path(), "BOOKS", {{"Title", 10, kKeyField}, {"Author", 20}}, {{"One", "A"}});
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        QCOMPARE(gCatalogName, Text(""));
+        QVERIFY(!w->cmdNext->isEnabled());
+        gSharedSettings.SecurityCode = -1;
+        ModalAnswers answers;
+        answers.Then([](QWidget* dialog) {
+            auto* m = static_cast<frmCatMaint*>(dialog);
+            QCOMPARE(m->lstDB->count(), 1);
+            QCOMPARE(m->lstDB->item(0)->text(), QString("BOOKS   \t1"));
+            QVERIFY(!m->cmdNew->isEnabled() && !m->cmdDelete->isEnabled() && !m->cmdChangeFormat->isEnabled());
+            QVERIFY(m->cmdSelect->isEnabled() && m->cmdBackup->isEnabled());
+            QTest::keyClick(m, Qt::Key_Escape);  // no way out but OK
+            QVERIFY(!m->close());
+            QVERIFY(m->isVisible());
+            ClickButton(m, "cmdSelect");
+            QCOMPARE(m->lblCurCatalog->text(), QString("BOOKS"));
+            ClickButton(m, "cmdOK");
+        }, "frmCatMaint");
+        w->mnuFCatalogMaintenance->trigger();
+        QCOMPARE(answers.pending(), 0);
+        QCOMPARE(gCatalogName, Text("BOOKS"));
+        QCOMPARE(w->PanelText("CatName"), std::string("BOOKS"));
+        QVERIFY(w->txtFieldData[1]->isVisible());
+        QVERIFY(w->mnuEdit->isEnabled() && w->cmdNext->isEnabled() && w->cmdAlpha->isEnabled());
+        for (QPushButton* b : {w->cmdSave, w->cmdDelete, w->cmdCopyLast, w->cmdClear}) QVERIFY(!b->isEnabled());
+        w->close();
+    }
+
+    void changeFormatRebuildsTheOpenCatalogAndTheScreenFollows() {
+        MakeTestCatalog(env->dir.path(), "BOOKS", {{"Title", 10, kKeyField}, {"Author", 20}}, {{"One", "Some Author"}});
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "BOOKS")});
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        QCOMPARE(gCatalogName, Text("BOOKS"));
+        // The layout editor opens inside the manager's answer: a second set of answers
+        // (a timer does not fire again inside its own handler).
+        ModalAnswers answers, inner;
+        answers.Then([&inner](QWidget* dialog) {
+            inner.Then([](QWidget* editor) {
+                auto* setup = static_cast<frmCatSetup*>(editor);
+                QCOMPARE(setup->windowTitle(), QString("Catalog Setup  (BOOKS)"));
+                QTest::mouseClick(setup->txtFieldName[1], Qt::LeftButton);
+                for (int i = 0; i < 5; ++i) setup->cmdAdd->click();
+                ClickButton(setup, "cmdOK");
+            }, "frmCatSetup");
+            ClickButton(dialog, "cmdChangeFormat");
+            ClickButton(dialog, "cmdOK");
+        }, "frmCatMaint");
+        w->mnuFCatalogMaintenance->trigger();
+        QCOMPARE(answers.pending() + inner.pending(), 0);
+        QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"Field lengths were changed. About to rebuild catalog."});
+        QCOMPARE(gHeader.FieldLength[1], int16_t(25));
+        QCOMPARE(w->txtFieldData[1]->maxLength(), 25);
+        Entry e;
+        ReadEntry(e, gHeader, 1, gDataFile);
+        QCOMPARE(e.Field[1], Text("Some Author              "));
+        w->close();
+    }
+};
+
+QTEST_MAIN(CatMaintTest)
+#include "tst_catmaint.moc"

@@ -1,0 +1,266 @@
+// The report forms: Report Setup (checks, No Space, no report, read-only use, OK, the
+// font), the title dialog, and a printed list through the Qt printer into a PDF file.
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+#include <sstream>
+
+#include "mainwindow/textscreen.h"
+#include "platform/qt_printer.h"
+#include "platform/scripted_printer.h"
+#include "reports/frmRTitle.h"
+#include "reports/frmReportDest.h"
+#include "reports/printcommands.h"
+#include "reports/reportsinks.h"
+#include "reports/scripted_reportdialogs.h"
+#include "reports/standardformat.h"
+#include "storage/catalog.h"
+#include "storage/settings.h"
+#include "support/catalogkit.h"
+#include "support/qt_modal.h"
+#include "support/qt_zelcase.h"
+
+namespace {
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+}  // namespace
+
+class ReportOutputFormsTest : public QObject {
+    Q_OBJECT
+    QtZelCaseHolder env;
+
+    void OpenShop() {
+        MakeTestCatalog(env->dir.path(), "SHOP",
+                        {{"Title", 12, kKeyField}, {"Artist", 10}, {"Price", 8, kSumField}},
+                        {{"Blue Moon", "Ann", "12.50"}, {"Red Sky", "Bob", "3"}, {"Zed", "Cy", "1"}}, "SHOPLIST");
+        gCatalogName = "SHOP";
+        gDataFile = OpenCatalog(env->dir.path(), "SHOP");
+        ReadCatalogSettings("SHOP", gSettings);
+        gReportName = "SHOPLIST";
+        gSettings.PageLength = 60;
+        gSettings.QVMaxLines = 100;
+        gSettings.QVColWidth = 20;
+    }
+
+    // Opens Report Setup, lets answer act on it, and answers whether it was cancelled.
+    void RunSetup(TextScreen& screen, std::function<void(frmReportDest*)> answer) {
+        ModalAnswers answers;
+        answers.Then([answer](QWidget* w) { answer(qobject_cast<frmReportDest*>(w)); }, "frmReportDest");
+        ShowReportSetup(screen, nullptr);
+        QCOMPARE(answers.pending(), 0);
+    }
+
+private slots:
+    void init() {
+        env.Start();
+        SetNumberSeparators({",", "."});
+        OpenShop();
+    }
+    void cleanup() { env.Stop(); }
+
+    void refusedBoxesKeepTheDialogOpenAndStoreNothing() {
+        struct Case {
+            const char *page, *margin, *rows, *width;
+            const char* message;
+            const char* focus;
+            const char* boxAfter;
+        };
+        const Case cases[] = {
+            {"", "0", "5", "20", "Page Length is blank.", "txtPageLength", ""},
+            {"50", "60", "5", "20", "Top Margin must be between 0 and Page Length.", "txtTopMargin", "60"},
+            {"60", "0", "0", "20", "Quick View must be set to have at least one entry.", "txtQVMaxLines", "1"},
+            {"60", "0", "2500", "20", "Quick View can only be set for a maximum of 2000 entries.", "txtQVMaxLines", "2000"},
+            {"60", "0", "5", "65", "Quick View column width must be between 3 and 64.", "txtQVColWidth", "65"},
+        };
+        for (const Case& c : cases) {
+            const CatalogSettings before = gSettings;
+            TextScreen screen;
+            bool stayed = false;
+            QString focus, boxText;
+            RunSetup(screen, [&](frmReportDest* f) {
+                f->txtPageLength->setText(c.page);
+                f->txtTopMargin->setText(c.margin);
+                f->txtQVMaxLines->setText(c.rows);
+                f->txtQVColWidth->setText(c.width);
+                env->msgs.Clear();
+                ClickButton(f, "cmdOK");
+                stayed = f->isVisible();
+                auto* box = qobject_cast<QLineEdit*>(f->focusWidget());
+                focus = box ? box->objectName() : QString();
+                boxText = box ? box->text() : QString();
+                ClickButton(f, "cmdCancel");
+            });
+            QVERIFY(stayed);
+            QCOMPARE(env->msgs.Texts(), std::vector<std::string>{c.message});
+            QCOMPARE(focus, QString(c.focus));
+            QCOMPARE(boxText, QString(c.boxAfter));
+            QCOMPARE(gSettings.PageLength, before.PageLength);
+            QCOMPARE(gSettings.QVMaxLines, before.QVMaxLines);
+            QVERIFY(gDialogCancelled);
+            QVERIFY(screen.Panel(kPanelRptDest).empty());
+        }
+    }
+
+    void noSpaceFollowsLockTopLineAndOkStoresEverything() {
+        gSettings.LockTopLine = 2;
+        TextScreen screen;
+        RunSetup(screen, [](frmReportDest* f) {
+            QVERIFY(f->chkNoSpace->isChecked());
+            QVERIFY(f->chkNoSpace->isEnabled());
+            f->chkLockTop->click();
+            QVERIFY(!f->chkNoSpace->isChecked());
+            QVERIFY(!f->chkNoSpace->isEnabled());
+            f->optASCIIFile->click();
+            f->optLabels->click();
+            f->chkPageNum->click();
+            f->txtPageLength->setText("66");
+            ClickButton(f, "cmdOK");
+        });
+        QCOMPARE(screen.Panel(kPanelRptDest), std::string("ASCII FILE"));
+        QCOMPARE(gReportDest, int(kDestAscii));
+        QCOMPARE(gPaperOption, int(kPaperLabels));
+        QCOMPARE(GetReportDest(), int(kDestAscii));
+        CatalogSettings stored;
+        ReadCatalogSettings("SHOP", stored);
+        QCOMPARE(stored.LockTopLine, int16_t(0));
+        QCOMPARE(stored.PageLength, int16_t(66));
+        QCOMPARE(stored.PageNumbers, int16_t(2));
+        QVERIFY(!gDialogCancelled);
+    }
+
+    void withoutAReportPrinterAndFileCannotBeChosen() {
+        gReportName.clear();
+        gReportDest = kDestPrinter;
+        TextScreen screen;
+        std::vector<std::string> beforeShown;
+        RunSetup(screen, [&](frmReportDest* f) {
+            beforeShown = env->msgs.Texts();
+            QVERIFY(!f->optPrinter->isEnabled());
+            QVERIFY(!f->optASCIIFile->isEnabled());
+            QVERIFY(f->optPrinter->isChecked());  // the current destination stays
+            ClickButton(f, "cmdOK");
+        });
+        QCOMPARE(beforeShown, std::vector<std::string>{"No report format selected. Printer and file output disabled."});
+        QCOMPARE(gReportDest, int(kDestPrinter));
+    }
+
+    void readOnlyUseLeavesOnlyCancel() {
+        gSharedSettings.SecurityCode = -1;
+        TextScreen screen;
+        RunSetup(screen, [](frmReportDest* f) {
+            QCOMPARE(f->txtPageLength->text(), QString("60"));
+            QVERIFY(f->txtPageLength->isReadOnly());
+            for (QWidget* w : std::initializer_list<QWidget*>{f->cmdOK, f->cmdFonts, f->optPrinter, f->chkDashed, f->optSingle})
+                QVERIFY(!w->isEnabled());
+            QVERIFY(f->cmdCancel->isEnabled());
+            ClickButton(f, "cmdCancel");
+        });
+        QVERIFY(gDialogCancelled);
+    }
+
+    void chosenFontStaysWhenTheDialogIsCancelled() {
+        RecordingPrinter printer;
+        ScriptedReportDialogs dialogs;
+        dialogs.Font({"Courier", 400, false, true}, 11);
+        TextScreen screen;
+        RunSetup(screen, [](frmReportDest* f) {
+            ClickButton(f, "cmdFonts");
+            ClickButton(f, "cmdCancel");
+        });
+        QCOMPARE(gPrinterFontName, std::string("Courier"));
+        QCOMPARE(gPrinterFontSize, 11);
+        QVERIFY(gPrinterFontUnderline);
+        QVERIFY(printer.OpenDocument() != nullptr);
+    }
+
+    void titleDialogNeedsATitleOrNoTitle() {
+        frmRTitle form;
+        ModalAnswers answers;
+        answers.Then([&](QWidget*) {
+            ClickButton(&form, "cmdOK");
+            QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"Please enter a title. Press CANCEL for no title."});
+            QVERIFY(form.isVisible());
+            form.txtRptTitle->setText("Stock");
+            ClickButton(&form, "cmdOK");
+        }, "frmRTitle");
+        form.exec();
+        QVERIFY(!gDialogCancelled);
+        QCOMPARE(form.txtRptTitle->maxLength(), 130);
+        answers.Then([&](QWidget*) { QTest::keyClick(&form, Qt::Key_Escape); }, "frmRTitle");
+        form.exec();
+        QVERIFY(gDialogCancelled);
+    }
+
+    // The same list through the recording printer and through the Qt printer into a PDF:
+    // the same pages with the same words.
+    void printedListInAPdfMatchesTheRecording() {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed");
+        gSettings.ColumnHeadings = 1;
+        gSettings.PageNumbers = 2;
+        gSettings.PageLength = 6;
+        gSettings.TopMargin = 1;
+        RptLayout l{};
+        for (RptField& f : l) f.Lines = 2;
+        l[0] = {{}, 12, 1, 1, 2, {}};
+        l[1] = {{}, 10, 2, 5, 2, {}};
+        l[21] = {{}, 3, 2, 1, 2, {}};
+        gActiveLayout = l;
+        RegisterPrinterSink();
+        gReportDest = kDestPrinter;
+        auto runList = [] {
+            ScriptedReportDialogs dialogs;
+            dialogs.Title(Text("Stock List"));
+            auto sink = MakeResultSink(kDestPrinter);
+            int32_t n = 0;
+            return RunList(*sink, [&](int32_t& number, Entry& e) {
+                if (n >= gHeader.EntryCount) return false;
+                number = ++n;
+                return ReadEntry(e, gHeader, number, gDataFile);
+            });
+        };
+        std::vector<std::vector<std::string>> expected;
+        {
+            RecordingPrinter recorder;
+            QCOMPARE(runList(), 3);
+            QCOMPARE(recorder.documents.size(), size_t(1));
+            for (const auto& page : recorder.documents[0].pages) {
+                std::string text;
+                for (const auto& line : page) text += line + "\n";
+                expected.push_back(Words(text));
+            }
+        }
+        const QString pdf = QString::fromStdString(env->dir / "LIST.pdf");
+        {
+            QtPrinter printer;
+            printer.SetPdfOutput(pdf);
+            InstallPrinter(&printer);
+            QCOMPARE(runList(), 3);
+            InstallPrinter(nullptr);
+            QCOMPARE(printer.pdfFiles, QStringList{pdf});
+        }
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        QVERIFY(info.waitForFinished());
+        const QString infoText = QString::fromLocal8Bit(info.readAllStandardOutput());
+        QVERIFY2(infoText.contains(QRegularExpression(QString("Pages:\\s+%1\\n").arg(expected.size()))), qPrintable(infoText));
+        for (size_t p = 0; p < expected.size(); ++p) {
+            QProcess text;
+            const QString page = QString::number(p + 1);
+            text.start("pdftotext", {"-layout", "-f", page, "-l", page, pdf, "-"});
+            QVERIFY(text.waitForFinished());
+            QCOMPARE(Words(text.readAllStandardOutput().toStdString()), expected[p]);
+        }
+    }
+};
+
+QTEST_MAIN(ReportOutputFormsTest)
+#include "tst_reportoutput.moc"
