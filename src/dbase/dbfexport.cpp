@@ -57,24 +57,11 @@ void ShowDbfError(int16_t status, const std::string& tail) {
 }
 
 void AskExportDbfName(Text& fileName) {
-    fileName.clear();
-    PromptSetup setup;
-    setup.caption = "DBASE III Export";
-    setup.label = "Enter DBASEIII File Name, Extension will be .DBF";
-    setup.maxLength = 8;
-    setup.preset = gCatalogName;
-    Text typed;
-    if (!Prompts().AskName(setup, typed) || typed.empty()) return;
-    if (!IsValidCatalogName(typed)) return;  // the prompt passes letters and digits only
-    const std::string shown = JoinPath(gProgramDir, typed + ".DBF");
-    if (FileExists(shown) &&
-        MsgBox("DBASE III File: " + shown + " already exists, OVERWRITE?", MsgButtons::YesNo, MsgIcon::Question) !=
-            MsgAnswer::Yes)
-        return;
-    fileName = typed;
+    fileName = AskOutputFileName("DBASE III Export", "Enter DBASEIII File Name, Extension will be .DBF", ".DBF",
+                                 "DBASE III File: ");
 }
 
-std::string ExportDbfPath(const Text& fileName) { return ResolvePath(JoinPath(gProgramDir, fileName + ".DBF")); }
+std::string ExportDbfPath(const Text& fileName) { return OutputFilePath(fileName, ".DBF"); }
 
 void MakeDbfFieldName(Text& name) {
     Text cut = RTrim(name).substr(0, 10);
