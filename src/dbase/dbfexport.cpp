@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <memory>
 #include <vector>
 
 #include "dbase/dbfengine.h"
 #include "mainwindow/prompts.h"
+#include "platform/hourglass.h"
 #include "platform/messages.h"
+#include "reports/printcommands.h"
+#include "search/resultsink.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
 #include "storage/replacefiles.h"
@@ -30,11 +34,6 @@ struct ExportRun {
 };
 ExportRun gRun;
 
-void ShowDbfError(int16_t status, const std::string& tail) {
-    DbfErrorText(status, gDbfErrorText);
-    MsgBox(gDbfErrorText + tail, MsgButtons::OK, MsgIcon::Exclamation);
-}
-
 void RemoveTemp() {
     if (!gRun.temp.empty()) ::unlink(gRun.temp.c_str());
     gRun.temp.clear();
@@ -52,25 +51,17 @@ bool IsCurrentRun(int16_t handle) { return handle > 0 && handle == gRun.handle &
 
 }  // namespace
 
-void AskExportDbfName(Text& fileName) {
-    fileName.clear();
-    PromptSetup setup;
-    setup.caption = "DBASE III Export";
-    setup.label = "Enter DBASEIII File Name, Extension will be .DBF";
-    setup.maxLength = 8;
-    setup.preset = gCatalogName;
-    Text typed;
-    if (!Prompts().AskName(setup, typed) || typed.empty()) return;
-    if (!IsValidCatalogName(typed)) return;  // the prompt passes letters and digits only
-    const std::string shown = JoinPath(gProgramDir, typed + ".DBF");
-    if (FileExists(shown) &&
-        MsgBox("DBASE III File: " + shown + " already exists, OVERWRITE?", MsgButtons::YesNo, MsgIcon::Question) !=
-            MsgAnswer::Yes)
-        return;
-    fileName = typed;
+void ShowDbfError(int16_t status, const std::string& tail) {
+    DbfErrorText(status, gDbfErrorText);
+    MsgBox(gDbfErrorText + tail, MsgButtons::OK, MsgIcon::Exclamation);
 }
 
-std::string ExportDbfPath(const Text& fileName) { return ResolvePath(JoinPath(gProgramDir, fileName + ".DBF")); }
+void AskExportDbfName(Text& fileName) {
+    fileName = AskOutputFileName("DBASE III Export", "Enter DBASEIII File Name, Extension will be .DBF", ".DBF",
+                                 "DBASE III File: ");
+}
+
+std::string ExportDbfPath(const Text& fileName) { return OutputFilePath(fileName, ".DBF"); }
 
 void MakeDbfFieldName(Text& name) {
     Text cut = RTrim(name).substr(0, 10);
@@ -181,4 +172,44 @@ bool CloseDbf3(int16_t handle) {
 void DiscardDbf3(int16_t handle) {
     if (handle > 0 && handle == gRun.handle) Abandon(handle);
     else RemoveTemp();
+}
+
+namespace {
+
+class DbfResultSink final : public ResultSink {
+public:
+    ~DbfResultSink() override { DiscardDbf3(handle_); }
+
+    bool Prepare() override {
+        InitTotals();
+        AskExportDbfName(mDbfFileName);
+        if (mDbfFileName.empty()) return false;
+        path_ = ExportDbfPath(mDbfFileName);
+        CreateExportDbf(path_, handle_, fieldCount_);
+        return handle_ > 0;
+    }
+    bool Output(int32_t, const Entry& entry) override { return WriteDbf3Record(entry, handle_, fieldCount_); }
+    void Close(int32_t count) override {
+        const bool placed = CloseDbf3(handle_);
+        handle_ = -1;
+        if (!placed) return;
+        HourglassOff();
+        Text message = "Wrote " + std::to_string(count) + " entries to DBASE III file: " + path_;
+        DisplayTotals(message);
+    }
+    void CloseEmpty() override {
+        DiscardDbf3(handle_);
+        handle_ = -1;
+    }
+
+private:
+    std::string path_;
+    int16_t handle_ = -1;
+    int16_t fieldCount_ = 0;
+};
+
+}  // namespace
+
+void RegisterDbfSink() {
+    gResultSinkMakers[kDestDbase] = [] { return std::make_unique<DbfResultSink>(); };
 }

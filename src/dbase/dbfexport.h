@@ -18,6 +18,10 @@ extern int32_t gDbfLastRecord;
 // The name given at the last export prompt (without directory and extension).
 extern Text mDbfFileName;
 
+// Puts the text of a dBase III status code into gDbfErrorText and shows it, followed by
+// the tail, in a message box with an exclamation icon.
+void ShowDbfError(int16_t status, const std::string& tail);
+
 // Asks for the export file's name (letters and digits, preset to the catalog's name) and,
 // when the file exists, whether to overwrite it. "" when cancelled or declined.
 void AskExportDbfName(Text& fileName);

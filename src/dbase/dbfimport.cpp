@@ -23,11 +23,6 @@ namespace {
 constexpr int kMaxImportFields = 20;
 constexpr int32_t kMaxEntries = 16777216;
 
-void ShowDbfError(int16_t status, const std::string& tail) {
-    DbfErrorText(status, gDbfErrorText);
-    MsgBox(gDbfErrorText + tail, MsgButtons::OK, MsgIcon::Exclamation);
-}
-
 int64_t SizeOfFile(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "dbase/dbfexport.h"
 #include "maintenance/frmSortSetup.h"
 #include "maintenance/sortcatalog.h"
 #include "mainwindow/appwindow.h"
@@ -127,6 +128,7 @@ frmZELMain::frmZELMain(QWidget* parent) : QMainWindow(parent) {
     RegisterQuickViewSink(ShowQuickView);
     RegisterPrinterSink();
     RegisterAsciiSink();
+    RegisterDbfSink();
     // The Report/Output Setup button of the search dialog opens Report Setup over it.
     gShowReportSettings = [this](QWidget* over) {
         MainView view(*this);

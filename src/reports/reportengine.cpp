@@ -257,28 +257,11 @@ bool PrintEntry(int32_t entryNo, const Entry& entry) {
     return WriteEntryToFile(entryNo);
 }
 
-std::string AsciiListPath(const Text& name) { return ResolvePath(JoinPath(gProgramDir, name + ".TXT")); }
+std::string AsciiListPath(const Text& name) { return OutputFilePath(name, ".TXT"); }
 
 void AskAsciiFileName(Text& name) {
-    PromptSetup setup;
-    setup.caption = "ASCII File";
-    setup.label = "Enter ASCII File Name, Extension will be .TXT";
-    setup.maxLength = 8;
-    setup.preset = gCatalogName;
-    Text typed;
-    if (!Prompts().AskName(setup, typed) || !IsValidCatalogName(typed)) {
-        name.clear();
-        return;
-    }
-    name = typed;
-    const std::string path = AsciiListPath(name);
-    if (FileExists(path)) {
-        const MsgAnswer a = MsgBox("ASCII File: " + path + " already exists, OVERWRITE?", MsgButtons::YesNo, MsgIcon::Question);
-        if (a != MsgAnswer::Yes) {
-            name.clear();
-            return;
-        }
-    }
+    name = AskOutputFileName("ASCII File", "Enter ASCII File Name, Extension will be .TXT", ".TXT", "ASCII File: ");
+    if (name.empty()) return;
     gLineCount = 0;
     gTopOfPage = true;
 }

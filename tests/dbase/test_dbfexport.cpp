@@ -182,7 +182,7 @@ TEST_F(DbfExportTest, ThePromptProposesTheCatalogAndAsksBeforeReplacingAFileInAn
         EXPECT_EQ(name, c.name);
         EXPECT_EQ(msgs.shown.size(), c.questions);
         if (c.questions) {
-            EXPECT_EQ(msgs.shown[0].text, "DBASE III File: " + dir.path() + "/SONGS.DBF already exists, OVERWRITE?");
+            EXPECT_EQ(msgs.shown[0].text, "DBASE III File: " + dir.path() + "/songs.dbf already exists, OVERWRITE?");
             EXPECT_EQ(msgs.shown[0].buttons, MsgButtons::YesNo);
         }
     }
