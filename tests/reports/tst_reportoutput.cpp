@@ -18,6 +18,8 @@
 #include "reports/scripted_reportdialogs.h"
 #include "reports/standardformat.h"
 #include "storage/catalog.h"
+#include "storage/fileio.h"
+#include "storage/reportfile.h"
 #include "storage/settings.h"
 #include "support/catalogkit.h"
 #include "support/qt_modal.h"
@@ -198,6 +200,40 @@ private slots:
         answers.Then([&](QWidget*) { QTest::keyClick(&form, Qt::Key_Escape); }, "frmRTitle");
         form.exec();
         QVERIFY(gDialogCancelled);
+    }
+
+    // The main window's Totals, Print Current Entry and Eject Page, and Reports > Setup.
+    void mainWindowCommands() {
+        CloseFile(gDataFile);
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "SHOP")});
+        RptLayout layout{};
+        for (RptField& f : layout) f.Lines = 1;
+        layout[0] = {{}, 12, 1, 1, 1, {}};
+        QVERIFY(WriteReportFormat("SHOPLIST", layout, RptField{}));
+        RecordingPrinter printer;
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        env->msgs.Clear();
+        w->mnuVTotals->trigger();
+        QVERIFY(w->isEnabled());
+        QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"\r\rTOTALS:\r\rPrice         \t\t:\t16.50\r"});
+        gCurrentEntry = 2;
+        ReadEntry(gEntry, gHeader, 2, gDataFile);
+        w->mnuVPrintEntry->trigger();
+        w->mnuFEjectPage->trigger();
+        QCOMPARE(printer.Transcript(), std::string("=== document\n--- page 1\n|Red Sky|\n"));
+        ModalAnswers answers;
+        answers.Then([](QWidget* f) {
+            auto* form = qobject_cast<frmReportDest*>(f);
+            form->optPrinter->click();
+            form->txtQVMaxLines->setText("100");
+            ClickButton(f, "cmdOK");
+            if (f->isVisible()) ClickButton(f, "cmdCancel");
+        }, "frmReportDest");
+        w->mnuOSetup->trigger();
+        QCOMPARE(answers.pending(), 0);
+        QCOMPARE(w->PanelText("RptDest"), std::string("PRINTER"));
+        QCOMPARE(gReportDest, int(kDestPrinter));
     }
 
     // The same list through the recording printer and through the Qt printer into a PDF:
