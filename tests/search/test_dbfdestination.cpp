@@ -16,6 +16,7 @@
 #include "platform/scripted_hourglass.h"
 #include "platform/scripted_progress.h"
 #include "recordingsink.h"
+#include "search/listcommands.h"
 #include "search/runsearch.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
@@ -121,6 +122,18 @@ TEST_F(DbfDestinationTest, AFailedWriteEndsTheRunWithOneMessageAndTheOldFile) {
     EXPECT_EQ(ReadFileBytes(path), "old");
     ASSERT_EQ(msgs.Texts().size(), 2u);  // the question, then the failure once
     EXPECT_EQ(msgs.Texts()[1].find("Wrote"), std::string::npos);
+    EXPECT_TRUE(NoTemporaries());
+    EXPECT_TRUE(screen.windowEnabled);
+}
+
+TEST_F(DbfDestinationTest, FindDeletedWithNothingDeletedDiscardsItsNewFile) {
+    const std::string path = dir / "OUT.DBF";
+    WriteFileBytes(path, "old");
+    msgs.Answer(MsgAnswer::Yes);  // overwrite
+    prompts.Answer(Text("OUT"));
+    FindDeletedCommand(screen);
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    EXPECT_EQ(msgs.Texts().back(), "No Deleted Records Found");
     EXPECT_TRUE(NoTemporaries());
     EXPECT_TRUE(screen.windowEnabled);
 }

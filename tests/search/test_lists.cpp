@@ -2,12 +2,16 @@
 // and Find Deleted to the main window and to a recording destination.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "mainwindow/navigation.h"
+#include "mainwindow/scripted_prompts.h"
+#include "platform/scripted_printer.h"
+#include "reports/reportsinks.h"
 #include "search/criteria.h"
 #include "search/listcommands.h"
 #include "search/walkers.h"
@@ -446,6 +450,73 @@ TEST_F(ListsTest, CancelledFileNamePromptLeavesTheScreenAndItsResult) {
     // Next goes on through the search's result.
     NextEntry(screen);
     ExpectShown(2, kNavAlphaSearch);
+}
+
+// The commands through the printer and ASCII file destinations: their lists, totals and
+// count messages, and the empty ends (the printer still prints its totals; an empty
+// search leaves no file behind, an empty alphabetical list keeps its file).
+TEST_F(ListsTest, PrinterAndAsciiFileEndsOfEachCommand) {
+    struct Case {
+        const char* what;
+        std::function<void()> command;
+        int dest;
+        bool noneDeleted;
+        std::vector<std::string> lines;  // printed, or the file's lines; {} = no file
+        Texts messages;
+    };
+    const std::string file = dir / "HITS.TXT";
+    const std::vector<Case> cases = {
+        {"Find Deleted, printer", [this] { FindDeletedCommand(screen); }, kDestPrinter, false,
+         {"Lovelorn", "Midnight Train To Georgia Al", " ", "          TOTAL PRINTED: 2", " "}, {"Printed 2 entries."}},
+        {"Find Deleted, printer, none deleted", [this] { FindDeletedCommand(screen); }, kDestPrinter, true,
+         {" ", "          TOTAL PRINTED: 0", " "}, {"No Deleted Records Found", "Printed 0 entries."}},
+        {"Global Search, ASCII file, nothing found", [this] { GlobalSearch("zzz", false); }, kDestAscii, false, {},
+         {"No Matches Found"}},
+        {"List Range, ASCII file", [this] { ListRange(4, 5); }, kDestAscii, false,
+         {"Love Me", "Lovelorn", " ", "          TOTAL PRINTED: 2", " "}, {"Wrote 2 entries to ASCII file: " + file}},
+        {"List Alphabetically, ASCII file, empty list",
+         [this] {
+             SetList(gStartPoint, gStartPointCount, {{0, "Lovel"}});
+             SetList(gEndPoint, gEndPointCount, {{0, "Love "}});
+             NotePointsSet();
+             ListAlpha();
+         },
+         kDestAscii, false, {" ", "          TOTAL PRINTED: 0", " "}, {"Wrote 0 entries to ASCII file: " + file}},
+    };
+    RecordingPrinter printer;
+    ScriptedPrompts prompts;
+    RegisterPrinterSink();
+    RegisterAsciiSink();
+    RptLayout layout{};
+    for (RptField& f : layout) f.Lines = 1;
+    layout[0].Row = layout[0].Col = 1;
+    layout[0].Width = 30;
+    gActiveLayout = layout;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        msgs.Clear();
+        printer.documents.clear();
+        std::remove(file.c_str());
+        for (int32_t n : {5, 9}) SetStatus(n, c.noneDeleted ? kActiveEntry : kDeletedEntry);
+        prompts.Answer(Text("HITS"));
+        gReportDest = c.dest;
+        c.command();
+        printer.EndDocument();
+        std::vector<std::string> lines;
+        if (c.dest == kDestPrinter) {
+            ASSERT_EQ(printer.documents.size(), 1u);
+            lines = printer.documents[0].pages[0];
+        } else {
+            EXPECT_EQ(FileExists(file), !c.lines.empty());
+            std::string text = ReadFileBytes(file);
+            for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+                lines.push_back(text.substr(at, end - at));
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(msgs.Texts(), c.messages);
+        EXPECT_EQ(gNavMode, kNavMakeEntries);
+        ExpectRunEnded();
+    }
 }
 
 TEST_F(ListsTest, RangeDialogChecksItsBoxesInOrder) {
