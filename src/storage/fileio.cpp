@@ -105,6 +105,40 @@ bool FlushPending(OpenFile& f) {
     return ok && !f.batchFailed;
 }
 
+// Fills the read cache with the kReadAhead bytes from start; false after telling the user.
+bool FillCache(OpenFile& f, int64_t start) {
+    f.cache.resize(kReadAhead);
+    ssize_t got;
+    do {
+        got = ::pread(f.fd, f.cache.data(), kReadAhead, start);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        const int err = errno;
+        f.cache.clear();
+        ReportIoFailure("read", f.path, err);
+        return false;
+    }
+    f.cache.resize(static_cast<size_t>(got));
+    f.cacheStart = start;
+    return true;
+}
+
+// Reads n bytes at pos straight from the file; past its end the bytes stay as they are.
+bool ReadUncached(OpenFile& f, int64_t pos, char* out, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t got = ::pread(f.fd, out + done, n - done, pos + static_cast<int64_t>(done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ReportIoFailure("read", f.path, errno);
+            return false;
+        }
+        if (got == 0) break;  // end of file
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string FileNamePart(const std::string& path) {
@@ -275,38 +309,13 @@ bool FileRead(int fileNo, int64_t pos, void* buf, size_t n) {
     // Small reads go through the read-ahead cache; large ones straight to the file.
     if (n <= kReadAhead / 4) {
         int64_t cacheEnd = f->cacheStart + static_cast<int64_t>(f->cache.size());
-        if (pos < f->cacheStart || pos + static_cast<int64_t>(n) > cacheEnd) {
-            f->cache.resize(kReadAhead);
-            ssize_t got;
-            do {
-                got = ::pread(f->fd, f->cache.data(), kReadAhead, pos);
-            } while (got < 0 && errno == EINTR);
-            if (got < 0) {
-                int err = errno;
-                f->cache.clear();
-                ReportIoFailure("read", f->path, err);
-                return false;
-            }
-            f->cache.resize(static_cast<size_t>(got));
-            f->cacheStart = pos;
-        }
+        if ((pos < f->cacheStart || pos + static_cast<int64_t>(n) > cacheEnd) && !FillCache(*f, pos)) return false;
         int64_t offset = pos - f->cacheStart;
         int64_t avail = static_cast<int64_t>(f->cache.size()) - offset;
         if (avail > 0) std::memcpy(out, f->cache.data() + offset, std::min<int64_t>(avail, static_cast<int64_t>(n)));
         return true;
     }
-    size_t done = 0;
-    while (done < n) {
-        ssize_t got = ::pread(f->fd, out + done, n - done, pos + static_cast<int64_t>(done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ReportIoFailure("read", f->path, errno);
-            return false;
-        }
-        if (got == 0) break;  // end of file: the rest stays zero
-        done += static_cast<size_t>(got);
-    }
-    return true;
+    return ReadUncached(*f, pos, out, n);  // past the end of the file the rest stays zero
 }
 
 bool FileReadBackward(int fileNo, int64_t pos, void* buf, size_t n) {
@@ -318,21 +327,10 @@ bool FileReadBackward(int fileNo, int64_t pos, void* buf, size_t n) {
     if (pos < f->cacheStart || end > cacheEnd) {
         // Moving the cache to the block that ends with the bytes wanted makes FileRead
         // read that block.
-        const int64_t start = std::max<int64_t>(0, end - static_cast<int64_t>(kReadAhead));
-        f->cache.resize(kReadAhead);
-        ssize_t got;
-        do {
-            got = ::pread(f->fd, f->cache.data(), kReadAhead, start);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            const int err = errno;
-            f->cache.clear();
+        if (!FillCache(*f, std::max<int64_t>(0, end - static_cast<int64_t>(kReadAhead)))) {
             std::memset(buf, 0, n);
-            ReportIoFailure("read", f->path, err);
             return false;
         }
-        f->cache.resize(static_cast<size_t>(got));
-        f->cacheStart = start;
     }
     return FileRead(fileNo, pos, buf, n);
 }
@@ -344,19 +342,7 @@ bool FileReadScattered(int fileNo, int64_t pos, void* buf, size_t n) {
     if (!f->pending.empty() || (pos >= f->cacheStart && pos + static_cast<int64_t>(n) <= cacheEnd))
         return FileRead(fileNo, pos, buf, n);
     std::memset(buf, 0, n);
-    char* out = static_cast<char*>(buf);
-    size_t done = 0;
-    while (done < n) {
-        ssize_t got = ::pread(f->fd, out + done, n - done, pos + static_cast<int64_t>(done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ReportIoFailure("read", f->path, errno);
-            return false;
-        }
-        if (got == 0) break;  // end of file: the rest stays zero
-        done += static_cast<size_t>(got);
-    }
-    return true;
+    return ReadUncached(*f, pos, static_cast<char*>(buf), n);
 }
 
 bool FileWrite(int fileNo, int64_t pos, const void* buf, size_t n) {
