@@ -37,15 +37,6 @@ bool QtPrinter::Open() {
     printer_->setColorMode(setup_->colorMode());
     printer_->setDuplex(setup_->duplex());
     printer_->setDocName(QStringLiteral("ZEL"));
-    QString file = setup_->outputFileName();
-    if (!file.isEmpty()) {
-        const int n = ++documentsTo_[file];
-        if (n > 1) {
-            const QString base = file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? file.left(file.size() - 4) : file;
-            file = base + QStringLiteral("-%1.pdf").arg(n);
-        }
-        printer_->setOutputFileName(file);
-    }
     open_ = true;
     x_ = y_ = 0;
     unmeasured_.clear();
@@ -63,6 +54,16 @@ void QtPrinter::Measure() {
 bool QtPrinter::Paint() {
     if (!Open()) return false;
     if (painter_) return true;
+    // Only a document that prints something takes a file name of the run.
+    QString file = setup_->outputFileName();
+    if (!file.isEmpty()) {
+        const int n = ++documentsTo_[file];
+        if (n > 1) {
+            const QString base = file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? file.left(file.size() - 4) : file;
+            file = base + QStringLiteral("-%1.pdf").arg(n);
+        }
+        printer_->setOutputFileName(file);
+    }
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(printer_.get())) return false;
     painter->setFont(font_);

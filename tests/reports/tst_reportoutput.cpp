@@ -34,6 +34,8 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
+bool PrintLineOn(PrinterSink& p, const std::string& text) { return p.Print(text) && p.EndLine(); }
+
 }  // namespace
 
 class ReportOutputFormsTest : public QObject {
@@ -234,6 +236,25 @@ private slots:
         QCOMPARE(answers.pending(), 0);
         QCOMPARE(w->PanelText("RptDest"), std::string("PRINTER"));
         QCOMPARE(gReportDest, int(kDestPrinter));
+    }
+
+    // A document with nothing printed writes no file; each further document of the run
+    // goes to a file of its own.
+    void qtPrinterDocumentsAndTheirFiles() {
+        const QString pdf = QString::fromStdString(env->dir / "OUT.pdf");
+        QtPrinter printer;
+        printer.SetPdfOutput(pdf);
+        QVERIFY(printer.Print(""));  // opens the document, as the printer font does
+        QVERIFY(printer.EndDocument());
+        QVERIFY(printer.pdfFiles.isEmpty());
+        QVERIFY(!QFile::exists(pdf));
+        for (const char* text : {"first", "second", "third"}) {
+            QVERIFY(PrintLineOn(printer, text));
+            QVERIFY(printer.EndDocument());
+        }
+        const QString base = QString::fromStdString(env->dir / "OUT");
+        QCOMPARE(printer.pdfFiles, (QStringList{pdf, base + "-2.pdf", base + "-3.pdf"}));
+        for (const QString& f : printer.pdfFiles) QVERIFY(QFile::exists(f));
     }
 
     // The same list through the recording printer and through the Qt printer into a PDF:
