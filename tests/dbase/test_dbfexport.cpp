@@ -235,7 +235,13 @@ TEST_F(DbfExportTest, AWriteCutShortKeepsTheOldFileAndIsToldOnce) {
             closed = ExportAll(path);
         }
         EXPECT_FALSE(closed) << limit;
-        EXPECT_EQ(msgs.shown.size(), 1u) << limit;
+        ASSERT_EQ(msgs.shown.size(), 1u) << limit;
+        // The engine's error text, then where it happened: nothing follows the writing one.
+        const std::string& text = msgs.shown[0].text;
+        const bool writing = text.find("\r\nDisk fullWhen Writing DBaseIII File: ") != std::string::npos &&
+                             text.ends_with("File: ");
+        EXPECT_TRUE(writing || text.ends_with("\r\nDisk fullWhen Closing DBIII File")) << limit << ": " << text;
+        EXPECT_EQ(msgs.shown[0].icon, MsgIcon::Exclamation) << limit;
         EXPECT_EQ(ReadFileBytes(path), "the old file") << limit;
         EXPECT_EQ(Listing(), (std::vector<std::string>{"BIG.DAT", "BIG.SET", "OUT.DBF"})) << limit;
     }

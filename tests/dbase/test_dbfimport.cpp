@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "dbase/dbfexport.h"
 #include "dbase/dbfimport.h"
 #include "dbftest.h"
 #include "storage/catalog.h"
@@ -182,7 +183,9 @@ TEST_F(DbfImportTest, HostileFilesAreRefusedWithOneMessageAndAnEmptyCatalog) {
         Import(c.bytes);
         const std::vector<std::string> texts = msgs.Texts();
         ASSERT_EQ(texts.size(), 2u) << c.what;
-        EXPECT_EQ(texts[0].rfind("Error " + std::to_string(c.code) + "\r\n", 0), 0u) << c.what << ": " << texts[0];
+        Text error;
+        DbfErrorText(static_cast<int16_t>(c.code), error);
+        EXPECT_EQ(texts[0], error + "When Opening DBaseIII File: " + (dir / "IN.DBF")) << c.what;
         EXPECT_EQ(texts[1], "DBASE contains 0 Records") << c.what;
         Catalog cat = Load();
         ASSERT_TRUE(cat.exists) << c.what;
@@ -197,6 +200,50 @@ TEST_F(DbfImportTest, DateBytesThatAreNoDigitsFailWithoutAMacro) {
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[1].rfind("Error 146\r\n", 0), 0u);
     EXPECT_EQ(Load().entries.at(0).Field[0], "\x1D\xFE\x32\x45\x39\x78\x78\x78");
+}
+
+TEST_F(DbfImportTest, OpenDescribesTheFileAndReadGivesItsFieldTexts) {
+    WriteFileBytes(dir / "IN.DBF", DbfBytes({{"NAME", 'C', 4}, {"BORN", 'D', 8}, {"CITY", 'C', 4}},
+                                            {" Ann 19591304Oslo", " Bob 19600101Rome"}));
+    int16_t handle = -1;
+    DbfFieldList fields;
+    int32_t records = 0;
+    OpenDbf3(dir / "IN.DBF", handle, fields, records);
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(records, 2);
+    ASSERT_EQ(fields.size(), 4u);
+    EXPECT_EQ(fields[0][0], "3");
+    EXPECT_EQ(fields[2], (std::vector<Text>{"", "", "8", "D", "BORN", ""}));
+
+    struct Case {
+        const char* what;
+        int16_t handle;
+        int32_t recNo;
+        int16_t status;
+        int16_t fieldCount;  // 99: left as it was
+        std::vector<Text> values;  // the first ones expected
+    };
+    const Case cases[] = {
+        {"a good record", handle, 2, 0, 3, {" Bob 19600101Rome", "Bob ", "01/01/60", "Rome"}},
+        {"a bad date stops at its field", handle, 1, 146, 2, {"", "Ann "}},
+        {"a record past the end", handle, 3, 113, 99, {"kept"}},
+        {"handle 0", 0, 1, 104, 99, {"kept"}},
+        {"beyond the file numbers", static_cast<int16_t>(gMaxVbFiles + 1), 1, 104, 99, {"kept"}},
+        {"beyond the slots", static_cast<int16_t>(gMaxDbfs + 1), 1, gMaxDbfs < gMaxVbFiles ? int16_t{9} : int16_t{104},
+         99, {"kept"}},
+        {"a free slot", static_cast<int16_t>(handle + 1), 1, 105, 99, {"kept"}},
+    };
+    for (const Case& c : cases) {
+        int16_t status = -1, fieldCount = 99;
+        std::vector<Text> values{"kept"};
+        ReadDbf3Fields(c.handle, status, fieldCount, values, c.recNo);
+        EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_EQ(fieldCount, c.fieldCount) << c.what;
+        ASSERT_GE(values.size(), c.values.size()) << c.what;
+        for (size_t k = 0; k < c.values.size(); ++k) EXPECT_EQ(values[k], c.values[k]) << c.what << " " << k;
+    }
+    EXPECT_TRUE(CloseDbf3(handle));
+    EXPECT_TRUE(msgs.shown.empty());
 }
 
 // The import's writes, renames and removals, counted once for a whole run.
