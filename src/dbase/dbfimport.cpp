@@ -89,10 +89,11 @@ void RemoveStaging(const std::string& staging, const Text& name) {
 }
 
 // Moves the staged files into the catalog directory: the definitions first, so that a
-// NAME.DAT is never there without them. The data file never replaces another one.
-// Answers 0 or the errno of the failure (the definitions taken back then).
+// NAME.DAT is never there without them. A catalog of that name (in any letter case) is
+// never touched. Answers 0 or the errno of the failure (the definitions taken back then).
 int PlaceImported(const std::string& staging, const std::string& dir, const Text& name) {
     const std::string set = JoinPath(dir, name + ".SET");
+    if (FileExists(JoinPath(dir, name + ".DAT"))) return EEXIST;
     int err = FaultCheck(FaultOp::Rename);
     if (err == 0 && ::rename(JoinPath(staging, name + ".SET").c_str(), set.c_str()) != 0) err = errno;
     if (err != 0) return err;

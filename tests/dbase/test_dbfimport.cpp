@@ -8,6 +8,7 @@
 
 #include "dbase/dbfexport.h"
 #include "dbase/dbfimport.h"
+#include "catalogkit.h"
 #include "dbftest.h"
 #include "storage/catalog.h"
 #include "storage/faultpoints.h"
@@ -244,6 +245,21 @@ TEST_F(DbfImportTest, OpenDescribesTheFileAndReadGivesItsFieldTexts) {
     }
     EXPECT_TRUE(CloseDbf3(handle));
     EXPECT_TRUE(msgs.shown.empty());
+}
+
+TEST_F(DbfImportTest, AnExistingCatalogOfTheNameIsLeftAsItIs) {
+    for (const char* existing : {"IMP", "imp"}) {
+        MakeTestCatalog(dir.path(), existing, {{"Title", 10}}, {{"Kept"}});
+        const std::string set = ReadFileBytes(dir / (std::string(existing) + ".SET"));
+        const std::string dat = ReadFileBytes(dir / (std::string(existing) + ".DAT"));
+        Import(DbfBytes({{"NAME", 'C', 30}}, {" " + Pad("Ann", 30)}));
+        EXPECT_EQ(ReadFileBytes(dir / (std::string(existing) + ".SET")), set) << existing;
+        EXPECT_EQ(ReadFileBytes(dir / (std::string(existing) + ".DAT")), dat) << existing;
+        EXPECT_EQ(Listing().size(), 3u) << existing;  // the two files and IN.DBF
+        EXPECT_EQ(msgs.shown.size(), 2u) << existing;  // the record count, then why nothing was made
+        msgs.Clear();
+        for (const char* ext : {".SET", ".DAT"}) std::filesystem::remove(dir / (std::string(existing) + ext));
+    }
 }
 
 // The import's writes, renames and removals, counted once for a whole run.
