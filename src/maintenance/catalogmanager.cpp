@@ -321,9 +321,14 @@ void CatalogManager::Rename() {
         const std::string to = JoinPath(dir_, IndexFileName(k, newName));
         if (from != to && FileExists(from)) moves.push_back({ResolvePath(from), to});
     }
-    // Nothing is renamed over an existing file: every target is checked first.
-    for (const Move& m : moves) {
-        if (FileExists(m.to)) {
+    // Nothing is renamed over an existing file, and no file of another catalog left under
+    // the new name (a macro or memo file the old catalog lacks) is taken over: every target
+    // is checked first.
+    std::vector<std::string> targets;
+    for (const char* ext : kCatalogExts) targets.push_back(CatalogFilePath(dir_, newName, ext));
+    for (const Move& m : moves) targets.push_back(m.to);
+    for (const std::string& target : targets) {
+        if (FileExists(target)) {
             Beep();
             MsgBox("Catalog already exists. Rename Aborted.");
             return;

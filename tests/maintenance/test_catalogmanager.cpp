@@ -266,6 +266,7 @@ TEST_F(ManagerTest, RenameCatalog) {
         Text newName;
         bool current;
         const char* blocker;  // a file present before (refuses the rename)
+        const char* absent = nullptr;  // a file of the old catalog removed before
     };
     const Case cases[] = {
         {"not current", "BOOKS", "NOVELS", false, nullptr},
@@ -274,6 +275,8 @@ TEST_F(ManagerTest, RenameCatalog) {
         {"settings file present", "BOOKS", "NOVELS", false, "NOVELS.SET"},
         {"index file present", "BOOKS", "NOVELS", true, "NOVELS02.WDX"},
         {"lower-case target present", "BOOKS", "NOVELS", false, "novels.mem"},
+        {"memo file present that the old catalog lacks", "BOOKS", "NOVELS", false, "NOVELS.MEM", "BOOKS.MEM"},
+        {"macro file present that the old catalog lacks", "BOOKS", "NOVELS", true, "NOVELS.MCR", "BOOKS.MCR"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,6 +284,7 @@ TEST_F(ManagerTest, RenameCatalog) {
         MakeBooks(here.path(), c.oldName, 3);
         MakeBooks(here.path(), "OTHER", 1);
         if (c.blocker) WriteFileBytes(here / c.blocker, "in the way");
+        if (c.absent) fs::remove(here / c.absent);
         if (c.current) OpenAsCurrent(here.path(), c.oldName);
         msgs.Clear();
         const auto before = Digests(here.path());
