@@ -487,11 +487,7 @@ TEST_F(ListsTest, PrinterAndAsciiFileEndsOfEachCommand) {
     ScriptedPrompts prompts;
     RegisterPrinterSink();
     RegisterAsciiSink();
-    RptLayout layout{};
-    for (RptField& f : layout) f.Lines = 1;
-    layout[0].Row = layout[0].Col = 1;
-    layout[0].Width = 30;
-    gActiveLayout = layout;
+    UseTitleLayout();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         msgs.Clear();
