@@ -33,16 +33,42 @@ std::string ArtistName(uint64_t k) {
     return Capitalised(first) + " " + Capitalised(last);
 }
 
-void BenchLayout(FieldDefs& defs, CatalogHeader& h) {
-    struct Field { const char* name; int length; int16_t type; } fields[] = {
+constexpr int kBaseFields = 6;
+constexpr int kExtraLength = 30;  // the width of fields 6 and up
+
+// Fields 0 to 5 as every benchmark knows them, then plain text fields up to fields - 1.
+void BenchLayout(FieldDefs& defs, CatalogHeader& h, int fields) {
+    struct Field { const char* name; int length; int16_t type; } base[kBaseFields] = {
         {"Artist", 30, kKeyField}, {"Title", 40, kKeyField}, {"Year", 4, kPlainField},
         {"Price", 8, kSumField},   {"Notes", 64, kPlainField}, {"Code", 10, kKeySumField}};
-    for (int k = 0; k < 6; ++k) {
-        defs[k].Name = fields[k].name;
-        defs[k].Type = fields[k].type;
-        h.FieldLength[k] = static_cast<int16_t>(fields[k].length);
+    for (int k = 0; k < fields; ++k) {
+        const bool extra = k >= kBaseFields;
+        defs[k].Name = extra ? "Text" + std::to_string(k) : base[k].name;
+        defs[k].Type = extra ? static_cast<int16_t>(kPlainField) : base[k].type;
+        h.FieldLength[k] = static_cast<int16_t>(extra ? kExtraLength : base[k].length);
     }
     h.RecordLength = static_cast<int16_t>(RecordLengthFor(h.FieldLength));
+}
+
+// Phrase k of field f's pool: words and generated names, 12 to 30 bytes long. The pools
+// differ in size from field to field, so some fields repeat their keys often, some rarely.
+size_t PhrasePool(int field) { return size_t{40} << (3 * ((field - kBaseFields) % 4)); }
+
+std::string Phrase(int field, uint64_t k) {
+    Rng r{(static_cast<uint64_t>(field) << 32) + k * 104729 + 5};
+    const size_t length = 12 + r.Below(19);
+    std::string s;
+    while (s.size() < length) {
+        if (!s.empty()) s += ' ';
+        if (r.Below(3) == 0) {
+            for (int i = 0, n = 2 + static_cast<int>(r.Below(2)); i < n; ++i) s += kSyllables[r.Below(20)];
+        } else {
+            s += kWords[r.Below(16)];
+        }
+    }
+    s.resize(length);
+    if (s.back() == ' ') s.back() = '.';
+    return s;
 }
 
 // BENCH.FMT: the entry number (width 7), then fields 0 to 5 at their lengths, all on
@@ -66,7 +92,7 @@ bool WriteBenchLayout() {
 
 constexpr int kArtistPool = 3000;
 
-void GenerateEntry(Rng& r, Entry& e) {
+void GenerateEntry(Rng& r, Entry& e, const std::vector<std::vector<std::string>>& phrases) {
     static const std::vector<std::string> artists = [] {
         std::vector<std::string> v;
         for (int k = 0; k < kArtistPool; ++k) v.push_back(ArtistName(static_cast<uint64_t>(k)));
@@ -82,13 +108,24 @@ void GenerateEntry(Rng& r, Entry& e) {
     e.Field[3] = price;
     e.Field[4] = "Generated entry notes " + std::to_string(r.Next() % 100000);
     e.Field[5] = std::to_string(100000 + r.Below(900000));
+    for (size_t k = 0; k < phrases.size(); ++k) e.Field[kBaseFields + k] = phrases[k][r.Below(phrases[k].size())];
     e.NextEntry = e.PrevEntry = e.MemoRecord = 0;
 }
+
+const char* const kMakeUsage =
+    "usage: make DIR NAME N [--seed S] [--fields F]\n"
+    "  writes catalog NAME in DIR with N generated entries (0 to 16777216), from seed S\n"
+    "  (default 1), its key fields' index files and the report layout BENCH.FMT (fields 0-5).\n"
+    "  Fields 0 to 5: Artist, Title (key fields), Year, Price, Notes, Code (key and sum).\n"
+    "  F (6 to 21, default 6): plain text fields 6 to F-1 of 30 bytes, named Text6 and on,\n"
+    "  holding phrases of 12 to 30 bytes drawn from pools of 40 to 20480 per field.";
 
 int Make(const BenchArgs& in) {
     BenchArgs args = in;
     const uint64_t seed = static_cast<uint64_t>(ArgNumber(TakeOption(args, "--seed", "1"), "seed"));
-    if (args.size() != 3) return BenchFail("usage: make DIR NAME N [--seed S]");
+    const long long fields = ArgNumber(TakeOption(args, "--fields", std::to_string(kBaseFields)), "fields");
+    if (args.size() != 3) return BenchFail(kMakeUsage);
+    if (fields < kBaseFields || fields > kFieldCount) return BenchFail("F must be 6 to 21");
     const std::string dir = args[0];
     const Text name = args[1];
     const long long n = ArgNumber(args[2], "N");
@@ -100,17 +137,22 @@ int Make(const BenchArgs& in) {
     FieldDefs defs;
     CatalogHeader h;
     NewCatalogDefinition(dir, name, defs, h);
-    BenchLayout(defs, h);
+    BenchLayout(defs, h, static_cast<int>(fields));
     // Start from an empty data file so that an older, longer catalog leaves nothing behind.
     std::remove(CatalogFilePath(dir, name, ".DAT").c_str());
     if (!WriteCatalogDefinition(JoinPath(dir, name), defs, h)) return BenchFail("cannot write the catalog");
     int f = OpenCatalog(dir, name);
     if (f <= 0) return BenchFail("cannot open the new catalog");
+    std::vector<std::vector<std::string>> phrases;
+    for (int f = kBaseFields; f < fields; ++f) {
+        phrases.emplace_back();
+        for (uint64_t k = 0; k < PhrasePool(f); ++k) phrases.back().push_back(Phrase(f, k));
+    }
     Rng r{seed};
     Entry e;
     FileBeginBatch(f);
     for (int32_t i = 1; i <= n; ++i) {
-        GenerateEntry(r, e);
+        GenerateEntry(r, e, phrases);
         if (!WriteEntry(e, gHeader, i, f)) break;
     }
     bool ok = FileEndBatch(f);
@@ -164,6 +206,6 @@ int Scan(const BenchArgs& args) {
 
 }  // namespace
 
-ZEL_BENCH_COMMAND("make", "DIR NAME N [--seed S]   write a generated catalog of N entries", Make);
+ZEL_BENCH_COMMAND("make", "DIR NAME N [--seed S] [--fields F]   write a generated catalog of N entries", Make);
 ZEL_BENCH_COMMAND("dump", "DIR NAME                 print the header and every entry", Dump);
 ZEL_BENCH_COMMAND("scan", "DIR NAME                 read every entry, count active and deleted", Scan);
