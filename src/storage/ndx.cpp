@@ -677,23 +677,17 @@ NdxKeyRow MakeNdxKeyRow(const char* text, size_t n, int32_t entry) {
     return r;
 }
 
-int BuildNDXInto(const std::string& tmp, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel) {
+namespace {
+
+// Writes the rows that next gives, in key order, into a new index file at tmp.
+int WriteRowsInto(const std::string& tmp, const NdxRowSource& next, const std::atomic<bool>* cancel) {
     const auto& fold = FoldTable();
-    bool anyOrder = false;
-    for (NdxKeyRow& r : rows) {
-        if (r.order < 0) r.order = 0;
-        anyOrder = anyOrder || r.order != 0;
-    }
-    const auto less = [&](const NdxKeyRow& a, const NdxKeyRow& b) { return CompareKeyRows(a, b, fold) < 0; };
-    if (!std::is_sorted(rows.begin(), rows.end(), less)) std::sort(rows.begin(), rows.end(), less);
-    // The same key of the same entry twice would break the primary key: keep one.
-    rows.erase(std::unique(rows.begin(), rows.end(),
-                           [&](const NdxKeyRow& a, const NdxKeyRow& b) { return CompareKeyRows(a, b, fold) == 0; }),
-               rows.end());
     sqlite3* db = OpenDb(tmp, true);
     if (!db) return kNdxFailed;
+    // The rows come in key order, so the pages being filled are the last of each level of
+    // the tree, and a small cache does; it also bounds the sort of the byentry index.
     std::string sql = "PRAGMA page_size=8192; PRAGMA journal_mode=OFF; PRAGMA locking_mode=EXCLUSIVE; "
-                      "PRAGMA cache_size=-8192; PRAGMA application_id=" + std::to_string(kAppId) +
+                      "PRAGMA cache_size=-2048; PRAGMA application_id=" + std::to_string(kAppId) +
                       "; PRAGMA user_version=" + std::to_string(kFormatVersion) + "; BEGIN; " + kTableSql;
     int result = Exec(db, sql.c_str()) ? kNdxOk : kNdxFailed;
     // Rows go in by statements of many rows each, which saves most of the cost of a step.
@@ -702,16 +696,22 @@ int BuildNDXInto(const std::string& tmp, std::vector<NdxKeyRow>& rows, const std
         std::string ins = "INSERT INTO keys(fold, ord, entry, key) VALUES ";
         for (size_t i = 0; i < n; ++i) ins += i ? ",(?,?,?,?)" : "(?,?,?,?)";
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr) != SQLITE_OK) result = kNdxFailed;
+        if (sqlite3_prepare_v2(db, ins.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            st = nullptr;
+            result = kNdxFailed;
+        }
         return st;
     };
     sqlite3_stmt* batch = result == kNdxOk ? prepareInsert(kBatch) : nullptr;
+    // The rows of the statement being filled, copied, with their folds.
+    NdxKeyRow pending[kBatch];
     char folds[kBatch][kNdxKeyLength];
-    for (size_t at = 0; result == kNdxOk && at < rows.size();) {
-        const size_t n = std::min(kBatch, rows.size() - at);
-        sqlite3_stmt* st = n == kBatch ? batch : prepareInsert(n);
-        for (size_t i = 0; st && i < n; ++i) {
-            const NdxKeyRow& r = rows[at + i];
+    size_t held = 0;
+    auto insertHeld = [&]() {
+        sqlite3_stmt* st = held == kBatch ? batch : prepareInsert(held);
+        for (size_t i = 0; st && i < held; ++i) {
+            const NdxKeyRow& r = pending[i];
             for (size_t k = 0; k < r.length; ++k) folds[i][k] = static_cast<char>(fold[static_cast<unsigned char>(r.key[k])]);
             const int p = static_cast<int>(4 * i);
             sqlite3_bind_blob(st, p + 1, folds[i], r.length, SQLITE_STATIC);
@@ -719,11 +719,37 @@ int BuildNDXInto(const std::string& tmp, std::vector<NdxKeyRow>& rows, const std
             sqlite3_bind_int64(st, p + 3, r.entry);
             sqlite3_bind_blob(st, p + 4, r.key, r.length, SQLITE_STATIC);
         }
-        if (st && Run(st) != SQLITE_DONE) result = kNdxFailed;
+        if (!st || Run(st) != SQLITE_DONE) result = kNdxFailed;
         if (st != batch) sqlite3_finalize(st);
-        at += n;
-        if (cancel && (at & 0x3FFF) < kBatch && cancel->load()) result = kNdxCancelled;
+        held = 0;
+    };
+    bool anyOrder = false;
+    bool first = true;
+    NdxKeyRow last{};
+    size_t added = 0;
+    while (result == kNdxOk) {
+        std::span<const NdxKeyRow> rows;
+        if (!next(rows)) {
+            result = kNdxFailed;
+            break;
+        }
+        if (rows.empty()) break;
+        for (size_t i = 0; result == kNdxOk && i < rows.size(); ++i) {
+            NdxKeyRow r = rows[i];
+            if (r.order < 0) r.order = 0;
+            if (r.length > kNdxKeyLength) r.length = static_cast<uint8_t>(kNdxKeyLength);
+            const int c = first ? 1 : CompareKeyRows(r, last, fold);
+            if (c < 0) result = kNdxFailed;
+            if (c <= 0) continue;  // out of order, or the same key of the same entry again
+            first = false;
+            last = r;
+            anyOrder = anyOrder || r.order != 0;
+            pending[held++] = r;
+            if (held == kBatch) insertHeld();
+            if (cancel && (++added & 0x3FFF) == 0 && cancel->load()) result = kNdxCancelled;
+        }
     }
+    if (result == kNdxOk && held > 0) insertHeld();
     sqlite3_finalize(batch);
     if (result == kNdxOk && cancel && cancel->load()) result = kNdxCancelled;
     // Keys of other orders than 0 are found by entry (see the top of this file).
@@ -734,10 +760,32 @@ int BuildNDXInto(const std::string& tmp, std::vector<NdxKeyRow>& rows, const std
     return result;
 }
 
+}  // namespace
+
+int BuildNDXInto(const std::string& tmp, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel) {
+    const auto& fold = FoldTable();
+    for (NdxKeyRow& r : rows)
+        if (r.order < 0) r.order = 0;
+    const auto less = [&](const NdxKeyRow& a, const NdxKeyRow& b) { return CompareKeyRows(a, b, fold) < 0; };
+    if (!std::is_sorted(rows.begin(), rows.end(), less)) std::sort(rows.begin(), rows.end(), less);
+    bool given = false;
+    return WriteRowsInto(tmp, [&](std::span<const NdxKeyRow>& out) {
+        out = given ? std::span<const NdxKeyRow>() : std::span<const NdxKeyRow>(rows);
+        given = true;
+        return true;
+    }, cancel);
+}
+
 int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel) {
     const std::string tmp = ResolvePath(path) + ".new";
     RemoveDbFiles(tmp, true);
     return BuildNDXInto(tmp, rows, cancel);
+}
+
+int BuildNDXFrom(const std::string& path, const NdxRowSource& next, const std::atomic<bool>* cancel) {
+    const std::string tmp = ResolvePath(path) + ".new";
+    RemoveDbFiles(tmp, true);
+    return WriteRowsInto(tmp, next, cancel);
 }
 
 int PlaceNDX(const std::string& path, bool keep) {

@@ -14,6 +14,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,12 +71,21 @@ struct NdxKeyRow {
 // Makes the row for a field text of n bytes.
 NdxKeyRow MakeNdxKeyRow(const char* text, size_t n, int32_t entry);
 // Writes a new index file beside path (path + ".new") holding the rows with their order
-// values (they are sorted here unless they come in key order). Safe to run in several threads at once for different files. Polls
-// cancel now and then; a cancelled or failed build leaves nothing behind.
+// values (they are sorted here unless they come in key order). Safe to run in several
+// threads at once for different files. Polls cancel now and then; a cancelled or failed
+// build leaves nothing behind.
 int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel = nullptr);
 // The same, written into the file at tmp (missing or empty; removed when the build fails
 // or is cancelled), for a caller that puts it in place itself.
 int BuildNDXInto(const std::string& tmp, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel = nullptr);
-// Puts the file BuildNDX wrote in place of path (keep), or throws it away. No handle may
-// be open on path (see NdxFileInUse, NdxRelease).
+// Where BuildNDXFrom takes its rows: each call points rows at the next ones, in key order
+// after those of the call before (a negative order counts as 0; a row equal to the one
+// before is left out), and answers true; rows empty means there are no more. False: the
+// rows could not be made, and the build fails.
+using NdxRowSource = std::function<bool(std::span<const NdxKeyRow>& rows)>;
+// BuildNDX for rows that come in key order a part at a time, so that they need not all be
+// in memory at once. Rows out of key order fail the build.
+int BuildNDXFrom(const std::string& path, const NdxRowSource& next, const std::atomic<bool>* cancel = nullptr);
+// Puts the file BuildNDX or BuildNDXFrom wrote in place of path (keep), or throws it away.
+// No handle may be open on path (see NdxFileInUse, NdxRelease).
 int PlaceNDX(const std::string& path, bool keep);

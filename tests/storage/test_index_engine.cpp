@@ -500,4 +500,75 @@ TEST_F(IndexEngineTest, BulkBuildKeepsOrderValuesAsAddKeyDoes) {
     CloseNDX(h);
 }
 
+// Rows given a part at a time make the very file that the same rows given at once make,
+// whatever the parts (a row repeated across two parts is kept once); rows out of key
+// order, a source that fails and a cancel leave no new file behind.
+TEST_F(IndexEngineTest, BulkBuildFromPartsMatchesTheBuildFromAllRows) {
+    const Text texts[] = {"same", "SAME", "Same ", "sam", "\xE9t\xE9", "\xC9T\xC9", "zz", "abcdefghijklmnopqrstuvwxyz", ""};
+    std::vector<NdxKeyRow> rows;  // rows[e - 1] is entry e's
+    for (int32_t e = 1; e <= 300; ++e) {
+        const Text& t = texts[e % 9];
+        rows.push_back(MakeNdxKeyRow(t.data(), t.size(), e));
+        rows.back().order = e * 37 % 101;
+    }
+    std::vector<NdxKeyRow> all = rows;
+    ASSERT_EQ(BuildNDX(dir / "ALL.WDX", all), kNdxOk);
+    ASSERT_EQ(PlaceNDX(dir / "ALL.WDX", true), kNdxOk);
+    int h = Open(0, "ALL.WDX");
+    const std::vector<int32_t> walk = Walk(h);
+    CloseNDX(h);
+    ASSERT_EQ(walk.size(), rows.size());
+    std::vector<NdxKeyRow> inOrder;
+    for (int32_t e : walk) inOrder.push_back(rows[static_cast<size_t>(e - 1)]);
+
+    enum Trouble { None, Repeated, OutOfOrder, SourceFails, Cancelled };
+    const struct {
+        Trouble trouble;
+        std::vector<size_t> parts;
+        int result;
+    } cases[] = {
+        {None, {300}, kNdxOk},
+        {None, {1, 63, 64, 65, 107}, kNdxOk},
+        {Repeated, {64, 100, 136}, kNdxOk},
+        {OutOfOrder, {64, 100, 136}, kNdxFailed},
+        {SourceFails, {64, 100, 136}, kNdxFailed},
+        {Cancelled, {64, 100, 136}, kNdxCancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.trouble << " in " << c.parts.size() << " parts");
+        WriteFileBytes(dir / "PARTS.WDX", "not an index");
+        std::vector<std::vector<NdxKeyRow>> parts;
+        size_t at = 0;
+        for (size_t n : c.parts) {
+            parts.emplace_back(inOrder.begin() + static_cast<long>(at), inOrder.begin() + static_cast<long>(at + n));
+            at += n;
+        }
+        if (c.trouble == Repeated) parts[1].insert(parts[1].begin(), parts[0].back());
+        if (c.trouble == OutOfOrder) std::swap(parts[0].back(), parts[1].front());
+        std::atomic<bool> cancel{false};
+        size_t calls = 0;
+        const int rc = BuildNDXFrom(
+            dir / "PARTS.WDX",
+            [&](std::span<const NdxKeyRow>& part) {
+                if (c.trouble == SourceFails && calls == 2) return false;
+                if (c.trouble == Cancelled && calls == 1) cancel = true;
+                part = calls < parts.size() ? std::span<const NdxKeyRow>(parts[calls]) : std::span<const NdxKeyRow>();
+                ++calls;
+                return true;
+            },
+            &cancel);
+        EXPECT_EQ(rc, c.result);
+        if (rc != kNdxOk) {
+            EXPECT_FALSE(std::filesystem::exists(dir / "PARTS.WDX.new"));
+            EXPECT_EQ(ReadFileBytes(dir / "PARTS.WDX"), "not an index");
+            continue;
+        }
+        ASSERT_EQ(PlaceNDX(dir / "PARTS.WDX", true), kNdxOk);
+        EXPECT_EQ(FileDigest(dir / "PARTS.WDX"), FileDigest(dir / "ALL.WDX"));
+        h = Open(0, "PARTS.WDX");
+        EXPECT_EQ(Walk(h), walk);
+        CloseNDX(h);
+    }
+}
+
 }  // namespace
