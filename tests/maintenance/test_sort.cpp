@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "maintenance/sortcatalog.h"
@@ -284,6 +285,45 @@ TEST_F(SortTest, AStoppedSortLeavesTheOldStateOrTheNew) {
     }
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
+}
+
+// Catalogs whose keys split unevenly into the ranges the ranking reads one at a time:
+// one or two entries, one key in nearly every entry, one key in all of them, and keys
+// that differ only past their first sixteen bytes.
+TEST_F(SortTest, FewEntriesAndLopsidedKeysSortAsTheModelSays) {
+    using TextOf = std::function<std::string(int entry, int field)>;
+    auto entries = [](int n, const TextOf& text) {
+        std::vector<std::vector<std::string>> v(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            for (int k = 0; k < 10; ++k) v[static_cast<size_t>(i)].push_back(text(i, k));
+        return v;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::vector<std::string>> entries;
+        std::vector<int> levels;
+    } cases[] = {
+        {"one entry", entries(1, [](int, int) { return "only"; }), {0, 3}},
+        {"two entries", entries(2, [](int i, int) { return i ? "a" : "B"; }), {9}},
+        {"one key nearly everywhere",
+         entries(310, [](int i, int k) { return i % 29 == 3 ? std::string(1, static_cast<char>('a' + (i + k) % 5)) : i % 2 ? "same" : "SAME "; }),
+         {0, 9, 1}},
+        {"one key everywhere", entries(170, [](int i, int) { return i % 3 ? "Same" : "same  "; }), {3, 0}},
+        {"long keys differing late", entries(260, [](int i, int k) { return "abcdefghijklmnop" + std::to_string((i * 7919 + k) % 1000); }),
+         {0, 3, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InitIndexes();
+        CloseAllFiles();
+        OpenTestCatalog(c.entries);
+        ASSERT_EQ(SortCatalog(c.levels), SortOutcome::Sorted);
+        const CatalogSettings s = SettingsOnDisk();
+        EXPECT_EQ(s.Sorted, 1);
+        EXPECT_EQ(Chain(s), ExpectedOrder(c.levels));
+        for (size_t k = 0; k < c.levels.size(); ++k) EXPECT_EQ(IndexWalk(c.levels[k]), ExpectedOrder(c.levels, k)) << "level " << k;
+        EXPECT_TRUE(msgs.shown.empty());
+    }
 }
 
 // ReIndex --------------------------------------------------------------------------
