@@ -716,8 +716,17 @@ SortOutcome Sorter::Run() {
     }
 
     // The links are written while the last level files are.
+    const CatalogSettings settingsBefore = gSettings;
     gSettings.Sorted = 0;
-    bool linked = WriteSortState() && WriteLinks();
+    if (!WriteSortState()) {
+        // No link was written, so the chain and the settings stand as they were; the
+        // failure has been told. The level files go in place, as after a Cancel in a level.
+        gSettings = settingsBefore;
+        FinishFiles(building);
+        PlaceLevelFiles(0);
+        return SortOutcome::StateNotWritten;
+    }
+    bool linked = WriteLinks();
     if (linked) {
         gSettings.Sorted = 1;
         gSettings.FirstSorted = chain_.front();

@@ -23,6 +23,8 @@ enum class SortOutcome {
     NoEntries,       // level files written empty, Sorted = 0
     LevelCancelled,  // Cancel while a level was built; chain and Sorted untouched
     ChainCancelled,  // Cancel or a failure in the link pass; Sorted = 0
+    StateNotWritten, // Sorted = 0 could not be written before the first link: chain and
+                     // settings as they were, every level file in place
     Failed,          // nothing sorted (bad levels, read-only use, unreadable catalog)
 };
 

@@ -326,6 +326,56 @@ TEST_F(SortTest, FewEntriesAndLopsidedKeysSortAsTheModelSays) {
     }
 }
 
+// When Sorted = 0 cannot be written before the first link (either write of the settings
+// or their sync failing), no link is written: the chain stands, the settings in memory
+// and the "Sorted" panel stay as they were, the file error is all the user is told, and
+// the level files go in place.
+TEST_F(SortTest, AFailedFirstStateWriteLeavesTheChainAndSettingsAsTheyWere) {
+    std::mt19937 rng(41);
+    OpenTestCatalog(RandomEntries(rng, 190));
+    const std::vector<int> levels = {0, 9, 1};
+    ASSERT_EQ(SortCatalog({3}), SortOutcome::Sorted);
+    const CatalogSettings before = gSettings;
+    const std::vector<int32_t> oldChain = Chain(SettingsOnDisk());
+    ASSERT_NE(oldChain, ExpectedOrder(levels));
+    const std::string dataBefore = FileDigest(DataPath());
+    const std::string setBefore = FileDigest(SetPath());
+    // The sort's first checked operations: the two writes of the settings, then the sync.
+    for (long k : {1, 2, 3}) {
+        SCOPED_TRACE(k);
+        TextScreen screen;
+        screen.SetPanel(kPanelSorted, "SORTED");
+        ArmFault(k, FaultAction::Fail, ENOSPC);
+        SortCommand(
+            screen,
+            [&] {
+                gSortLevelCount = 3;
+                std::copy(levels.begin(), levels.end(), gSortKeys.begin());
+                return true;
+            },
+            [](bool) {});
+        DisarmFaults();
+        ASSERT_EQ(msgs.shown.size(), 1u);
+        EXPECT_EQ(msgs.shown[0].title, "File Error");
+        EXPECT_EQ(screen.Panel(kPanelSorted), "SORTED");
+        EXPECT_EQ(gSettings.Sorted, 1);
+        EXPECT_EQ(gSettings.FirstSorted, before.FirstSorted);
+        EXPECT_EQ(gSettings.LastSorted, before.LastSorted);
+        EXPECT_EQ(FileDigest(DataPath()), dataBefore);
+        EXPECT_EQ(Chain(gSettings), oldChain);
+        // On disk the settings say the old chain, or (when the failure came after the
+        // byte of Sorted) unsorted.
+        if (k == 1) {
+            EXPECT_EQ(FileDigest(SetPath()), setBefore);
+        }
+        const CatalogSettings s = SettingsOnDisk();
+        EXPECT_TRUE(s.Sorted == 0 || Chain(s) == oldChain);
+        for (size_t l = 0; l < levels.size(); ++l) EXPECT_EQ(IndexWalk(levels[l]), ExpectedOrder(levels, l)) << "level " << l;
+        msgs.Clear();
+        ASSERT_TRUE(WriteCatalogSettings(gCatalogName, gSettings));
+    }
+}
+
 // ReIndex --------------------------------------------------------------------------
 
 TEST_F(SortTest, ReIndexRebuildsKeyFieldsAndCancelDeletesThem) {
