@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/messages.h"
@@ -151,6 +152,18 @@ bool IsValidCatalogName(const Text& name) {
     for (unsigned char c : name)
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
     return true;
+}
+
+bool IsCurrentCatalog(const std::string& dir, const Text& name) {
+    if (gCatalogName.empty() || UpperCase1252(name) != UpperCase1252(gCatalogName)) return false;
+    auto canonical = [](const std::string& d) {
+        std::error_code ec;
+        std::string p = std::filesystem::weakly_canonical(d.empty() ? "." : d, ec).string();
+        if (ec) p = d;
+        while (p.size() > 1 && p.back() == '/') p.pop_back();
+        return p;
+    };
+    return canonical(dir) == canonical(gCatalogDir);
 }
 
 std::string CatalogFilePath(const std::string& dir, const Text& name, const char* ext) {

@@ -80,6 +80,11 @@ void CloseCatalogFile(int fileNo);
 // Shows the "CATALOG NOT COMPATIBLE" window modally; the main window installs the form.
 extern std::function<void()> gShowWrongCatalog;
 
+// The current-catalog test: name in dir is gCatalogName in gCatalogDir, the names compared
+// in the upper-case fold (files resolve without regard to case) and the directories as
+// canonical paths. False while no catalog is current.
+bool IsCurrentCatalog(const std::string& dir, const Text& name);
+
 // The name rule for catalogs, reports and output files: 1 to 8 letters and digits.
 bool IsValidCatalogName(const Text& name);
 // Path of one of the catalog's files: dir, separator, name and extension.

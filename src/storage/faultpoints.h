@@ -2,9 +2,12 @@
 // write, sync, rename and removal it makes on a catalog's files. In the program nothing is
 // armed and every check answers 0. A test arms the k-th check from now: there the process
 // ends at once (as a crash would) or the operation fails with a chosen errno (a full disk).
+// Apart from the count, a test can make the opens of one file fail, as they do for a file
+// the user may not read.
 #pragma once
 
 #include <cerrno>
+#include <string>
 
 enum class FaultOp { Write, Sync, Rename, Remove };
 enum class FaultAction { Kill, Fail };
@@ -15,7 +18,13 @@ int FaultCheck(FaultOp op);
 
 // Arms the k-th check from now (k >= 1). Only one fault is armed at a time.
 void ArmFault(long k, FaultAction action, int err = ENOSPC);
-// Disarms and sets the count of checks passed back to 0.
+// Makes every open of a file named fileName (in any directory, the name compared without
+// regard to case) through OpenDataFile fail with err until disarmed.
+void ArmOpenFault(const std::string& fileName, int err = EACCES);
+// 0, or the errno the open of the file at path must fail with.
+int OpenFaultCheck(const std::string& path);
+
+// Disarms (the open fault too) and sets the count of checks passed back to 0.
 void DisarmFaults();
 // The checks made since the last ArmFault or DisarmFaults.
 long FaultChecksPassed();

@@ -266,7 +266,7 @@ bool RebuildAllIndexes(const std::string& dir, const Text& name, std::function<b
     FieldDefs defs;
     CatalogHeader header;
     std::string dataPath;
-    const bool isOpen = gDataFile > 0 && name == gCatalogName && dir == gCatalogDir;
+    const bool isOpen = gDataFile > 0 && IsCurrentCatalog(dir, name);
     if (isOpen) {
         defs = gFieldDefs;
         header = gHeader;

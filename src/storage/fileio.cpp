@@ -245,6 +245,8 @@ int OpenDataFile(const std::string& path, int mode, int recordLength, bool priva
             err = EMFILE;
         } else if (path.empty()) {
             err = EINVAL;
+        } else if (int fault = OpenFaultCheck(real)) {
+            err = fault;
         } else {
             mode_t perms = privateFile ? 0600 : 0666;
             // Non-blocking, so that a pipe or device file cannot hang the open.
