@@ -199,16 +199,12 @@ bool ReadEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fi
     return ok;
 }
 
-bool WriteEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fileNo) {
-    if (IsReadOnlyUse()) return false;
-    if (number < 1) {
-        MsgBox("Bad RecNum");
-        return false;
-    }
+void EncodeEntry(Entry& entry, const CatalogHeader& header, std::vector<char>& rec) {
     const int sum = FieldSum(header);
     const int padding = sum + 17 >= kHeaderBytes ? 1 : 38 - sum;
-    std::vector<char> rec(static_cast<size_t>(16 + sum + padding), 0);
-    char* p = rec.data();
+    const size_t start = rec.size();
+    rec.resize(start + static_cast<size_t>(16 + sum + padding), 0);
+    char* p = rec.data() + start;
     PutMbf(p, static_cast<float>(entry.Status));
     p += 4;
     for (int k = 0; k < kFieldCount; ++k) {
@@ -222,6 +218,16 @@ bool WriteEntry(Entry& entry, const CatalogHeader& header, int32_t number, int f
     PutMbf(p + 4, static_cast<float>(entry.PrevEntry));
     PutMbf(p + 8, static_cast<float>(entry.MemoRecord));
     entry.Padding.assign(static_cast<size_t>(padding), '\0');
+}
+
+bool WriteEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fileNo) {
+    if (IsReadOnlyUse()) return false;
+    if (number < 1) {
+        MsgBox("Bad RecNum");
+        return false;
+    }
+    std::vector<char> rec;
+    EncodeEntry(entry, header, rec);
     return FileWrite(fileNo, static_cast<int64_t>(number) * header.RecordLength, rec.data(), rec.size());
 }
 

@@ -19,6 +19,13 @@ int FaultCheck(FaultOp) {
     return gErr;
 }
 
+int FaultCheckWrite(size_t n, size_t& put) {
+    const bool shortWrite = gAction == FaultAction::ShortWrite;
+    const int err = FaultCheck(FaultOp::Write);
+    put = err == 0 ? n : shortWrite ? n / 2 : 0;
+    return err;
+}
+
 void ArmFault(long k, FaultAction action, int err) {
     gPassed = 0;
     gArmedAt = k < 1 ? 1 : k;
