@@ -39,7 +39,7 @@ void ReportFileFailure(const char* what, const std::string& path, int err) {
         FileErrorMessage(code);
         return;
     }
-    MsgBox(std::string("Could not ") + what + " the file " + FileNamePart(path) + ".", MsgButtons::OK,
+    MsgBox(std::string("Could not ") + what + " the file " + ShownFileName(path) + ".", MsgButtons::OK,
            MsgIcon::Exclamation, "File Error");
 }
 

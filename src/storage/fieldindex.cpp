@@ -27,7 +27,7 @@ namespace {
 constexpr const char* kOpenErrorTitle = "ERROR OPENING INDEX FILE";
 
 void ShowIndexError(const std::string& path, const char* what) {
-    MsgBox("The index file " + FileNamePart(path) + what, MsgButtons::OK, MsgIcon::Exclamation, kOpenErrorTitle);
+    MsgBox("The index file " + ShownFileName(path) + what, MsgButtons::OK, MsgIcon::Exclamation, kOpenErrorTitle);
 }
 
 void ShowOpenError(const std::string& path) {

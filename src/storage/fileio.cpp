@@ -56,7 +56,7 @@ void ReportIoFailure(const char* what, const std::string& path, int err) {
         FileErrorMessage(code);
         return;
     }
-    MsgBox(std::string("Could not ") + what + " the file " + FileNamePart(path) + ".", MsgButtons::OK,
+    MsgBox(std::string("Could not ") + what + " the file " + ShownFileName(path) + ".", MsgButtons::OK,
            MsgIcon::Exclamation, "File Error");
 }
 
@@ -146,6 +146,8 @@ std::string FileNamePart(const std::string& path) {
     size_t p = path.find_last_of('/');
     return p == std::string::npos ? path : path.substr(p + 1);
 }
+
+Text ShownFileName(const std::string& path) { return AnsiFromUtf8(FileNamePart(path)); }
 
 std::string DirectoryPart(const std::string& path) {
     size_t p = path.find_last_of('/');

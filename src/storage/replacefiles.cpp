@@ -29,7 +29,7 @@ void TellFailure(const std::string& path, int err) {
         FileErrorMessage(code);
         return;
     }
-    MsgBox("Could not replace the file " + FileNamePart(path) + ".", MsgButtons::OK, MsgIcon::Exclamation,
+    MsgBox("Could not replace the file " + ShownFileName(path) + ".", MsgButtons::OK, MsgIcon::Exclamation,
            "File Error");
 }
 
