@@ -104,7 +104,8 @@ bool OpenSide(CopySide& side, const Text& name, const CopySide* other) {
     return side.fileNo > 0;
 }
 
-// Step 7 of a finished copy: the open catalog's layout read again, other files closed.
+// The end of a copy: the open catalog's layout read again (after a copy that succeeded),
+// other files closed.
 void ReleaseSide(const CopySide& side, bool reload) {
     if (side.ownFile)
         CloseFile(side.fileNo);

@@ -92,10 +92,14 @@ std::string IntentText(const std::vector<FileSwap>& swaps) {
     return text + "end\n";
 }
 
-// Writes the intent file whole under a temporary name and renames it into place.
+// Not an errno: a failure already told to the user.
+constexpr int kToldAlready = -1;
+
+// Writes the intent file whole under a temporary name and renames it into place. Answers 0,
+// the errno of the failure, or kToldAlready when the temporary could not be made.
 int CommitIntent(const std::string& intentPath, const std::string& text) {
     const std::string tmp = CreateTempBeside(intentPath);
-    if (tmp.empty()) return EIO;  // told already
+    if (tmp.empty()) return kToldAlready;
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CLOEXEC);
     int err = fd < 0 ? errno : WriteWhole(fd, text);
     if (fd >= 0 && err == 0) {
@@ -266,7 +270,7 @@ bool ReplaceFilesTogether(const std::vector<FileSwap>& swaps) {
     const std::string intentPath = swaps.front().target + kIntentSuffix;
     if (int err = CommitIntent(intentPath, IntentText(swaps))) {
         DiscardTemps(swaps);
-        if (err != EIO || FileExists(intentPath)) TellFailure(intentPath, err);
+        if (err != kToldAlready) TellFailure(intentPath, err);
         return false;
     }
     // The commit point: the intent is on the disk once its directory is synced. Before it,

@@ -107,6 +107,32 @@ TEST_F(ReplaceFilesTest, FailedBeforeTheCommitIsToldAndOldAfterItSucceedsNew) {
     }
 }
 
+// Other errors than a full disk before the commit point: each is told once, an I/O error
+// while the intent file is written, synced or renamed as well, and the old files stay.
+TEST_F(ReplaceFilesTest, AnyErrorBeforeTheCommitIsTold) {
+    const long beforeCommit = ChecksOfAWholeRun() - 5;
+    const struct {
+        int err;
+        const char* told;
+    } errors[] = {
+        {EIO, "The disk is full."},
+        {EACCES, "Can't open your file for that type of access."},
+        {ENOMEDIUM, "The disk is not ready."},
+    };
+    for (const auto& e : errors)
+        for (long k = 1; k <= beforeCommit; ++k) {
+            SCOPED_TRACE("errno " + std::to_string(e.err) + ", point " + std::to_string(k));
+            WriteOld();
+            msgs.Clear();
+            ArmFault(k, FaultAction::Fail, e.err);
+            EXPECT_FALSE(Replace());
+            DisarmFaults();
+            EXPECT_EQ(msgs.Texts(), std::vector<std::string>{e.told});
+            EXPECT_EQ(State(), "old");
+            EXPECT_EQ(Listing(), kOnlyTargets);
+        }
+}
+
 // A file that still cannot be put in place after the commit point is told; the intent stays,
 // and the next open completes the replacement once it can.
 TEST_F(ReplaceFilesTest, ARenameThatKeepsFailingIsToldAndFinishedByTheNextOpen) {
