@@ -285,7 +285,7 @@ bool ValidMode(int mode) {
 
 bool HasExtension(const std::string& name) { return FileNamePart(name).find('.') != std::string::npos; }
 
-// Opens the file with the access and sharing of the mode word (step 5 of the open).
+// Opens the file with the access and sharing of the mode word.
 int16_t OpenForMode(DbfControlBlock& cb, const std::string& path, int mode, bool create, bool exclusiveCreate) {
     cb.HeaderInMemory = false;
     bool readOnly = (mode & kDbfReadOnly) != 0;

@@ -51,9 +51,9 @@ bool IsCurrentRun(int16_t handle) { return handle > 0 && handle == gRun.handle &
 
 }  // namespace
 
-void ShowDbfError(int16_t status, const std::string& tail) {
+void ShowDbfError(int16_t status, const std::string& tail, const std::string& path) {
     DbfErrorText(status, gDbfErrorText);
-    MsgBox(gDbfErrorText + tail, MsgButtons::OK, MsgIcon::Exclamation);
+    MsgBox(gDbfErrorText + tail + AnsiFromUtf8(path), MsgButtons::OK, MsgIcon::Exclamation);
 }
 
 void AskExportDbfName(Text& fileName) {
@@ -105,7 +105,7 @@ void CreateExportDbf(const std::string& fileName, int16_t& handle, int16_t& fiel
     DbfCreate(gRun.temp, handle, table, kDbfCreateReplace | kDbfHeaderInMemory, status);
     if (status != 0) {
         // Shown with the name the user chose, not the temporary one.
-        ShowDbfError(status, "When Creating DBaseIII File: " + fileName);
+        ShowDbfError(status, "When Creating DBaseIII File: ", fileName);
         Abandon(handle);
         handle = -1;
         gRun.failed = true;
@@ -194,7 +194,7 @@ public:
         handle_ = -1;
         if (!placed) return;
         HourglassOff();
-        Text message = "Wrote " + std::to_string(count) + " entries to DBASE III file: " + path_;
+        Text message = "Wrote " + std::to_string(count) + " entries to DBASE III file: " + AnsiFromUtf8(path_);
         DisplayTotals(message);
     }
     void CloseEmpty() override {

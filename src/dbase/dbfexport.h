@@ -19,8 +19,9 @@ extern int32_t gDbfLastRecord;
 extern Text mDbfFileName;
 
 // Puts the text of a dBase III status code into gDbfErrorText and shows it, followed by
-// the tail, in a message box with an exclamation icon.
-void ShowDbfError(int16_t status, const std::string& tail);
+// the tail and the path of the file (as the file system spells it; shown in Windows-1252),
+// in a message box with an exclamation icon.
+void ShowDbfError(int16_t status, const std::string& tail, const std::string& path = {});
 
 // Asks for the export file's name (letters and digits, preset to the catalog's name) and,
 // when the file exists, whether to overwrite it. "" when cancelled or declined.

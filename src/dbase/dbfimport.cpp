@@ -141,7 +141,7 @@ void OpenDbf3(const std::string& path, int16_t& handle, DbfFieldList& fields, in
         int16_t ignored = 0;
         if (handle > 0) DbfClose(handle, ignored, 0);
         handle = -1;
-        ShowDbfError(status, "When Opening DBaseIII File: " + path);
+        ShowDbfError(status, "When Opening DBaseIII File: ", path);
         return;
     }
     bool hasMemo = false;
@@ -149,7 +149,7 @@ void OpenDbf3(const std::string& path, int16_t& handle, DbfFieldList& fields, in
     Text lastUpdate;
     DbfGetInfo(handle, status, fileType, hasMemo, recordCount, fieldCount, recordLength, lastUpdate);
     if (status != 0) {
-        ShowDbfError(status, "When Reading Header ofDBaseIII File: " + path);
+        ShowDbfError(status, "When Reading Header ofDBaseIII File: ", path);
         recordCount = 0;
         fieldCount = 0;
     }
@@ -159,7 +159,7 @@ void OpenDbf3(const std::string& path, int16_t& handle, DbfFieldList& fields, in
         int16_t number = i, length = 0, decimals = 0;
         Text fieldName, type;
         DbfGetFieldInfo(handle, status, number, fieldName, type, length, decimals);
-        if (status != 0) ShowDbfError(status, "When Reading Header of DBaseIII File: " + path);
+        if (status != 0) ShowDbfError(status, "When Reading Header of DBaseIII File: ", path);
         auto& row = fields[static_cast<size_t>(i)];
         row[2] = std::to_string(length);
         row[3] = type;
@@ -269,12 +269,12 @@ void ImportDbf3(const std::string& dbfPath, const Text& catalogName, const std::
             int16_t status = 0, got = 0, dateStatus = 0;
             ReadFields(handle, status, got, values, i, true, dateStatus);
             if (status != 0) {  // the record itself could not be read: the import stops
-                ShowDbfError(status, " When Reading DBaseIII File: " + dbfPath);
+                ShowDbfError(status, " When Reading DBaseIII File: ", dbfPath);
                 ok = false;
                 break;
             }
             if (dateStatus != 0 && badDates++ == 0)
-                ShowDbfError(dateStatus, " When Reading DBaseIII File: " + dbfPath);
+                ShowDbfError(dateStatus, " When Reading DBaseIII File: ", dbfPath);
             const int m = std::min<int>(n, got);
             for (int k = 0; k < kFieldCount; ++k) {
                 Text& field = entry.Field[static_cast<size_t>(k)];

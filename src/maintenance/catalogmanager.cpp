@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "dbase/dbfimport.h"
+#include "maintenance/catalogrewrite.h"
 #include "maintenance/changeformat.h"
 #include "mainwindow/mainstate.h"
 #include "mainwindow/prompts.h"
@@ -31,14 +32,6 @@ namespace {
 
 constexpr const char* kCatalogExts[] = {".DAT", ".SET", ".MCR", ".MEM"};
 
-std::string CanonicalDir(const std::string& dir) {
-    std::error_code ec;
-    std::string p = std::filesystem::weakly_canonical(dir.empty() ? "." : dir, ec).string();
-    if (ec) p = dir;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    return p;
-}
-
 // Tells the user that a file could not be renamed or removed.
 void ReportFileFailure(const char* what, const std::string& path, int err) {
     const int code = FileErrorCodeOf(err, kModeBinary);
@@ -46,7 +39,7 @@ void ReportFileFailure(const char* what, const std::string& path, int err) {
         FileErrorMessage(code);
         return;
     }
-    MsgBox(std::string("Could not ") + what + " the file " + FileNamePart(path) + ".", MsgButtons::OK,
+    MsgBox(std::string("Could not ") + what + " the file " + ShownFileName(path) + ".", MsgButtons::OK,
            MsgIcon::Exclamation, "File Error");
 }
 
@@ -101,11 +94,6 @@ std::string ReserveSizeText(float kilobytes) {
     text += '.';
     if (digit != 0) text += static_cast<char>('0' + digit);
     return text;
-}
-
-bool IsCurrentCatalog(const std::string& dir, const Text& name) {
-    if (gCatalogName.empty() || UpperCase1252(name) != UpperCase1252(gCatalogName)) return false;
-    return CanonicalDir(dir) == CanonicalDir(gCatalogDir);
 }
 
 std::string BackupHelperPath() {
@@ -481,6 +469,8 @@ void CatalogManager::ReserveSpace() {
 void CatalogManager::ChangeFormat() {
     const Text name = Highlighted();
     if (name.empty()) return;
+    // A file that cannot be opened is told once, not again after the layout editor.
+    if (!CatalogFilesOpen(dir_, name)) return;
     LoadCatalogDefinition(dir_, name, gWorkFieldDefs, gWorkHeader);
     if (!forms_.EditLayout("Catalog Setup  (" + name + ")")) return;
     DoEvents();

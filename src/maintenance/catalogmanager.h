@@ -53,9 +53,6 @@ std::string CatalogLineText(const Text& name, int32_t entryCount);
 // without leading zeros, the point, and the tenths unless they are 0 (".5", "1.", ".").
 std::string ReserveSizeText(float kilobytes);
 
-// The current-catalog test: name without regard to case, directory as canonical path.
-bool IsCurrentCatalog(const std::string& dir, const Text& name);
-
 // The path of the backup helper: durevar in the running program's directory.
 std::string BackupHelperPath();
 

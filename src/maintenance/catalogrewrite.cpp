@@ -38,19 +38,39 @@ bool CopyFileBytes(const std::string& from, const std::string& to) {
 }
 
 namespace {
+// The file's length; -1 when it exists but cannot be opened (the open told the user why).
 int64_t SizeOf(const std::string& path) {
+    if (!FileExists(path)) return 0;
     int f = OpenDataFile(ResolvePath(path), kModeInput, 0);
-    if (f <= 0) return 0;
+    if (f <= 0) return -1;
     const int64_t n = FileLength(f);
     CloseFile(f);
     return n;
 }
 }  // namespace
 
+bool CatalogFilesOpen(const std::string& dir, const Text& name) {
+    for (const char* ext : {".SET", ".DAT"}) {
+        const std::string path = CatalogFilePath(dir, name, ext);
+        if (!FileExists(path)) continue;
+        const int f = OpenDataFile(ResolvePath(path), kModeInput, 0);
+        if (f <= 0) return false;
+        CloseFile(f);
+    }
+    return true;
+}
+
 int OpenCatalogAside(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header) {
     const std::string set = CatalogFilePath(dir, name, ".SET");
     const std::string dat = CatalogFilePath(dir, name, ".DAT");
-    if (!IsValidCatalogName(name) || !FileExists(set) || SizeOf(set) <= 0 || SizeOf(dat) <= 0) {
+    if (!IsValidCatalogName(name) || !FileExists(set)) {
+        MsgBox("Error loading catalog " + name);
+        return 0;
+    }
+    const int64_t setSize = SizeOf(set);
+    const int64_t datSize = setSize < 0 ? -1 : SizeOf(dat);
+    if (setSize < 0 || datSize < 0) return 0;  // a file that cannot be opened: told once
+    if (setSize == 0 || datSize == 0) {
         MsgBox("Error loading catalog " + name);
         return 0;
     }

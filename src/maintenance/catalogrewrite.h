@@ -32,8 +32,13 @@ private:
 // blocks; false after telling the user.
 bool CopyFileBytes(const std::string& from, const std::string& to);
 
+// True when the catalog's definition and data files, those that exist, can be opened for
+// reading; otherwise the failed open has told the user why.
+bool CatalogFilesOpen(const std::string& dir, const Text& name);
+
 // Opens catalog name in dir through OpenCatalog's checks into defs and header, leaving the
 // open catalog's gFieldDefs and gHeader as they are. Answers the file number, 0 when the
 // catalog was not opened (a missing or empty definition or data file shows "Error loading
-// catalog " and the name; the other refusals are told by OpenCatalog).
+// catalog " and the name; a file that cannot be opened shows the open's message alone; the
+// other refusals are told by OpenCatalog).
 int OpenCatalogAside(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header);

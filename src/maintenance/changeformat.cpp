@@ -61,6 +61,8 @@ bool RebuildInNewLayout(const std::string& dir, const Text& name, const FieldDef
 bool ChangeCatalogFormat(const std::string& dir, const Text& name, const FieldDefs& defs, CatalogHeader& header,
                          bool isCurrent) {
     if (IsReadOnlyUse()) return false;
+    // A file that cannot be opened is told once, before anything is closed or written.
+    if (!CatalogFilesOpen(dir, name)) return false;
     if (isCurrent && gDataFile > 0) {
         CloseCatalogFile(gDataFile);
         gDataFile = 0;

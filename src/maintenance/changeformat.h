@@ -15,6 +15,8 @@ bool FieldLengthsDiffer(const CatalogHeader& oldHeader, const CatalogHeader& new
 // definition file (the old one's bytes with the new definitions) and a data file (the new
 // header and entries 1 to the count, each field's text cut or padded to its new length,
 // status and links kept) are written beside the old files and replace them together; a
-// failure is told and leaves the old catalog. Answers true when the layout was applied.
+// failure is told and leaves the old catalog. A definition or data file that cannot be
+// opened is told by the open alone and nothing is changed. Answers true when the layout
+// was applied.
 bool ChangeCatalogFormat(const std::string& dir, const Text& name, const FieldDefs& defs, CatalogHeader& header,
                          bool isCurrent);

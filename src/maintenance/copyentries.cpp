@@ -49,6 +49,11 @@ void LoadCopyLayout(const Text& name, FieldDefs& defs, CatalogHeader& header) {
         LoadCatalogDefinition(gCatalogDir, name, defs, header);
 }
 
+bool CopyCatalogsOpen() {
+    if (!CatalogFilesOpen(gCatalogDir, gCopySource)) return false;
+    return UpperCase1252(gCopyDest) == UpperCase1252(gCopySource) || CatalogFilesOpen(gCatalogDir, gCopyDest);
+}
+
 std::vector<Text> CatalogNamesIn(const std::string& dir) {
     std::vector<Text> names;
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
@@ -79,13 +84,16 @@ struct CopySide {
 
 bool OpenSide(CopySide& side, const Text& name, const CopySide* other) {
     side.name = name;
-    if (gDataFile > 0 && name == gCatalogName) {
+    // The open catalog is read and written through its own file number and header, so
+    // that the raised count is the one the program keeps and writes at close.
+    if (gDataFile > 0 && IsCurrentCatalog(gCatalogDir, name)) {
         side.defs = gFieldDefs;
         side.header = gHeader;
         side.fileNo = gDataFile;
         return true;
     }
-    if (other && other->name == name) {  // a copy into itself goes through one file number
+    // A copy into itself goes through one file number.
+    if (other && UpperCase1252(other->name) == UpperCase1252(name)) {
         side.defs = other->defs;
         side.header = other->header;
         side.fileNo = other->fileNo;
@@ -96,7 +104,8 @@ bool OpenSide(CopySide& side, const Text& name, const CopySide* other) {
     return side.fileNo > 0;
 }
 
-// Step 7 of a finished copy: the open catalog's layout read again, other files closed.
+// The end of a copy: the open catalog's layout read again (after a copy that succeeded),
+// other files closed.
 void ReleaseSide(const CopySide& side, bool reload) {
     if (side.ownFile)
         CloseFile(side.fileNo);
@@ -162,11 +171,15 @@ bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnab
     enable(false);
     bool cancelled = false;
     bool ok = WriteCopies(src, dst, cancelled);
-    // The copies reach the disk before the count that makes them part of the catalog.
+    // The copies reach the disk before the count that makes them part of the catalog. A
+    // raised count that may not have reached the disk is put back, so that a copy told as
+    // failed leaves the catalog as it was.
+    if (ok) ok = FileSync(dst.fileNo);
     if (ok) {
         CatalogHeader raised = dst.header;
         raised.EntryCount = dst.header.EntryCount + count;
-        ok = FileSync(dst.fileNo) && WriteHeader(dst.fileNo, raised) && FileSync(dst.fileNo);
+        ok = WriteHeader(dst.fileNo, raised) && FileSync(dst.fileNo);
+        if (!ok) WriteHeader(dst.fileNo, dst.header);
     }
     if (!ok) HourglassOff();
     enable(true);

@@ -29,6 +29,11 @@ bool CopyRowTooShort(int row, const CatalogHeader& source, const CatalogHeader& 
 // its definition file shows no field names or lengths (and no file is created for it).
 void LoadCopyLayout(const Text& name, FieldDefs& defs, CatalogHeader& header);
 
+// True when the files of gCopySource and gCopyDest that exist can be opened, checked once
+// the two are chosen so that the field map is not shown for a catalog that cannot be read;
+// otherwise the failed open has told the user why.
+bool CopyCatalogsOpen();
+
 // The catalogs of dir that a copy offers: every data file ("*.DAT" in any letter case)
 // whose name without the extension keeps the catalog name rule, upper-cased, in order.
 std::vector<Text> CatalogNamesIn(const std::string& dir);

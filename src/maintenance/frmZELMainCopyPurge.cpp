@@ -13,6 +13,7 @@ void frmZELMain::mnuUCopyEntries_Click() {
         choose.exec();
         if (gDialogCancelled) return;
     }
+    if (!CopyCatalogsOpen()) return;
     {
         frmConfigCpy map(this);
         map.exec();

@@ -160,7 +160,8 @@ bool EliminateDeleted(EntryView& view, const std::function<void(bool)>& setWindo
     enable(false);
     ShowGauge(before, "Purging deleted entries....", false);
     int32_t kept = before;
-    if (AnyDeleted()) {
+    const bool rewrite = AnyDeleted();
+    if (rewrite) {
         kept = RewriteWithoutDeleted();
         if (gDataFile <= 0) gDataFile = OpenCatalog(gCatalogDir, gCatalogName);
         if (gDataFile > 0) ReadCatalogSettings(gCatalogName, gSettings);
@@ -168,8 +169,12 @@ bool EliminateDeleted(EntryView& view, const std::function<void(bool)>& setWindo
     enable(true);
     HourglassOff();
     CloseGauge();
-    if (kept < before && kept >= 0) view.SetPanel(kPanelSorted, gSettings.Sorted == 1 ? "SORTED" : "UNSORTED");
+    // The panel shows the catalog as it was opened again, whatever the outcome.
+    if (rewrite && gDataFile > 0) view.SetPanel(kPanelSorted, gSettings.Sorted == 1 ? "SORTED" : "UNSORTED");
     EraseScreen(view);
-    if (result) *result = {kept < 0 ? before : kept, kept < 0 ? 0 : before - kept};
+    // After a failure the count is the reopened catalog's: a replacement that was committed
+    // but not finished is completed by that open.
+    const int32_t now = kept >= 0 ? kept : gDataFile > 0 ? gHeader.EntryCount : before;
+    if (result) *result = {now, before - now};
     return kept >= 0;
 }

@@ -596,7 +596,7 @@ bool Sorter::PlaceLevelFiles(size_t from) {
         NdxRelease(l.path);
         if (l.buildResult != kNdxOk || PlaceNDX(l.path, true) != kNdxOk) {
             PlaceNDX(l.path, false);
-            MsgBox("The index file " + FileNamePart(l.path) + " could not be written; it was left as it was.",
+            MsgBox("The index file " + ShownFileName(l.path) + " could not be written; it was left as it was.",
                    MsgButtons::OK, MsgIcon::Exclamation, "ERROR OPENING INDEX FILE");
             ok = false;
         }
@@ -662,7 +662,7 @@ bool Sorter::WriteLinks() {
 SortOutcome Sorter::Run() {
     for (const auto& l : levels_) {
         if (NdxFileInUse(l->path)) {
-            MsgBox("The index file " + FileNamePart(l->path) + " is in use and cannot be rebuilt now.", MsgButtons::OK,
+            MsgBox("The index file " + ShownFileName(l->path) + " is in use and cannot be rebuilt now.", MsgButtons::OK,
                    MsgIcon::Exclamation, "ERROR OPENING INDEX FILE");
             return SortOutcome::Failed;
         }

@@ -3,6 +3,7 @@
 #include "platform/messages.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
+#include "storage/text1252.h"
 
 namespace {
 class CancelPrompts final : public PromptSeam {
@@ -39,7 +40,7 @@ Text AskOutputFileName(const std::string& caption, const std::string& label, con
     if (!Prompts().AskName(setup, typed) || !IsValidCatalogName(typed)) return "";
     const std::string path = OutputFilePath(typed, extension);
     if (FileExists(path) &&
-        MsgBox(kind + path + " already exists, OVERWRITE?", MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
+        MsgBox(kind + AnsiFromUtf8(path) + " already exists, OVERWRITE?", MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
         return "";
     return typed;
 }

@@ -30,8 +30,8 @@ void InstallPrompts(PromptSeam* prompts);
 
 // Asks for the name of an output file in the program directory (letters and digits, the
 // catalog's name proposed) and, when a file of that name and extension exists there in
-// any letter case, asks kind + its path + " already exists, OVERWRITE?". Answers the name
-// as typed, or "" when cancelled or declined.
+// any letter case, asks kind + its path (in Windows-1252) + " already exists, OVERWRITE?".
+// Answers the name as typed, or "" when cancelled or declined.
 Text AskOutputFileName(const std::string& caption, const std::string& label, const std::string& extension,
                        const std::string& kind);
 // The output file of a name in the program directory: an existing file of that name in

@@ -16,6 +16,27 @@ QFont DefaultPrinterFont() {
     return f;
 }
 
+// Gives a new document's printer every setting of the setup that the print dialog can
+// change. The printer comes first and the output format second (naming a printer makes
+// a PDF printer a native one again); the rest follow, as a change of printer or format
+// would reset them. The output file is given when the document first prints (Paint).
+void CarrySettings(const QPrinter& from, QPrinter& to) {
+    to.setPrinterName(from.printerName());
+    to.setOutputFormat(from.outputFormat());
+    to.setPageLayout(from.pageLayout());
+    to.setFullPage(from.fullPage());
+    to.setResolution(from.resolution());
+    to.setPaperSource(from.paperSource());
+    to.setCollateCopies(from.collateCopies());
+    to.setCopyCount(from.copyCount());
+    to.setPageOrder(from.pageOrder());
+    to.setDuplex(from.duplex());
+    to.setColorMode(from.colorMode());
+    to.setFontEmbeddingEnabled(from.fontEmbeddingEnabled());
+    to.setPrintRange(from.printRange());
+    to.setPageRanges(from.pageRanges());
+}
+
 }  // namespace
 
 QtPrinter::QtPrinter() : setup_(std::make_unique<QPrinter>(QPrinter::HighResolution)), font_(DefaultPrinterFont()) {}
@@ -30,12 +51,7 @@ void QtPrinter::SetPdfOutput(const QString& path) {
 bool QtPrinter::Open() {
     if (open_) return true;
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer_->setPrinterName(setup_->printerName());
-    printer_->setOutputFormat(setup_->outputFormat());
-    printer_->setPageLayout(setup_->pageLayout());
-    printer_->setCopyCount(setup_->copyCount());
-    printer_->setColorMode(setup_->colorMode());
-    printer_->setDuplex(setup_->duplex());
+    CarrySettings(*setup_, *printer_);
     printer_->setDocName(QStringLiteral("ZEL"));
     open_ = true;
     x_ = y_ = 0;

@@ -36,6 +36,8 @@ public:
 
     // Files written by the documents of this run (PDF output), in order.
     QStringList pdfFiles;
+    // The open document's printer; nullptr when no document is open.
+    const QPrinter* Document() const { return printer_.get(); }
 
 private:
     bool Open();

@@ -8,6 +8,7 @@
 #include "reports/reportengine.h"
 #include "storage/fileio.h"
 #include "storage/replacefiles.h"
+#include "storage/text1252.h"
 
 Text mAsciiFileName;
 
@@ -69,7 +70,7 @@ public:
         }
         temp_.clear();
         HourglassOff();
-        Text message = "Wrote " + std::to_string(count) + " entries to ASCII file: " + target_;
+        Text message = "Wrote " + std::to_string(count) + " entries to ASCII file: " + AnsiFromUtf8(target_);
         DisplayTotals(message);
     }
     void CloseEmpty() override {

@@ -1,6 +1,7 @@
 #include "search/replace.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "mainwindow/entrycommands.h"
@@ -21,19 +22,21 @@ namespace {
 constexpr int64_t kRunBytes = 512 * 1024;
 
 // A key that a changed entry moved in one index, kept until its entry is on disk so that
-// a failed write can put the old key back.
+// a failed write can file the entry under what the disk holds.
 struct KeyMove {
     int handle;
+    int field;
     int32_t number;
     Text before;
     Text after;
 };
 
-// One replace run. The records are read in blocks; changed entries are gathered in a batch
-// of the data file while they follow each other, and the batch goes to the disk in one
-// write when the next changed entry does not follow, when it is full, before the next
-// block is read, before the gauge pumps, before a key commit and at the end. A failed
-// write stops the run and puts back the keys of the entries it held.
+// One replace run. The records are read in blocks; changed entries are gathered while
+// they follow each other, and the gathered records go to the data file in one write when
+// the next changed entry does not follow, when they fill kRunBytes, before the next block
+// is read, before the gauge pumps, before a key commit and at the end. A failed write
+// stops the run; as it may have stopped part way, its records are read back and each
+// entry is settled by what is on disk (SettleFailedWrite).
 class ReplaceRun {
 public:
     explicit ReplaceRun(bool global) : global_(global) {}
@@ -43,14 +46,17 @@ private:
     // Answers the set of fields changed, one bit per field.
     uint32_t ReplaceFields(Entry& entry) const;
     bool Rewrite(int32_t number, uint32_t changed);
-    // Ends the batch; gathered false means an entry of it could not be gathered.
-    bool FlushWrites(bool gathered = true);
+    // Writes the gathered records; false when the write failed.
+    bool FlushWrites();
+    void SettleFailedWrite();
     void CommitKeys();
 
     const bool global_;
     IndexSlotList slots_{};
+    RecordLayout layout_{};
     int32_t runFirst_ = 0;  // the gathered entries are runFirst_ .. runNext_ - 1
     int32_t runNext_ = 0;
+    std::vector<char> run_;  // their new records
     std::vector<KeyMove> runKeys_;
     int32_t uncommitted_ = 0;  // changed entries whose key moves are not committed
     int32_t written_ = 0;
@@ -74,10 +80,7 @@ uint32_t ReplaceRun::ReplaceFields(Entry& entry) const {
 bool ReplaceRun::Rewrite(int32_t number, uint32_t changed) {
     const int64_t maxRun = std::max<int64_t>(1, kRunBytes / std::max<int16_t>(gHeader.RecordLength, 1));
     if (runNext_ > runFirst_ && (number != runNext_ || runNext_ - runFirst_ >= maxRun) && !FlushWrites()) return false;
-    if (runNext_ == runFirst_) {
-        FileBeginBatch(gDataFile);
-        runFirst_ = runNext_ = number;
-    }
+    if (runNext_ == runFirst_) runFirst_ = runNext_ = number;
     bool moved = false;
     for (int i = 1; i <= gIndexCount; ++i) {
         const IndexSlot& slot = slots_[static_cast<size_t>(i)];
@@ -87,30 +90,52 @@ bool ReplaceRun::Rewrite(int32_t number, uint32_t changed) {
         if (oldKey == newKey) continue;
         DeleteIndexKey(slot.Handle, oldKey, number);
         AddIndexKey(slot.Handle, newKey, number, 0);
-        runKeys_.push_back({slot.Handle, number, std::move(oldKey), std::move(newKey)});
+        runKeys_.push_back({slot.Handle, slot.FieldNo, number, std::move(oldKey), std::move(newKey)});
         moved = true;
     }
     if (moved) ++uncommitted_;
+    EncodeEntry(after_, gHeader, run_);
     runNext_ = number + 1;
-    if (WriteEntry(after_, gHeader, number, gDataFile)) return true;
-    FlushWrites(false);
-    return false;
+    return true;
 }
 
-bool ReplaceRun::FlushWrites(bool gathered) {
+bool ReplaceRun::FlushWrites() {
     if (runNext_ == runFirst_) return true;
-    const bool ok = FileEndBatch(gDataFile) && gathered;
-    if (ok) {
+    const bool ok = FileWrite(gDataFile, static_cast<int64_t>(runFirst_) * gHeader.RecordLength, run_.data(), run_.size());
+    if (ok)
         written_ += runNext_ - runFirst_;
-    } else {
-        for (auto k = runKeys_.rbegin(); k != runKeys_.rend(); ++k) {
-            DeleteIndexKey(k->handle, k->after, k->number);
-            AddIndexKey(k->handle, k->before, k->number, 0);
-        }
-    }
+    else
+        SettleFailedWrite();
+    run_.clear();
     runKeys_.clear();
     runFirst_ = runNext_ = 0;
     return ok;
+}
+
+// The failed write may have put some of the records before it stopped, and the record
+// where it stopped may be part new, part old. Each entry whose new record is on disk keeps
+// its new keys and counts as rewritten; every other entry is filed under the keys of the
+// text it has on disk. When even reading back fails, the old keys go back.
+void ReplaceRun::SettleFailedWrite() {
+    const size_t recordBytes = static_cast<size_t>(gHeader.RecordLength);
+    std::vector<char> disk(run_.size());
+    const bool read = FileRead(gDataFile, static_cast<int64_t>(runFirst_) * gHeader.RecordLength, disk.data(), disk.size());
+    Entry stored;
+    size_t k = 0;
+    for (int32_t n = runFirst_; n < runNext_; ++n) {
+        const size_t at = static_cast<size_t>(n - runFirst_) * recordBytes;
+        const bool isNew = read && std::memcmp(disk.data() + at, run_.data() + at, recordBytes) == 0;
+        if (isNew) ++written_;
+        if (read && !isNew) DecodeEntry(stored, layout_, disk.data() + at);
+        for (; k < runKeys_.size() && runKeys_[k].number == n; ++k) {
+            const KeyMove& m = runKeys_[k];
+            if (isNew) continue;
+            const Text key = read ? NdxKey(stored.Field[static_cast<size_t>(m.field)]) : m.before;
+            if (key == m.after) continue;
+            DeleteIndexKey(m.handle, m.after, n);
+            AddIndexKey(m.handle, key, n, 0);
+        }
+    }
 }
 
 void ReplaceRun::CommitKeys() {
@@ -127,7 +152,7 @@ int32_t ReplaceRun::Run(EntryView& view) {
     const int32_t last = gHeader.EntryCount;
     ShowGauge(static_cast<double>(last) + 1 - first, global_ ? "Replacing Globally...." : "Replacing ....", true);
     OpenAllIndexes(slots_);
-    const RecordLayout layout = RecordLayoutOf(gHeader);
+    layout_ = RecordLayoutOf(gHeader);
     RecordBlocks blocks(gDataFile, gHeader, first, last);
     bool matched = false;
     for (int32_t n = first; n <= last; ++n) {
@@ -135,7 +160,7 @@ int32_t ReplaceRun::Run(EntryView& view) {
         if (GaugeStep()) break;
         const char* rec = blocks.Next(n);
         if (!rec) break;
-        DecodeEntry(before_, layout, rec);
+        DecodeEntry(before_, layout_, rec);
         after_ = before_;
         const uint32_t changed = ReplaceFields(after_);
         if (!changed) continue;
@@ -163,7 +188,7 @@ int32_t ReplaceRun::Run(EntryView& view) {
 
 int32_t ReplaceStartFrom(const Text& typed, int32_t entryCount) {
     int32_t n = typed.empty() ? 1 : TypedNumber(typed);
-    if (n < 0) return 0;  // more digits than an entry number has
+    if (n < 0) return 0;  // not a number: something other than digits
     if (n == 0) n = 1;
     return n > entryCount ? 0 : n;
 }

@@ -4,7 +4,9 @@
 // gReplaceStart to the last entry, deleted entries included.
 //
 // A run rewrites each changed entry in place, whole, keeping its status; entries already
-// rewritten stay so when the run is cancelled or a write fails (there is no undo). Key
+// rewritten stay so when the run is cancelled or a write fails (there is no undo); after a
+// write that failed part way, the entries whose new record reached the file count as
+// rewritten and every entry is filed under the keys of the text it has on disk. Key
 // changes go to the indexes as the entries change and are committed at least every
 // kReplaceCommitEvery changed entries and at the end. Before each pump of the gauge every
 // entry reached is on disk, so a run stopped there leaves each record wholly old or new.
@@ -19,7 +21,7 @@ inline constexpr int32_t kReplaceCommitEvery = 1000;
 
 // The starting entry from the text of the dialog's box: an empty box or 0 is entry 1.
 // Answers 0 when the number is larger than entryCount (also for more digits than an entry
-// number holds).
+// number holds) and for a text with anything but digits.
 int32_t ReplaceStartFrom(const Text& typed, int32_t entryCount);
 
 // Replaces find by replacement in a stored field text of fieldLength bytes: the text

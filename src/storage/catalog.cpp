@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "platform/messages.h"
@@ -153,6 +154,18 @@ bool IsValidCatalogName(const Text& name) {
     return true;
 }
 
+bool IsCurrentCatalog(const std::string& dir, const Text& name) {
+    if (gCatalogName.empty() || UpperCase1252(name) != UpperCase1252(gCatalogName)) return false;
+    auto canonical = [](const std::string& d) {
+        std::error_code ec;
+        std::string p = std::filesystem::weakly_canonical(d.empty() ? "." : d, ec).string();
+        if (ec) p = d;
+        while (p.size() > 1 && p.back() == '/') p.pop_back();
+        return p;
+    };
+    return canonical(dir) == canonical(gCatalogDir);
+}
+
 std::string CatalogFilePath(const std::string& dir, const Text& name, const char* ext) {
     return JoinPath(dir, name + ext);
 }
@@ -199,16 +212,12 @@ bool ReadEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fi
     return ok;
 }
 
-bool WriteEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fileNo) {
-    if (IsReadOnlyUse()) return false;
-    if (number < 1) {
-        MsgBox("Bad RecNum");
-        return false;
-    }
+void EncodeEntry(Entry& entry, const CatalogHeader& header, std::vector<char>& rec) {
     const int sum = FieldSum(header);
     const int padding = sum + 17 >= kHeaderBytes ? 1 : 38 - sum;
-    std::vector<char> rec(static_cast<size_t>(16 + sum + padding), 0);
-    char* p = rec.data();
+    const size_t start = rec.size();
+    rec.resize(start + static_cast<size_t>(16 + sum + padding), 0);
+    char* p = rec.data() + start;
     PutMbf(p, static_cast<float>(entry.Status));
     p += 4;
     for (int k = 0; k < kFieldCount; ++k) {
@@ -222,6 +231,16 @@ bool WriteEntry(Entry& entry, const CatalogHeader& header, int32_t number, int f
     PutMbf(p + 4, static_cast<float>(entry.PrevEntry));
     PutMbf(p + 8, static_cast<float>(entry.MemoRecord));
     entry.Padding.assign(static_cast<size_t>(padding), '\0');
+}
+
+bool WriteEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fileNo) {
+    if (IsReadOnlyUse()) return false;
+    if (number < 1) {
+        MsgBox("Bad RecNum");
+        return false;
+    }
+    std::vector<char> rec;
+    EncodeEntry(entry, header, rec);
     return FileWrite(fileNo, static_cast<int64_t>(number) * header.RecordLength, rec.data(), rec.size());
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "storage/globals.h"
 
@@ -35,7 +36,10 @@ void DecodeEntry(Entry& entry, const RecordLayout& layout, const char* rec);
 // Reads entry number n; answers false (after "Bad RecNum") for a number below 1, or when
 // the read failed (told to the user).
 bool ReadEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fileNo);
-// Writes entry number n, each used field padded or cut to its length. Answers false when
+// Appends the record bytes of entry to rec, each used field padded or cut to its length
+// (sets entry.Padding to the zero bytes that end the record).
+void EncodeEntry(Entry& entry, const CatalogHeader& header, std::vector<char>& rec);
+// Writes entry number n, encoded as EncodeEntry does. Answers false when
 // nothing was written (a number below 1 or a failed write, told to the user).
 bool WriteEntry(Entry& entry, const CatalogHeader& header, int32_t number, int fileNo);
 // Writes the 54 header bytes at byte 0.
@@ -79,6 +83,11 @@ void CloseCatalogFile(int fileNo);
 
 // Shows the "CATALOG NOT COMPATIBLE" window modally; the main window installs the form.
 extern std::function<void()> gShowWrongCatalog;
+
+// The current-catalog test: name in dir is gCatalogName in gCatalogDir, the names compared
+// in the upper-case fold (files resolve without regard to case) and the directories as
+// canonical paths. False while no catalog is current.
+bool IsCurrentCatalog(const std::string& dir, const Text& name);
 
 // The name rule for catalogs, reports and output files: 1 to 8 letters and digits.
 bool IsValidCatalogName(const Text& name);

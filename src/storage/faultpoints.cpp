@@ -2,12 +2,17 @@
 
 #include <unistd.h>
 
+#include "storage/fileio.h"
+#include "storage/text1252.h"
+
 namespace {
 
 long gPassed = 0;
 long gArmedAt = 0;  // 0: nothing armed
 FaultAction gAction = FaultAction::Fail;
 int gErr = ENOSPC;
+std::string gOpenFaultName;  // upper case; "" when no open fault is armed
+int gOpenFaultErr = 0;
 
 }  // namespace
 
@@ -19,6 +24,13 @@ int FaultCheck(FaultOp) {
     return gErr;
 }
 
+int FaultCheckWrite(size_t n, size_t& put) {
+    const bool shortWrite = gAction == FaultAction::ShortWrite;
+    const int err = FaultCheck(FaultOp::Write);
+    put = err == 0 ? n : shortWrite ? n / 2 : 0;
+    return err;
+}
+
 void ArmFault(long k, FaultAction action, int err) {
     gPassed = 0;
     gArmedAt = k < 1 ? 1 : k;
@@ -26,9 +38,20 @@ void ArmFault(long k, FaultAction action, int err) {
     gErr = err;
 }
 
+void ArmOpenFault(const std::string& fileName, int err) {
+    gOpenFaultName = UpperCase1252(fileName);
+    gOpenFaultErr = err;
+}
+
+int OpenFaultCheck(const std::string& path) {
+    if (gOpenFaultName.empty() || UpperCase1252(FileNamePart(path)) != gOpenFaultName) return 0;
+    return gOpenFaultErr;
+}
+
 void DisarmFaults() {
     gPassed = 0;
     gArmedAt = 0;
+    gOpenFaultName.clear();
 }
 
 long FaultChecksPassed() { return gPassed; }

@@ -2,20 +2,36 @@
 // write, sync, rename and removal it makes on a catalog's files. In the program nothing is
 // armed and every check answers 0. A test arms the k-th check from now: there the process
 // ends at once (as a crash would) or the operation fails with a chosen errno (a full disk).
+// A short write puts the first half of its bytes before it fails (a disk that fills up
+// during the write); at a check other than a write it fails as Fail does.
+// Apart from the count, a test can make the opens of one file fail, as they do for a file
+// the user may not read.
 #pragma once
 
 #include <cerrno>
+#include <cstddef>
+#include <string>
 
 enum class FaultOp { Write, Sync, Rename, Remove };
-enum class FaultAction { Kill, Fail };
+enum class FaultAction { Kill, Fail, ShortWrite };
 
 // Counts one check; answers 0 to go on, or the errno the operation must fail with.
 // With FaultAction::Kill armed at this check the process ends here with status 70.
 int FaultCheck(FaultOp op);
+// The check of a write of n bytes, counted as FaultCheck(FaultOp::Write). put is the
+// number of bytes to write: n when it answers 0, else the bytes to write before failing
+// with the errno it answers (none, or half of n for a short write).
+int FaultCheckWrite(size_t n, size_t& put);
 
 // Arms the k-th check from now (k >= 1). Only one fault is armed at a time.
 void ArmFault(long k, FaultAction action, int err = ENOSPC);
-// Disarms and sets the count of checks passed back to 0.
+// Makes every open of a file named fileName (in any directory, the name compared without
+// regard to case) through OpenDataFile fail with err until disarmed.
+void ArmOpenFault(const std::string& fileName, int err = EACCES);
+// 0, or the errno the open of the file at path must fail with.
+int OpenFaultCheck(const std::string& path);
+
+// Disarms (the open fault too) and sets the count of checks passed back to 0.
 void DisarmFaults();
 // The checks made since the last ArmFault or DisarmFaults.
 long FaultChecksPassed();

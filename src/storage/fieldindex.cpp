@@ -27,7 +27,7 @@ namespace {
 constexpr const char* kOpenErrorTitle = "ERROR OPENING INDEX FILE";
 
 void ShowIndexError(const std::string& path, const char* what) {
-    MsgBox("The index file " + FileNamePart(path) + what, MsgButtons::OK, MsgIcon::Exclamation, kOpenErrorTitle);
+    MsgBox("The index file " + ShownFileName(path) + what, MsgButtons::OK, MsgIcon::Exclamation, kOpenErrorTitle);
 }
 
 void ShowOpenError(const std::string& path) {
@@ -266,7 +266,7 @@ bool RebuildAllIndexes(const std::string& dir, const Text& name, std::function<b
     FieldDefs defs;
     CatalogHeader header;
     std::string dataPath;
-    const bool isOpen = gDataFile > 0 && name == gCatalogName && dir == gCatalogDir;
+    const bool isOpen = gDataFile > 0 && IsCurrentCatalog(dir, name);
     if (isOpen) {
         defs = gFieldDefs;
         header = gHeader;

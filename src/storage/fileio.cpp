@@ -56,7 +56,7 @@ void ReportIoFailure(const char* what, const std::string& path, int err) {
         FileErrorMessage(code);
         return;
     }
-    MsgBox(std::string("Could not ") + what + " the file " + FileNamePart(path) + ".", MsgButtons::OK,
+    MsgBox(std::string("Could not ") + what + " the file " + ShownFileName(path) + ".", MsgButtons::OK,
            MsgIcon::Exclamation, "File Error");
 }
 
@@ -72,27 +72,28 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Writes n bytes at pos. A write that fails part way has changed the bytes before the
+// point it reached, so the other numbers on the file forget what they read then too.
 bool WriteAll(OpenFile& f, int64_t pos, const char* in, size_t n) {
-    if (int err = FaultCheck(FaultOp::Write)) {
-        f.cache.clear();
-        ReportIoFailure("write", f.path, err);
-        return false;
-    }
+    size_t end = n;
+    int err = FaultCheckWrite(n, end);
     size_t done = 0;
-    while (done < n) {
+    while (done < end) {
         ssize_t put = f.mode == kModeAppend || f.mode == kModeOutput
-                          ? ::write(f.fd, in + done, n - done)
-                          : ::pwrite(f.fd, in + done, n - done, pos + static_cast<int64_t>(done));
+                          ? ::write(f.fd, in + done, end - done)
+                          : ::pwrite(f.fd, in + done, end - done, pos + static_cast<int64_t>(done));
         if (put < 0) {
             if (errno == EINTR) continue;
-            int err = errno;
-            f.cache.clear();
-            ReportIoFailure("write", f.path, err);
-            return false;
+            err = errno;
+            break;
         }
         done += static_cast<size_t>(put);
     }
-    return true;
+    if (err == 0) return true;
+    f.cache.clear();
+    DropOtherCaches(f);
+    ReportIoFailure("write", f.path, err);
+    return false;
 }
 
 // Writes what a batch has gathered; a failure is told once and remembered.
@@ -145,6 +146,8 @@ std::string FileNamePart(const std::string& path) {
     size_t p = path.find_last_of('/');
     return p == std::string::npos ? path : path.substr(p + 1);
 }
+
+Text ShownFileName(const std::string& path) { return AnsiFromUtf8(FileNamePart(path)); }
 
 std::string DirectoryPart(const std::string& path) {
     size_t p = path.find_last_of('/');
@@ -245,6 +248,8 @@ int OpenDataFile(const std::string& path, int mode, int recordLength, bool priva
             err = EMFILE;
         } else if (path.empty()) {
             err = EINVAL;
+        } else if (int fault = OpenFaultCheck(real)) {
+            err = fault;
         } else {
             mode_t perms = privateFile ? 0600 : 0666;
             // Non-blocking, so that a pipe or device file cannot hang the open.

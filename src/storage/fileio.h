@@ -20,6 +20,9 @@ int FileErrorMessage(int code);
 bool FileExists(const std::string& path);
 // The part after the last separator; the whole path when it has none.
 std::string FileNamePart(const std::string& path);
+// The file name part of a path as a message shows it: converted from the file system's
+// UTF-8 to Windows-1252, like every path put into a message text.
+Text ShownFileName(const std::string& path);
 // The directory part before the last separator; "" when there is none.
 std::string DirectoryPart(const std::string& path);
 // Joins a directory and a file name with the separator.

@@ -78,9 +78,10 @@ protected:
             if (manager.Lines()[i].name == name) manager.SelectLine(static_cast<int>(i));
         ASSERT_EQ(manager.Highlighted(), name);
     }
-    std::vector<std::string> LineTexts() const {
+    std::vector<std::string> LineTexts() const { return LineTexts(manager); }
+    static std::vector<std::string> LineTexts(const CatalogManager& m) {
         std::vector<std::string> t;
-        for (const CatalogLine& l : manager.Lines()) t.push_back(l.text);
+        for (const CatalogLine& l : m.Lines()) t.push_back(l.text);
         return t;
     }
     std::string CurrentDB() const { return IniReadString(gIniPath, "Database", "CurrentDB", "?"); }

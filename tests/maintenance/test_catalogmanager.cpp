@@ -136,6 +136,7 @@ TEST_F(ManagerTest, NewCatalog) {
         std::vector<std::string> messages;
         bool datMade;
         bool setMade;
+        bool emptyDir = false;  // no catalog in the directory before (and none open)
     };
     const std::string copyQuestion = "Copy format from highlighted catalog BOOKS?";
     const Case cases[] = {
@@ -143,20 +144,27 @@ TEST_F(ManagerTest, NewCatalog) {
         {"copy format", "aaa", MsgAnswer::Yes, true, {copyQuestion}, true, true},
         {"editor cancelled", "aaa", MsgAnswer::No, false, {copyQuestion}, false, true},
         {"own layout", "aaa", MsgAnswer::No, true, {copyQuestion}, true, true},
+        {"first catalog of the directory", "aaa", MsgAnswer::No, true, {}, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir here;
-        MakeBooks(here.path(), "BOOKS", 12);
-        MakeBooks(here.path(), "ALPHA", 1);
-        OpenAsCurrent(here.path(), "BOOKS");
+        if (c.emptyDir) {
+            gCatalogDir = here.path();
+        } else {
+            MakeBooks(here.path(), "BOOKS", 12);
+            MakeBooks(here.path(), "ALPHA", 1);
+            OpenAsCurrent(here.path(), "BOOKS");
+        }
+        const Text highlighted = c.emptyDir ? "" : "BOOKS";
         msgs.Clear();
         forms.captions.clear();
         CatalogManager m(host, forms);
         m.Load();
-        ASSERT_EQ(m.Highlighted(), "BOOKS");
+        ASSERT_EQ(m.Highlighted(), highlighted);
+        ASSERT_EQ(ButtonText(m.Buttons()), c.emptyDir ? "x......x" : "xxxxxxxx");
         prompts.Answer(c.typed);
-        msgs.Answer(c.copy);
+        if (!c.emptyDir) msgs.Answer(c.copy);
         CatalogHeader seen;
         forms.editor = [&] {
             seen = gWorkHeader;
@@ -171,8 +179,10 @@ TEST_F(ManagerTest, NewCatalog) {
         EXPECT_EQ(msgs.Texts(), c.messages);
         EXPECT_EQ(fs::exists(here / "AAA.DAT"), c.datMade);
         EXPECT_EQ(fs::exists(here / "AAA.SET"), c.setMade);
-        EXPECT_EQ(m.Highlighted(), "BOOKS");
-        EXPECT_EQ(gCatalogName, "BOOKS");
+        // The first line of a directory is highlighted and the commands apply to it.
+        EXPECT_EQ(m.Highlighted(), c.emptyDir ? "AAA" : "BOOKS");
+        EXPECT_EQ(ButtonText(m.Buttons()), "xxxxxxxx");
+        EXPECT_EQ(gCatalogName, highlighted);
         if (c.datMade) {
             EXPECT_EQ(forms.captions, std::vector<std::string>{"Catalog Setup  (AAA)"});
             EXPECT_EQ(m.Lines().front().text, "AAA     \t0");
@@ -539,29 +549,36 @@ TEST(Durevar, RefusesABadNameAndAMissingCatalog) {
 // ---------------------------------------------------------------------------
 
 TEST_F(ManagerTest, ImportRefusesATakenNameAndListsTheNewCatalog) {
-    MakeBooks(dir.path());
-    WriteFileBytes(dir / "PEOPLE.DBF", DbfBytes({{"NAME", 'C', 12}}, {" Ann         ", " Bob         "}));
-    manager.Load();
     struct Case {
-        const char* chosen;
+        const char* what;
+        bool books;  // BOOKS in the directory before
         Text typed;
         const char* firstMessage;
         std::vector<std::string> lines;
+        Text highlighted;
     };
     const Case cases[] = {
-        {"PEOPLE.DBF", "books", "Catalog already exists. Import Aborted.", {"BOOKS   \t3"}},
-        {"PEOPLE.DBF", "people", "DBASE contains 2 Records", {"BOOKS   \t3", "PEOPLE  \t2"}},
+        {"name taken", true, "books", "Catalog already exists. Import Aborted.", {"BOOKS   \t3"}, "BOOKS"},
+        {"beside another catalog", true, "people", "DBASE contains 2 Records", {"BOOKS   \t3", "PEOPLE  \t2"}, "BOOKS"},
+        {"first catalog of the directory", false, "people", "DBASE contains 2 Records", {"PEOPLE  \t2"}, "PEOPLE"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.chosen);
+        SCOPED_TRACE(c.what);
+        TempDir here;
+        if (c.books) MakeBooks(here.path());
+        WriteFileBytes(here / "PEOPLE.DBF", DbfBytes({{"NAME", 'C', 12}}, {" Ann         ", " Bob         "}));
+        gCatalogDir = here.path();
+        CatalogManager m(host, forms);
+        m.Load();
         msgs.Clear();
-        forms.chosen = dir / c.chosen;
+        forms.chosen = here / "PEOPLE.DBF";
         prompts.Answer(c.typed);
-        manager.ImportDBase();
+        m.ImportDBase();
         ASSERT_FALSE(msgs.Texts().empty());
         EXPECT_EQ(msgs.Texts().front(), c.firstMessage);
-        EXPECT_EQ(LineTexts(), c.lines);
-        EXPECT_EQ(manager.Highlighted(), "BOOKS");
+        EXPECT_EQ(LineTexts(m), c.lines);
+        EXPECT_EQ(m.Highlighted(), c.highlighted);
+        EXPECT_EQ(ButtonText(m.Buttons()), "xxxxxxxx");
     }
 }
 
@@ -620,6 +637,40 @@ TEST_F(ManagerTest, RenameThatFailsAnywhereLeavesTheCatalogWholeUnderOneName) {
             prompts.Answer(Text("BOOKS"));
             manager.Rename();
         }
+    }
+}
+
+TEST_F(ManagerTest, ACurrentCatalogThatCannotBeOpenedAgainIsForgotten) {
+    for (const bool rename : {true, false}) {
+        SCOPED_TRACE(rename ? "rename" : "backup");
+        TempDir here;
+        MakeBooks(here.path());
+        OpenAsCurrent(here.path(), "BOOKS");
+        CatalogManager m(host, forms);
+        m.Load();
+        ASSERT_EQ(m.CurrentLabel(), "BOOKS");
+        // The first entry damaged on disk meanwhile: the catalog is refused when opened again.
+        std::string bytes = ReadFileBytes(here / "BOOKS.DAT");
+        bytes.replace(static_cast<size_t>(gHeader.RecordLength), 4, 4, '\0');
+        WriteFileBytes(here / "BOOKS.DAT", bytes);
+        host.disabled = 0;
+        if (rename) {
+            prompts.Answer(Text("NOVELS"));
+            m.Rename();
+            ASSERT_TRUE(fs::exists(here / "NOVELS.DAT"));
+        } else {
+            m.Backup();
+            ASSERT_EQ(runner.calls.size(), 1u);
+        }
+        EXPECT_EQ(gCatalogName, "");
+        EXPECT_EQ(gDataFile, 0);
+        EXPECT_EQ(OpenFileCount(), 0);
+        EXPECT_EQ(m.CurrentLabel(), "");
+        EXPECT_EQ(CurrentDB(), "");
+        EXPECT_EQ(host.disabled, 1);
+        EXPECT_EQ(m.Highlighted(), rename ? "NOVELS" : "BOOKS");
+        CloseAllFiles();
+        fs::remove(gIniPath);
     }
 }
 

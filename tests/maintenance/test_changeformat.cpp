@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "maintenance/catalogrewrite.h"
 #include "maintenance/changeformat.h"
 #include "rewritekit.h"
+#include "storage/faultpoints.h"
 
 namespace {
 
@@ -133,6 +135,46 @@ TEST_F(ChangeFormatTest, AnEmptyCatalogGetsBothFilesAnew) {
     EXPECT_EQ(h.EntryCount, 0);
 }
 
+// A definition or data file that is there but cannot be opened: the open's message alone,
+// with or without a rebuild, for the open catalog (which stays open) and another one.
+TEST_F(ChangeFormatTest, AFileThatCannotBeOpenedIsToldOnceAndNothingChanges) {
+    for (bool current : {false, true})
+        for (const char* file : {"CAT.DAT", "CAT.SET"})
+            for (bool rebuild : {true, false}) {
+                SCOPED_TRACE(std::string(file) + (current ? ", open catalog" : "") + (rebuild ? ", rebuild" : ""));
+                CloseAllFiles();
+                gDataFile = 0;
+                std::filesystem::remove(dir / "CAT.DAT");
+                MakeFixture();
+                if (current) {
+                    ASSERT_TRUE(OpenAsCurrent("CAT"));
+                }
+                const int open = gDataFile;
+                const auto digests = [&] {
+                    std::vector<std::string> d;
+                    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+                        d.push_back(e.path().filename().string() + " " + FileDigest(e.path()));
+                    std::sort(d.begin(), d.end());
+                    return d;
+                };
+                const auto before = digests();
+                CatalogHeader edited = header;
+                if (rebuild) edited.FieldLength[0] = 4;
+                FieldDefs renamed = defs;
+                renamed[1].Name = "Other";
+                msgs.Clear();
+                ArmOpenFault(file);
+                EXPECT_FALSE(ChangeCatalogFormat(dir.path(), "CAT", renamed, edited, current));
+                DisarmFaults();
+                EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Can't open your file for that type of access."});
+                EXPECT_EQ(digests(), before);
+                EXPECT_EQ(gDataFile, open);
+                if (current) {
+                    EXPECT_EQ(gHeader.FieldLength[0], 10);
+                }
+            }
+}
+
 }  // namespace
 
 #include "manager_fixture.h"
@@ -183,6 +225,17 @@ TEST_F(ManagerTest, ChangeFormatEditsTheHighlightedLayoutAndReopensTheCurrentCat
     EXPECT_EQ(gDataFile, open);
     EXPECT_EQ(gHeader.FieldLength[0], 4);
     EXPECT_EQ(EntryLines(dir.path(), "OTHER"), std::vector<std::string>{"5 0/0/0|xyz   "});
+
+    // A data file that cannot be opened: told once, and the editor is not shown for it.
+    forms.captions.clear();
+    msgs.Clear();
+    const std::string other = FileDigest(dir / "OTHER.DAT");
+    ArmOpenFault("OTHER.DAT");
+    manager.ChangeFormat();
+    DisarmFaults();
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Can't open your file for that type of access."});
+    EXPECT_TRUE(forms.captions.empty());
+    EXPECT_EQ(FileDigest(dir / "OTHER.DAT"), other);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "maintenance/copyentries.h"
 #include "platform/scripted_progress.h"
 #include "rewritekit.h"
+#include "storage/faultpoints.h"
 
 namespace {
 
@@ -121,6 +122,69 @@ TEST_F(CopyEntriesTest, CopyIntoItselfAndIntoTheOpenCatalog) {
     EXPECT_EQ(OpenFileCount(), 1);
     CloseCatalogFile(gDataFile);
     EXPECT_EQ(EntryLines(dir.path(), "OPEN").size(), 14u);
+}
+
+// The open catalog's name keeps the letter case it was opened under (the settings file's),
+// while the chosen names are upper case: the copy still goes through the open catalog's
+// file number and header, so the copies survive closing and opening it again.
+TEST_F(CopyEntriesTest, TheOpenCatalogInAnyLetterCaseKeepsTheCopies) {
+    MakeKitCatalog(dir.path(), "SRC", {{"A", 3}}, {{{"one"}}, {{"two"}}});
+    for (const char* openAs : {"OPEN", "open", "Open"}) {
+        SCOPED_TRACE(openAs);
+        MakeKitCatalog(dir.path(), "OPEN", {{"A", 3}}, {{{"abc"}}});
+        ASSERT_TRUE(OpenAsCurrent(openAs));
+        msgs.Clear();
+        ASSERT_TRUE(Copy("SRC", "OPEN"));
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"2 entries were copied from SRC to OPEN."});
+        EXPECT_EQ(gHeader.EntryCount, 3);
+        ASSERT_TRUE(Copy("OPEN", "OPEN"));  // the open catalog as source too
+        EXPECT_EQ(gHeader.EntryCount, 6);
+        EXPECT_EQ(OpenFileCount(), 1);
+        CloseCatalogFile(gDataFile);
+        gDataFile = 0;
+        ASSERT_TRUE(OpenAsCurrent(openAs));
+        EXPECT_EQ(gHeader.EntryCount, 6);
+        CloseCatalogFile(gDataFile);
+        gDataFile = 0;
+        EXPECT_EQ(EntryLines(dir.path(), "OPEN"),
+                  (std::vector<std::string>{"5 0/0/0|abc", "5 0/0/0|one", "5 0/0/0|two", "5 0/0/0|abc", "5 0/0/0|one",
+                                            "5 0/0/0|two"}));
+    }
+}
+
+// A definition or data file that is there but cannot be opened, of the source or of the
+// destination: the open's message alone, when the catalogs are chosen and again from the
+// copy itself, and nothing written.
+TEST_F(CopyEntriesTest, AFileThatCannotBeOpenedIsToldOnceAndNothingChanges) {
+    MakeKitCatalog(dir.path(), "SRC", {{"A", 3}}, {{{"one"}}});
+    MakeKitCatalog(dir.path(), "DST", {{"A", 3}}, {{{"abc"}}});
+    const std::vector<std::string> files = {"SRC.DAT", "SRC.SET", "DST.DAT", "DST.SET"};
+    const auto digests = [&] {
+        std::vector<std::string> d;
+        for (const std::string& f : files) d.push_back(FileDigest(dir / f));
+        return d;
+    };
+    const auto before = digests();
+    const std::vector<std::string> told = {"Can't open your file for that type of access."};
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        gCopySource = "SRC";
+        gCopyDest = "DST";
+        ArmOpenFault(file);
+        msgs.Clear();
+        EXPECT_FALSE(CopyCatalogsOpen());
+        EXPECT_EQ(msgs.Texts(), told);
+        msgs.Clear();
+        EXPECT_FALSE(Copy("SRC", "DST"));
+        EXPECT_EQ(msgs.Texts(), told);
+        DisarmFaults();
+        EXPECT_EQ(digests(), before);
+        EXPECT_EQ(OpenFileCount(), 0);
+    }
+    msgs.Clear();
+    EXPECT_TRUE(CopyCatalogsOpen());
+    EXPECT_TRUE(Copy("SRC", "DST"));
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"1 entries were copied from SRC to DST."});
 }
 
 TEST_F(CopyEntriesTest, CancelInTheGaugeKeepsTheOldCountWithoutAMessage) {

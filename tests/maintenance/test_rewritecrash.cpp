@@ -1,13 +1,15 @@
 // The whole-catalog rewrites stopped at every write, sync, rename and removal they make:
-// killed there (a crash), the catalog opens as it was before or as it is after; made to
-// fail there (a full disk), the user is told and the catalog is the old one unless the
-// new files were already committed. No temporary survives the next open.
+// killed there (a crash), the catalog opens as it was before or as it is after, and no
+// temporary survives the next open. Made to fail there (a full disk): before the commit
+// point the user is told and the old catalog stays; after it the failed step is done again
+// at once and the command ends as it does undisturbed. Either way nothing is left behind.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "maintenance/changeformat.h"
 #include "maintenance/copyentries.h"
@@ -40,6 +42,9 @@ struct Command {
     const char* what;
     std::function<void(const std::string& dir)> make;
     std::function<bool(TextScreen& screen, ScriptedMessages& msgs)> run;  // in gCatalogDir
+    size_t askedFirst;       // messages shown before anything is written
+    long afterCommit;        // the last fault points of a run, those after the commit point
+    const char* oldSorted;   // the "Sorted" panel a run that keeps the old catalog leaves
 };
 
 const Command kCommands[] = {
@@ -48,7 +53,8 @@ const Command kCommands[] = {
          if (!OpenAsCurrent("CAT")) return false;
          msgs.Answer(MsgAnswer::Yes);
          return EliminateDeleted(screen, {});
-     }},
+     },
+     1, 6, "SORTED"},  // four files: four renames, the directory's sync, the intent's removal
     {"copy", [](const std::string& dir) {
          MakeCat(dir);
          MakeKitCatalog(dir, "SRC", {{"A", 3}, {"B", 8}}, {{{"abc", "longtext"}}, {{"def", "x"}}, {{"ghi", ""}}});
@@ -59,7 +65,8 @@ const Command kCommands[] = {
          CopyRows rows;
          ResetCopyMap(rows);
          return CopyEntries(screen, {});
-     }},
+     },
+     0, 0, ""},  // the raised count is put back after any failure
     {"change format", MakeCat,
      [](TextScreen&, ScriptedMessages&) {
          FieldDefs defs;
@@ -69,7 +76,8 @@ const Command kCommands[] = {
          h.FieldLength[1] = 9;
          defs[1].Name = "Longer";
          return ChangeCatalogFormat(gCatalogDir, "CAT", defs, h, false);
-     }},
+     },
+     1, 4, ""},  // two files
 };
 
 class RewriteCrashTest : public ZelTest {
@@ -91,14 +99,20 @@ protected:
     struct Reference {
         CatalogSnapshot before, after;
         long points = 0;
+        std::vector<std::string> messages;
+        std::map<std::string, std::string> panels;
     };
     Reference RunUndisturbed(const Command& c) {
         Reference r;
         const std::string ref = Fresh(c, std::string(c.what) + " ref");
         r.before = TakeSnapshot(ref, "CAT", kKeyFields);
         DisarmFaults();
+        msgs.Clear();
+        screen.panels.clear();
         EXPECT_TRUE(c.run(screen, msgs));
         r.points = FaultChecksPassed();
+        r.messages = msgs.Texts();
+        r.panels = screen.panels;
         CloseAllFiles();
         r.after = TakeSnapshot(ref, "CAT", kKeyFields);
         return r;
@@ -141,32 +155,41 @@ TEST_F(RewriteCrashTest, KilledAtEveryPointLeavesTheOldOrTheNewCatalog) {
     }
 }
 
-TEST_F(RewriteCrashTest, AFailureAtEveryPointIsToldAndLeavesNoMix) {
+TEST_F(RewriteCrashTest, AFailureBeforeTheCommitIsToldAndKeepsTheOldCatalogAfterItTheCommandSucceeds) {
     for (const Command& c : kCommands) {
         SCOPED_TRACE(c.what);
         const Reference r = RunUndisturbed(c);
-        const CatalogSnapshot& before = r.before;
-        const CatalogSnapshot& after = r.after;
-        const long points = r.points;
-        for (long k = 1; k <= points; ++k) {
-            SCOPED_TRACE("failed at point " + std::to_string(k));
+        ASSERT_GT(r.points, c.afterCommit);
+        ASSERT_GE(r.messages.size(), c.askedFirst);
+        const std::vector<std::string> asked(r.messages.begin(), r.messages.begin() + static_cast<long>(c.askedFirst));
+        for (long k = 1; k <= r.points; ++k) {
+            const bool committed = k > r.points - c.afterCommit;
+            SCOPED_TRACE("failed at point " + std::to_string(k) + (committed ? ", committed" : ""));
             const std::string sub = Fresh(c, std::string(c.what) + " fail " + std::to_string(k));
             msgs.Clear();
+            screen.panels.clear();
             ArmFault(k, FaultAction::Fail, ENOSPC);
             const bool ok = c.run(screen, msgs);
             DisarmFaults();
-            const bool told = msgs.Texts().size() > (std::string(c.what) == "purge" ? 1u : 0u);
+            const std::vector<std::string> texts = msgs.Texts();
+            // Left by the command itself, before anything opens the catalog again.
+            EXPECT_EQ(LeftoverTemps(sub), std::vector<std::string>{});
             CloseAllFiles();
             InitIndexes();
-            EXPECT_EQ(ok, !told);
             const CatalogSnapshot found = TakeSnapshot(sub, "CAT", kKeyFields);
-            if (found == before) {
-                EXPECT_FALSE(ok);
-                EXPECT_TRUE(told);
+            if (committed) {
+                EXPECT_TRUE(ok);
+                EXPECT_EQ(texts, r.messages);
+                EXPECT_EQ(screen.panels, r.panels);
+                EXPECT_EQ(found, r.after);
             } else {
-                EXPECT_EQ(found, after);
+                EXPECT_FALSE(ok);
+                std::vector<std::string> told = asked;  // the failure, once, and no word of success
+                told.push_back("The disk is full.");
+                EXPECT_EQ(texts, told);
+                EXPECT_EQ(screen.Panel(kPanelSorted), c.oldSorted);
+                EXPECT_EQ(found, r.before);
             }
-            EXPECT_EQ(LeftoverTemps(sub), std::vector<std::string>{});
         }
     }
 }

@@ -76,6 +76,19 @@ private slots:
         QCOMPARE(form.cboFieldName->currentIndex(), 1);
         QCOMPARE(gWorkLayout[1].Col, int16_t(4));
 
+        // Titles that would crowd two items of a row are refused and the box is unticked.
+        form.cboFieldName->setCurrentIndex(0);
+        QTest::mouseClick(&form, Qt::LeftButton, {}, CellCentre(20, 2));
+        QCOMPARE(gWorkLayout[0].Row, int16_t(2));
+        form.chkTitles->click();
+        QVERIFY(!form.chkTitles->isChecked());
+        QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"Title is too close to another field. Increase spacing."});
+        QCOMPARE(env->msgs.beeps, 1);
+        QCOMPARE(gWorkLayoutHeader.Width, int16_t(0));
+        QCOMPARE(label->width(), TwipsToPixelsX(12 * kCw));
+        QTest::mouseClick(&form, Qt::LeftButton, {}, CellCentre(30, 3));
+        QCOMPARE(gWorkLayout[0].Row, int16_t(3));
+
         form.chkTitles->click();
         QVERIFY(form.chkTitles->isChecked());
         QCOMPARE(label->width(), TwipsToPixelsX(28 * kCw));
@@ -83,6 +96,38 @@ private slots:
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QVERIFY(!gDialogCancelled);
         QCOMPARE(gWorkLayoutHeader.Width, int16_t(1));
+    }
+
+    void designerRemoveThenOkWritesTheItemUnplaced() {
+        InitLayout();
+        gWorkLayout[0].Col = gWorkLayout[0].Row = 1;
+        gWorkLayout[1].Col = 25;
+        gWorkLayout[1].Row = 1;
+        QVERIFY(WriteReportFormat("REPA", gWorkLayout, gWorkLayoutHeader));
+        InitLayout();
+        frmRptMaintenance form;
+        form.show();
+        ModalAnswers answers;
+        answers.Then(
+            [](QWidget* w) {
+                auto* designer = qobject_cast<frmRptSetup*>(w);
+                QVERIFY(designer);
+                designer->cboFieldName->setCurrentIndex(1);
+                QVERIFY(designer->lblField[1]->isVisible());
+                designer->cmdRemove->click();
+                QVERIFY(!designer->lblField[1]->isVisible());
+                ClickButton(w, "cmdOK");
+            },
+            "frmRptSetup");
+        form.cmdDesign->click();
+        QCOMPARE(answers.pending(), 0);
+        RptLayout back{};
+        RptField backHeader{};
+        QVERIFY(ReadReportFormat("REPA", back, backHeader));
+        QCOMPARE(back[1].Row, int16_t(0));
+        QCOMPARE(back[1].Col, int16_t(0));
+        QCOMPARE(back[0].Row, int16_t(1));
+        QCOMPARE(back[0].Col, int16_t(1));
     }
 
     void designerCancelAndEscapeReportCancelled() {

@@ -2,6 +2,9 @@
 // font), the title dialog, and a printed list through the Qt printer into a PDF file.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPageRanges>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -255,6 +258,86 @@ private slots:
         const QString base = QString::fromStdString(env->dir / "OUT");
         QCOMPARE(printer.pdfFiles, (QStringList{pdf, base + "-2.pdf", base + "-3.pdf"}));
         for (const QString& f : printer.pdfFiles) QVERIFY(QFile::exists(f));
+    }
+
+    // Each document takes every setting the setup holds when it starts, so that a Print
+    // Setup between two documents changes the next one; each goes to a PDF file of its own.
+    // (A PDF printer keeps no duplex mode, so that one is not seen here.)
+    void qtPrinterCarriesTheSetupToEachDocument() {
+        struct Settings {
+            QPageSize::PageSizeId size;
+            QPageLayout::Orientation orientation;
+            QMarginsF margins;  // millimetres
+            bool fullPage;
+            int resolution;
+            QPrinter::PaperSource source;
+            bool collate;
+            int copies;
+            QPrinter::PageOrder order;
+            QPrinter::ColorMode color;
+            bool embedFonts;
+            int from, to;  // 0, 0: all pages
+            const char* pageSize;  // of the PDF, as pdfinfo tells it
+        };
+        const Settings documents[] = {
+            {QPageSize::A5, QPageLayout::Landscape, {10, 12, 14, 16}, true, 300, QPrinter::Envelope, false, 3,
+             QPrinter::LastPageFirst, QPrinter::GrayScale, false, 2, 3, "595 x 420 pts"},
+            {QPageSize::Letter, QPageLayout::Portrait, {5, 6, 7, 8}, false, 600, QPrinter::Manual, true, 1,
+             QPrinter::FirstPageFirst, QPrinter::Color, true, 0, 0, "612 x 792 pts"},
+        };
+        const QString pdf = QString::fromStdString(env->dir / "SET.pdf");
+        QtPrinter printer;
+        printer.SetPdfOutput(pdf);
+        for (const Settings& s : documents) {
+            QPrinter& setup = printer.Setup();
+            setup.setPageLayout(QPageLayout(QPageSize(s.size), s.orientation, s.margins, QPageLayout::Millimeter));
+            setup.setFullPage(s.fullPage);
+            setup.setResolution(s.resolution);
+            setup.setPaperSource(s.source);
+            setup.setCollateCopies(s.collate);
+            setup.setCopyCount(s.copies);
+            setup.setPageOrder(s.order);
+            setup.setColorMode(s.color);
+            setup.setFontEmbeddingEnabled(s.embedFonts);
+            if (s.from > 0) {
+                setup.setPrintRange(QPrinter::PageRange);
+                setup.setFromTo(s.from, s.to);
+            } else {
+                setup.setPrintRange(QPrinter::AllPages);
+                setup.setPageRanges(QPageRanges());
+            }
+            QVERIFY(PrintLineOn(printer, "carried"));
+            const QPrinter* doc = printer.Document();
+            QVERIFY(doc != nullptr);
+            QCOMPARE(doc->outputFormat(), QPrinter::PdfFormat);
+            QCOMPARE(doc->pageLayout().pageSize().id(), s.size);
+            QCOMPARE(doc->pageLayout().orientation(), s.orientation);
+            QCOMPARE(doc->pageLayout().margins(QPageLayout::Millimeter), s.margins);
+            QCOMPARE(doc->fullPage(), s.fullPage);
+            QCOMPARE(doc->resolution(), s.resolution);
+            QCOMPARE(doc->paperSource(), s.source);
+            QCOMPARE(doc->collateCopies(), s.collate);
+            QCOMPARE(doc->copyCount(), s.copies);
+            QCOMPARE(doc->pageOrder(), s.order);
+            QCOMPARE(doc->colorMode(), s.color);
+            QCOMPARE(doc->fontEmbeddingEnabled(), s.embedFonts);
+            QCOMPARE(doc->printRange(), s.from > 0 ? QPrinter::PageRange : QPrinter::AllPages);
+            QCOMPARE(doc->fromPage(), s.from);
+            QCOMPARE(doc->toPage(), s.to);
+            QCOMPARE(doc->docName(), QString("ZEL"));
+            QVERIFY(printer.EndDocument());
+        }
+        const QString base = QString::fromStdString(env->dir / "SET");
+        QCOMPARE(printer.pdfFiles, (QStringList{pdf, base + "-2.pdf"}));
+        if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) QSKIP("pdfinfo is not installed");
+        for (int i = 0; i < 2; ++i) {
+            QProcess info;
+            info.start("pdfinfo", {printer.pdfFiles[i]});
+            QVERIFY(info.waitForFinished());
+            const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+            const QRegularExpression size(QString("Page size:\\s+") + documents[i].pageSize);
+            QVERIFY2(text.contains(size), qPrintable(text));
+        }
     }
 
     // The same list through the recording printer and through the Qt printer into a PDF:

@@ -88,12 +88,13 @@ protected:
         ReadCatalogSettings(name, gSettings);
     }
     // Links the entries of order into a sorted chain whose last entry is last; an order
-    // that comes back to an entry ends in a cycle.
+    // that comes back to an entry ends in a cycle, and a number that is no entry (below 1
+    // or past EntryCount) is written only as the link of the entry before it.
     void SetChain(const Numbers& order, int32_t last) {
         for (size_t i = 0; i < order.size(); ++i) {
             const bool again = std::find(order.begin(), order.begin() + static_cast<long>(i), order[i]) !=
                                order.begin() + static_cast<long>(i);
-            if (again) break;
+            if (again || order[i] < 1 || order[i] > gHeader.EntryCount) break;
             Entry e;
             ReadEntry(e, gHeader, order[i], gDataFile);
             e.PrevEntry = i == 0 ? order[i] : order[i - 1];

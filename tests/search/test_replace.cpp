@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 
 #include "mainwindow/gauge.h"
@@ -47,6 +48,7 @@ TEST(ReplaceStart, EmptyAndZeroAreTheFirstEntryAndTooLargeAnswersZero) {
     } cases[] = {
         {"", 5, 1}, {"0", 5, 1}, {"000", 5, 1}, {"5", 5, 5}, {"6", 5, 0}, {"", 0, 0},
         {"0", 0, 0}, {"99999999999999999999", 5, 0}, {"16777216", 16777216, 16777216},
+        {"2a", 5, 0}, {"-1", 5, 0}, {" 2", 5, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ReplaceStartFrom(c.typed, c.count), c.start) << c.typed << " of " << c.count;
 }
@@ -278,5 +280,62 @@ TEST_F(ReplaceTest, AFailedWriteStopsTheRunWithTheKeysInStep) {
         }
         EXPECT_EQ(seenNew, written);
         EXPECT_EQ(Indexed(0).size(), static_cast<size_t>(count));
+    }
+}
+
+// A write of gathered records stops part way (a short write that puts the first half of
+// its bytes, then fails): the entries whose new record is on disk count as rewritten, and
+// every entry is filed under the title it has on disk, also the one whose record the write
+// cut. Records are 281 bytes, the title at bytes 4 to 13: half of an odd number of records
+// ends at byte 140 of the middle one, after its title.
+TEST_F(ReplaceTest, AWriteThatStopsPartWayKeepsEachEntryFiledAsOnDisk) {
+    const std::string farNotes = std::string(200, '-') + " love";  // changed beyond byte 140
+    struct Case {
+        const char* name;
+        int count;
+        std::vector<int> unchanged;  // entries that do not match
+        bool global;                 // the notes, far in, change too
+        long failAt;                 // the write that stops part way
+        int newTitles;               // changed entries, in order, whose new title is on disk
+        int32_t written;
+    } cases[] = {
+        {"nine in one write, the fifth cut after its title", 9, {}, false, 1, 5, 5},
+        {"eight in one write, cut between the fourth and fifth", 8, {}, false, 1, 4, 4},
+        {"the fifth cut between its new title and old notes", 9, {}, true, 1, 5, 4},
+        {"one entry a write, the third cut", 9, {2, 4, 6, 8}, false, 3, 3, 3},
+        {"the second write of five, its third cut", 9, {4}, false, 2, 6, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<std::string>> entries;
+        for (int i = 1; i <= c.count; ++i) {
+            const bool skip = std::find(c.unchanged.begin(), c.unchanged.end(), i) != c.unchanged.end();
+            entries.push_back({(skip ? "Rain " : "Love ") + std::to_string(i), c.global ? farNotes : "notes"});
+        }
+        Close();
+        Open(kTitleNotes, entries);
+        ASSERT_EQ(gHeader.RecordLength, 281);
+        const std::string header = ReadFileBytes(dir / "CDS.DAT").substr(0, 281);
+        msgs.Clear();
+        ArmFault(c.failAt, FaultAction::ShortWrite, ENOSPC);
+        const int32_t written = c.global ? RunGlobal("love", "Hate") : RunField(0, "love", "Hate");
+        DisarmFaults();
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"The disk is full."});
+        EXPECT_EQ(ReadFileBytes(dir / "CDS.DAT").substr(0, header.size()), header);
+        int changedSoFar = 0;
+        int32_t wholeNew = 0;
+        for (int32_t n = 1; n <= c.count; ++n) {
+            const std::string oldTitle = entries[static_cast<size_t>(n - 1)][0];
+            const bool changes = oldTitle.rfind("Love", 0) == 0;
+            const bool titleNew = changes && ++changedSoFar <= c.newTitles;
+            const Text title = StoredText(n, 0);
+            ASSERT_EQ(title, titleNew ? "Hate " + std::to_string(n) : oldTitle) << n;
+            ASSERT_EQ(Lookup(0, title), n) << n;
+            const std::string newNotes = c.global ? std::string(200, '-') + " Hate" : "notes";
+            if (titleNew && StoredText(n, 1) == newNotes) ++wholeNew;
+        }
+        EXPECT_EQ(wholeNew, written);
+        EXPECT_EQ(Indexed(0).size(), static_cast<size_t>(c.count));
     }
 }

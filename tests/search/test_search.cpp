@@ -176,6 +176,10 @@ TEST_F(SearchTest, SequentialSearchVisitsEntriesOrTheSortedChain) {
         {"sorted: entry outside the chain not searched", {4, 2, 1, 6, 3}, 3, {{1, "Bob"}}, {2}},
         {"sorted: last of the chain output once", {4, 2, 1, 6, 3}, 3, {{0, "Nash"}}, {3}},
         {"sorted: a cycle ends the scan", {4, 2, 1, 4}, 3, {}, {4, 2, 1}},
+        {"sorted: a link past the entries ends the scan", {4, 2, 1, 11}, 3, {}, {4, 2, 1}},
+        {"sorted: a link far past the entries ends the scan", {4, 2, 1, 1 << 24}, 3, {}, {4, 2, 1}},
+        {"sorted: a link of 0 ends the scan", {4, 2, 0}, 3, {}, {4, 2}},
+        {"sorted: a negative link ends the scan", {4, 2, -1}, 3, {}, {4, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
