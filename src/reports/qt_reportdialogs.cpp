@@ -39,5 +39,7 @@ int QtReportDialogs::GetFont(FontPick& pick) {
 
 void QtReportDialogs::PrintSetup() {
     QPrintDialog dialog(&printer_.Setup(), QApplication::activeWindow());
+    // Printer and page set-up only: every report prints whole, so no page range is offered.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.exec();
 }
