@@ -70,9 +70,7 @@ frmConfigCpy::frmConfigCpy(QWidget* parent) : QDialog(parent) {
     cmdOK = new QPushButton("&OK", this);
     cmdOK->setObjectName("cmdOK");
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton("&Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
-    cmdCancel->setAutoDefault(false);
+    cmdCancel = DialogButton(this, "cmdCancel", "&Cancel");
 
     auto* names = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(Label3), static_cast<QWidget*>(lblName1), static_cast<QWidget*>(Label4),

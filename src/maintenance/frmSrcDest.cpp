@@ -24,9 +24,7 @@ frmSrcDest::frmSrcDest(QWidget* parent) : QDialog(parent) {
     cmdOK = new QPushButton("&OK", this);
     cmdOK->setObjectName("cmdOK");
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton("&Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
-    cmdCancel->setAutoDefault(false);
+    cmdCancel = DialogButton(this, "cmdCancel", "&Cancel");
     auto* grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(cboCopyFrom, 1, 0);

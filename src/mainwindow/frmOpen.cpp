@@ -48,9 +48,7 @@ frmOpen::frmOpen(QWidget* parent) : QDialog(parent) {
     btnOK = new QPushButton("&OK", this);
     btnOK->setObjectName("btnOK");
     btnOK->setDefault(true);
-    btnCancel = new QPushButton("&Cancel", this);
-    btnCancel->setObjectName("btnCancel");
-    btnCancel->setAutoDefault(false);
+    btnCancel = DialogButton(this, "btnCancel", "&Cancel");
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0);

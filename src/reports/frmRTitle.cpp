@@ -25,9 +25,7 @@ frmRTitle::frmRTitle(QWidget* parent) : QDialog(parent) {
     cmdOK = new QPushButton("&OK", this);
     cmdOK->setObjectName("cmdOK");
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton("&No Title", this);
-    cmdCancel->setObjectName("cmdCancel");
-    cmdCancel->setAutoDefault(false);
+    cmdCancel = DialogButton(this, "cmdCancel", "&No Title");
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(18, 14, 18, 14);
     grid->setSpacing(12);

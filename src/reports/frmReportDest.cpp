@@ -78,15 +78,11 @@ frmReportDest::frmReportDest(EntryView& view, QWidget* parent) : QDialog(parent)
     txtTopMargin = NumberBox(this, "txtTopMargin", 2);
     txtQVMaxLines = NumberBox(this, "txtQVMaxLines", 4);
     txtQVColWidth = NumberBox(this, "txtQVColWidth", 2);
-    cmdFonts = new QPushButton("Fonts...", this);
-    cmdFonts->setObjectName("cmdFonts");
-    cmdFonts->setAutoDefault(false);
+    cmdFonts = DialogButton(this, "cmdFonts", "Fonts...");
     cmdOK = new QPushButton("&OK", this);
     cmdOK->setObjectName("cmdOK");
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton("&Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
-    cmdCancel->setAutoDefault(false);
+    cmdCancel = DialogButton(this, "cmdCancel", "&Cancel");
 
     auto* boxes = new QGridLayout;
     boxes->setSpacing(8);

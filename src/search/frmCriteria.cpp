@@ -25,9 +25,7 @@ frmCriteria::frmCriteria(QWidget* parent) : QDialog(parent) {
     cmdOK = new QPushButton("&OK", this);
     cmdOK->setObjectName("cmdOK");
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton("&Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
-    cmdCancel->setAutoDefault(false);
+    cmdCancel = DialogButton(this, "cmdCancel", "&Cancel");
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(12, 12, 12, 12);
     grid->addWidget(rows, 0, 0, 1, 3);
