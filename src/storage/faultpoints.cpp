@@ -13,11 +13,24 @@ FaultAction gAction = FaultAction::Fail;
 int gErr = ENOSPC;
 std::string gOpenFaultName;  // upper case; "" when no open fault is armed
 int gOpenFaultErr = 0;
+bool gRecording = false;
+std::string gRecorded;  // a letter per check while gRecording
+
+char FaultOpLetter(FaultOp op) {
+    switch (op) {
+        case FaultOp::Write: return 'W';
+        case FaultOp::Sync: return 'S';
+        case FaultOp::Rename: return 'R';
+        case FaultOp::Remove: return 'D';
+    }
+    return '?';
+}
 
 }  // namespace
 
-int FaultCheck(FaultOp) {
+int FaultCheck(FaultOp op) {
     ++gPassed;
+    if (gRecording) gRecorded += FaultOpLetter(op);
     if (gArmedAt == 0 || gPassed != gArmedAt) return 0;
     if (gAction == FaultAction::Kill) ::_exit(70);
     gArmedAt = 0;
@@ -55,3 +68,10 @@ void DisarmFaults() {
 }
 
 long FaultChecksPassed() { return gPassed; }
+
+void RecordFaultOps(bool on) {
+    gRecording = on;
+    gRecorded.clear();
+}
+
+std::string RecordedFaultOps() { return gRecorded; }

@@ -35,3 +35,10 @@ int OpenFaultCheck(const std::string& path);
 void DisarmFaults();
 // The checks made since the last ArmFault or DisarmFaults.
 long FaultChecksPassed();
+
+// Starts (clearing what was kept) or stops keeping the kind of every check, so that a test
+// can assert the order of a command's writes, syncs, renames and removals.
+void RecordFaultOps(bool on);
+// The checks kept since RecordFaultOps(true), a letter each: W write, S sync (a file's or a
+// directory's), R rename, D removal.
+std::string RecordedFaultOps();

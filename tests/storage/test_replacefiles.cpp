@@ -86,6 +86,17 @@ TEST_F(ReplaceFilesTest, KilledAtEveryPointLeavesOldOrNewAfterTheNextOpen) {
     EXPECT_TRUE(sawOld && sawNew);
 }
 
+// What makes the commit point hold after a power loss: each new file synced before the
+// intent is written, the intent synced before it is renamed into place, the directory synced
+// after that rename and again after the files' renames, and only then the intent removed.
+TEST_F(ReplaceFilesTest, SyncsTheNewFilesTheIntentAndTheDirectoryInOrder) {
+    WriteOld();
+    RecordFaultOps(true);
+    ASSERT_TRUE(Replace());
+    EXPECT_EQ(RecordedFaultOps(), "SSS" "WSR" "S" "RRR" "S" "D");
+    EXPECT_EQ(State(), "new");
+}
+
 // Before the commit point a failure is told and leaves the old files; after it the failed
 // step is done again at once and the replacement succeeds without a word. Either way
 // nothing is left beside the targets, before any open.

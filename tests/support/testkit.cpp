@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "dbase/dbfengine.h"
+#include "storage/faultpoints.h"
 #include "storage/fileio.h"
 #include "storage/ndx.h"
 
@@ -57,6 +58,7 @@ ZelTest::ZelTest() {
 }
 
 ZelTest::~ZelTest() {
+    RecordFaultOps(false);
     InitIndexes();
     CloseAllFiles();
     ResetGlobals();
