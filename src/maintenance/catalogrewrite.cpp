@@ -1,5 +1,6 @@
 #include "maintenance/catalogrewrite.h"
 
+#include "maintenance/recordrewrite.h"
 #include "platform/messages.h"
 #include "storage/fileio.h"
 
@@ -16,6 +17,29 @@ std::string PendingReplace::Add(const std::string& target) {
 bool PendingReplace::Commit() {
     done_ = true;
     return ReplaceFilesTogether(swaps_);
+}
+
+std::vector<int> KeyFieldsOf(const FieldDefs& defs) {
+    std::vector<int> fields;
+    for (int f = 0; f <= kMaxFieldNo; ++f)
+        if (IsIndexedType(defs[static_cast<size_t>(f)].Type)) fields.push_back(f);
+    return fields;
+}
+
+bool WriteNewIndexes(PendingReplace& files, const std::string& dir, const Text& name, const std::vector<int>& fields,
+                     const std::string& dataPath, const CatalogHeader& header) {
+    if (fields.empty()) return true;
+    const auto offsets = FieldOffsets(header);
+    std::vector<IndexBuild> builds;
+    for (int f : fields) {
+        const auto k = static_cast<size_t>(f);
+        const std::string temp = files.Add(ResolvePath(JoinPath(dir, IndexFileName(f, name))));
+        if (temp.empty()) return false;
+        builds.push_back({offsets[k], header.FieldLength[k], temp});
+    }
+    if (BuildIndexesFromData(dataPath, header, builds)) return true;
+    MsgBox("An index file of the catalog could not be written; the catalog was left as it was.");
+    return false;
 }
 
 bool CopyFileBytes(const std::string& from, const std::string& to) {
@@ -38,6 +62,18 @@ bool CopyFileBytes(const std::string& from, const std::string& to) {
 }
 
 namespace {
+// OpenCatalog into defs and header, the open catalog's layout in memory kept as it is.
+int OpenKeepingLayout(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header) {
+    const FieldDefs savedDefs = gFieldDefs;
+    const CatalogHeader savedHeader = gHeader;
+    const int f = OpenCatalog(dir, name);
+    defs = gFieldDefs;
+    header = gHeader;
+    gFieldDefs = savedDefs;
+    gHeader = savedHeader;
+    return f;
+}
+
 // The file's length; -1 when it exists but cannot be opened (the open told the user why).
 int64_t SizeOf(const std::string& path) {
     if (!FileExists(path)) return 0;
@@ -60,6 +96,19 @@ bool CatalogFilesOpen(const std::string& dir, const Text& name) {
     return true;
 }
 
+bool CatalogUsable(const std::string& dir, const Text& name) {
+    if (!CatalogFilesOpen(dir, name)) return false;
+    FieldDefs defs;
+    CatalogHeader header;
+    const int f = OpenKeepingLayout(dir, name, defs, header);
+    if (f > 0) {
+        CloseFile(f);
+        return true;
+    }
+    MsgBox(kCatalogNotOpenedText, MsgButtons::OK, MsgIcon::Exclamation);
+    return false;
+}
+
 int OpenCatalogAside(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header) {
     const std::string set = CatalogFilePath(dir, name, ".SET");
     const std::string dat = CatalogFilePath(dir, name, ".DAT");
@@ -74,12 +123,5 @@ int OpenCatalogAside(const std::string& dir, const Text& name, FieldDefs& defs, 
         MsgBox("Error loading catalog " + name);
         return 0;
     }
-    const FieldDefs savedDefs = gFieldDefs;
-    const CatalogHeader savedHeader = gHeader;
-    const int f = OpenCatalog(dir, name);
-    defs = gFieldDefs;
-    header = gHeader;
-    gFieldDefs = savedDefs;
-    gHeader = savedHeader;
-    return f;
+    return OpenKeepingLayout(dir, name, defs, header);
 }
