@@ -35,6 +35,8 @@ bool WriteRebuiltEntries(int oldFile, const CatalogHeader& oldHeader, CatalogHea
         ok = FileWrite(out, static_cast<int64_t>(number) * header.RecordLength, rec.data(), rec.size());
     }
     ok = FileEndBatch(out) && ok && !in.Failed();
+    // On its way to the disk while the indexes are built.
+    if (ok) FileStartWriteback(out);
     return CloseFile(out) && ok;
 }
 

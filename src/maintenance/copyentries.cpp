@@ -144,6 +144,8 @@ bool WriteDataWithCopies(const CopySide& src, const CopySide& dst, const std::st
     CatalogHeader raised = dst.header;
     raised.EntryCount = dst.header.EntryCount + src.header.EntryCount;
     ok = ok && WriteHeader(out, raised);
+    // On its way to the disk while the indexes are built.
+    if (ok) FileStartWriteback(out);
     return CloseFile(out) && ok;
 }
 

@@ -230,6 +230,15 @@ bool ReadFieldKeys(int fd, const CatalogHeader& h, FieldBuild& b, std::vector<Nd
     return true;
 }
 
+// Starts writing a complete file to the disk without waiting, so that the sync before it
+// is put in place finds little left to do. Only a hint: a failure shows at that sync.
+void StartWriteback(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+}
+
 // Reads and writes the indexes, several at once: as many as there are threads, and as the
 // memory for their keys allows. progress is asked about every 20 ms with the number of
 // entries that every index has read so far.
@@ -250,6 +259,7 @@ bool BuildIndexes(const std::string& dataPath, const CatalogHeader& h, std::vect
                 continue;
             }
             b.result = b.into ? BuildNDXInto(b.path, rows, &cancel) : BuildNDX(b.path, rows, &cancel);
+            if (b.result == kNdxOk && b.into) StartWriteback(b.path);
         }
     };
     const size_t keyBytes = std::max<size_t>(1, static_cast<size_t>(h.EntryCount) * sizeof(NdxKeyRow));
