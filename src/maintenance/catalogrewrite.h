@@ -33,11 +33,14 @@ private:
 std::vector<int> KeyFieldsOf(const FieldDefs& defs);
 
 // New index files for the given fields of catalog name in dir, among files: one beside
-// each field's index file, built from entries 1 to header.EntryCount of the new data file
-// at dataPath, laid out by header. Answers false after telling the user; the new files are
-// then thrown away with the rest of files.
+// each field's index file, holding the keys of entries 1 to header.EntryCount of the new
+// data file at dataPath, laid out by header. Entries 1 to kept are those the old index
+// files hold already: when few entries follow them, an old index file that holds one key
+// per kept entry is copied and given the keys of the others, which is faster than
+// building the index anew from all entries (as it is built otherwise). Answers false
+// after telling the user; the new files are then thrown away with the rest of files.
 bool WriteNewIndexes(PendingReplace& files, const std::string& dir, const Text& name, const std::vector<int>& fields,
-                     const std::string& dataPath, const CatalogHeader& header);
+                     const std::string& dataPath, const CatalogHeader& header, int32_t kept = 0);
 
 // Writes the bytes of the file at from into the file at to (created or emptied first), in
 // blocks; false after telling the user.

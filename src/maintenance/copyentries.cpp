@@ -176,6 +176,8 @@ bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnab
         return false;
     }
 
+    // A key index held by a search lets go of its file (the screen is erased afterwards).
+    CloseHeldIndex();
     ShowGauge(count, "Copying Entries....", true);
     enable(false);
     // The destination's new files (its data file with the copies and the raised count, its
@@ -193,7 +195,8 @@ bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnab
             ok = !datTemp.empty() && WriteDataWithCopies(src, dst, datTemp, cancelled);
             CatalogHeader raised = dst.header;
             raised.EntryCount += count;
-            ok = ok && WriteNewIndexes(files, gCatalogDir, dst.name, KeyFieldsOf(dst.defs), datTemp, raised);
+            ok = ok && WriteNewIndexes(files, gCatalogDir, dst.name, KeyFieldsOf(dst.defs), datTemp, raised,
+                                       dst.header.EntryCount);
         }
         if (ok && unsort) {
             const std::string setTemp = files.Add(set);
@@ -202,9 +205,8 @@ bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnab
         release();
         if (ok && count > 0) {
             // The open catalog's data file number lets go of the old file; the catalog is
-            // opened again below. A key index held by a search lets go too.
+            // opened again below.
             if (open) {
-                CloseHeldIndex();
                 CloseFile(gDataFile);
                 gDataFile = 0;
             }

@@ -7,6 +7,7 @@
 #include "platform/scripted_progress.h"
 #include "rewritekit.h"
 #include "storage/faultpoints.h"
+#include "storage/ndx.h"
 
 namespace {
 
@@ -354,6 +355,43 @@ TEST_F(CopyEntriesTest, ARefusedCatalogIsToldBeforeTheFieldMapAndKeepsEveryByte)
             }
         }
     gShowWrongCatalog = nullptr;
+}
+
+// A few copies into a larger catalog: whatever its old index holds (every key, one key
+// short, garbage, nothing), the new index walks every entry, old and copied, in key order.
+TEST_F(CopyEntriesTest, AFewCopiesLeaveTheIndexWholeWhateverTheOldOneHeld) {
+    const std::vector<std::string> names = {"hotel", "alpha", "golf", "charlie", "echo", "bravo", "foxtrot", "delta"};
+    std::vector<KitEntry> eight;
+    for (const auto& n : names) eight.push_back({{n}});
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& index)> spoil;
+    };
+    const Case cases[] = {
+        {"in step", [](const std::string&) {}},
+        {"one key short", [](const std::string& index) {
+             int h = -1;
+             ASSERT_EQ(OpenNDX(h, index, 0), kNdxOk);
+             ASSERT_EQ(DeleteKey(h, "golf", 3), kNdxOk);
+             CloseNDX(h);
+         }},
+        {"garbage", [](const std::string& index) { WriteFileBytes(index, std::string(5000, 'x')); }},
+        {"no file", [](const std::string& index) { std::filesystem::remove(index); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseAllFiles();
+        InitIndexes();
+        MakeKitCatalog(dir.path(), "DST", {{"Name", 8, kKeyField}}, eight);
+        MakeKitCatalog(dir.path(), "SRC", {{"Name", 8}}, {{{"India"}}, {{"Bea"}}});
+        c.spoil(dir / IndexFileName(0, "DST"));
+        msgs.Clear();
+        ASSERT_TRUE(Copy("SRC", "DST"));
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"2 entries were copied from SRC to DST."});
+        // alpha Bea bravo charlie delta echo foxtrot golf hotel India
+        EXPECT_EQ(IndexOrder(dir.path(), "DST", 0), "2 10 6 4 8 5 7 3 1 9 ");
+        EXPECT_TRUE(LeftoverTemps(dir.path()).empty());
+    }
 }
 
 }  // namespace

@@ -73,6 +73,20 @@ const Command kCommands[] = {
      0, 6, "",  // four files: the data file, two indexes, the definition file marked unsorted
      // data file (the old bytes, the copies, the header), definition file (copy, Sorted)
      "WWW" "WW" "SSSS" "WSR" "S" "RRRR" "S" "D"},
+    {"copy of a few", [](const std::string& dir) {
+         MakeCat(dir);
+         MakeKitCatalog(dir, "SRC", {{"A", 3}}, {{{"abc"}}});
+     },
+     [](TextScreen& screen, ScriptedMessages&) {
+         gCopySource = "SRC";
+         gCopyDest = "CAT";
+         CopyRows rows;
+         ResetCopyMap(rows);
+         return CopyEntries(screen, {});
+     },
+     0, 6, "",  // the same four files; the indexes are the old ones with the copy's keys added
+     // data file, the two old indexes copied, definition file
+     "WWW" "W" "W" "WW" "SSSS" "WSR" "S" "RRRR" "S" "D"},
     {"change format", MakeCat,
      [](TextScreen&, ScriptedMessages&) {
          FieldDefs defs;
