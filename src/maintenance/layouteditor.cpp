@@ -9,7 +9,8 @@ void LayoutEditor::Load() {
         const size_t k = static_cast<size_t>(i);
         name[k] = RTrim(gWorkFieldDefs[k].Name);
         type[k] = gWorkFieldDefs[k].Type;
-        const int l = gWorkHeader.FieldLength[k];
+        // A length no catalog can hold (a damaged layout's) shows as the editor's limit.
+        const int l = gWorkHeader.FieldLength[k] > kMaxStoredFieldLength ? kMaxEditLength : gWorkHeader.FieldLength[k];
         length[k] = l > 0 ? std::to_string(l) : std::string();
     }
     currentRow_ = 0;

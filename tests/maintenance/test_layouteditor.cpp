@@ -24,11 +24,17 @@ protected:
 TEST_F(LayoutEditorTest, LoadsTheWorkLayout) {
     gWorkFieldDefs[3] = {"Price         ", kKeySumField};
     gWorkHeader.FieldLength[3] = 12;
+    gWorkHeader.FieldLength[4] = 254;
+    gWorkHeader.FieldLength[5] = 255;  // no catalog holds these: a damaged layout's
+    gWorkHeader.FieldLength[6] = -3;
     editor.Load();
     EXPECT_EQ(editor.name[0], "Line 1");
     EXPECT_EQ(editor.name[3], "Price");
     EXPECT_EQ(editor.length[0], "");
     EXPECT_EQ(editor.length[3], "12");
+    EXPECT_EQ(editor.length[4], "254");
+    EXPECT_EQ(editor.length[5], "64");
+    EXPECT_EQ(editor.length[6], "");
     EXPECT_EQ(editor.type[3], kKeySumField);
 }
 
