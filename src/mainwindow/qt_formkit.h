@@ -26,7 +26,7 @@ int TwipsToPixelsY(int twips);
 // The windows' font: a common sans-serif, 8.25 points, bold.
 QFont ProgramFont();
 
-// Gives w the program's light grey (&H00C0C0C0: the main window, its field boxes, the
+// Gives w the program's light grey (#C0C0C0: the main window, its field boxes, the
 // about box) as its background role (Window for a window or label, Base for a text box),
 // and its disabled texts (labels, menu titles, buttons, text boxes; w's children inherit
 // them) a grey that still reads on it: the default disabled grey is all but the light

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/attachments.h"
+#include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
 #include "mainwindow/macros.h"
 #include "mainwindow/qt_mainview.h"
