@@ -33,6 +33,16 @@ QFont ProgramFont() {
     return f;
 }
 
+void UseLightGrey(QWidget* w, QPalette::ColorRole background) {
+    const QColor lightGrey(0xC0, 0xC0, 0xC0);
+    const QColor disabledText(0x60, 0x60, 0x60);  // about 3.4 to 1 on the light grey
+    QPalette pal = w->palette();
+    pal.setColor(background, lightGrey);
+    for (QPalette::ColorRole text : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        pal.setColor(QPalette::Disabled, text, disabledText);
+    w->setPalette(pal);
+}
+
 void CenterForm(QWidget* form) {
     QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
