@@ -27,6 +27,17 @@ public:
     virtual void ShowCatalogManager() = 0;
 };
 
+// A main window that takes no part: the manager's dialog shown on its own.
+class IdleMaintenanceHost final : public MaintenanceHost {
+public:
+    void SetPanel(const char*, const std::string&) override {}
+    void EnableCatalogCommands() override {}
+    void DisableCatalogCommands() override {}
+    void FitScreenToCatalog() override {}
+    void EraseScreen() override {}
+    void ShowCatalogManager() override {}
+};
+
 // The File menu's Catalog Maintenance: prepares the open catalog, shows the manager, and
 // takes its result over into the main window.
 void OpenCatalogMaintenance(MaintenanceHost& host);

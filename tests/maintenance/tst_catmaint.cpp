@@ -25,17 +25,6 @@
 
 namespace {
 
-// The main window as the manager's dialog sees it when the dialog is made on its own.
-class QuietHost final : public MaintenanceHost {
-public:
-    void SetPanel(const char*, const std::string&) override {}
-    void EnableCatalogCommands() override {}
-    void DisableCatalogCommands() override {}
-    void FitScreenToCatalog() override {}
-    void EraseScreen() override {}
-    void ShowCatalogManager() override {}
-};
-
 // Ink: a pixel far from the background colour.
 bool IsInk(const QColor& c, const QColor& back) {
     return std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) + std::abs(c.blue() - back.blue()) > 150;
@@ -209,7 +198,7 @@ private slots:
         // manager and the file chooser stay as wide as for a short path.
         const std::string shortDir = env->dir / "CATS";
         const std::string longDir = env->dir / std::string(150, 'f');
-        QuietHost host;
+        IdleMaintenanceHost host;
         int managerWidth = 0, chooserWidth = 0;
         for (const std::string& folder : {shortDir, longDir}) {
             QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
@@ -254,7 +243,7 @@ private slots:
         runner.onRun = [&](const std::string&, const std::vector<std::string>&) {
             return QDir().mkpath(QString::fromStdString(made)) ? 0 : 1;
         };
-        QuietHost host;
+        IdleMaintenanceHost host;
         frmCatMaint manager(host);
         manager.show();
         QVERIFY(manager.dirList->findItems("BACKUP", Qt::MatchExactly).isEmpty());
@@ -270,7 +259,7 @@ private slots:
         auto w = StartMainWindow();  // the text measures the list's tab stop comes from
         QVERIFY(w);
         gCatalogDir = env->dir.path();
-        QuietHost host;
+        IdleMaintenanceHost host;
         frmCatMaint manager(host);
         manager.show();
         QVERIFY(QTest::qWaitForWindowExposed(&manager));
