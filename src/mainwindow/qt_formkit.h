@@ -48,6 +48,9 @@ QPushButton* DialogButton(QWidget* parent, const char* name, const char* caption
 // Tab stops (dialog units) for the items of a list box: each tab in an item's text moves
 // the rest of the text to the next stop.
 void SetListTabStops(QListWidget* list, const std::vector<int>& stops);
+// Where the text after a tab to stop (dialog units) begins in a list with SetListTabStops:
+// pixels from the list's left edge, so that a heading can stand over that column.
+int ListTabStopX(const QListWidget* list, int stop);
 
 // A style whose text caret is 4 pixels wide and whose password character is "*".
 class WideCaretStyle final : public QProxyStyle {
