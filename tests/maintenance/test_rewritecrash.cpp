@@ -38,6 +38,15 @@ void MakeCat(const std::string& dir) {
     gCatalogDir = saved;
 }
 
+// Copy Entries of SRC into CAT, field by field.
+bool CopySrcIntoCat(TextScreen& screen, ScriptedMessages&) {
+    gCopySource = "SRC";
+    gCopyDest = "CAT";
+    CopyRows rows;
+    ResetCopyMap(rows);
+    return CopyEntries(screen, {});
+}
+
 struct Command {
     const char* what;
     std::function<void(const std::string& dir)> make;
@@ -63,13 +72,7 @@ const Command kCommands[] = {
          MakeCat(dir);
          MakeKitCatalog(dir, "SRC", {{"A", 3}, {"B", 8}}, {{{"abc", "longtext"}}, {{"def", "x"}}, {{"ghi", ""}}});
      },
-     [](TextScreen& screen, ScriptedMessages&) {
-         gCopySource = "SRC";
-         gCopyDest = "CAT";
-         CopyRows rows;
-         ResetCopyMap(rows);
-         return CopyEntries(screen, {});
-     },
+     CopySrcIntoCat,
      0, 6, "",  // four files: the data file, two indexes, the definition file marked unsorted
      // data file (the old bytes, the copies, the header), definition file (copy, Sorted)
      "WWW" "WW" "SSSS" "WSR" "S" "RRRR" "S" "D"},
@@ -77,13 +80,7 @@ const Command kCommands[] = {
          MakeCat(dir);
          MakeKitCatalog(dir, "SRC", {{"A", 3}}, {{{"abc"}}});
      },
-     [](TextScreen& screen, ScriptedMessages&) {
-         gCopySource = "SRC";
-         gCopyDest = "CAT";
-         CopyRows rows;
-         ResetCopyMap(rows);
-         return CopyEntries(screen, {});
-     },
+     CopySrcIntoCat,
      0, 6, "",  // the same four files; the indexes are the old ones with the copy's keys added
      // data file, the two old indexes copied, definition file
      "WWW" "W" "W" "WW" "SSSS" "WSR" "S" "RRRR" "S" "D"},
