@@ -22,7 +22,7 @@ constexpr const char* kNoAlphaMatch = "No Matches Found";
 
 // Shows entry number in the main window as the first member of a result in navMode.
 void ShowFirstInMainWindow(EntryView& view, int32_t number, int navMode) {
-    ResultRun run(view, navMode);
+    ResultRun run(view, navMode, RunOrder::List);
     std::vector<char> rec;
     if (!ReadRecord(gDataFile, gHeader, number, rec)) return;
     Entry entry;
@@ -35,7 +35,7 @@ void ShowFirstInMainWindow(EntryView& view, int32_t number, int navMode) {
 // noMatchText and ends the destination empty.
 template <class Test>
 void FindInEntryOrder(EntryView& view, int navMode, const char* gaugeText, const char* noMatchText, Test test) {
-    ResultRun run(view, navMode);
+    ResultRun run(view, navMode, RunOrder::List);
     run.KeepAllWhenUnprepared();
     if (!run.Prepare()) return;
     // The held index of an alphabetical mode is let go: this result replaces the mode.
@@ -103,7 +103,7 @@ void ListRangeCommand(EntryView& view, const std::function<void()>& showDialog) 
     }
     ShowGauge(gRangeEnd - gRangeStart + 1, "Listing Entries....", true);
     DoEvents();
-    ResultRun run(view, kNavSeqList);
+    ResultRun run(view, kNavSeqList, RunOrder::List);
     run.KeepAllWhenUnprepared();
     if (!run.Prepare()) return;
     CloseHeldIndex();
@@ -150,7 +150,7 @@ void ListAlphaCommand(EntryView& view, const std::function<void()>& loadAndShow)
     }
     ShowGauge(gHeader.EntryCount, "Listing Alphabetically....", true);
     {
-        ResultRun run(view, kNavAlphaList);
+        ResultRun run(view, kNavAlphaList, RunOrder::List);
         if (run.Prepare()) {
             const CriteriaMatcher ending(gHeader);
             IndexRun keys(mSearchIndex);

@@ -77,7 +77,8 @@ TEST_F(QuickViewTest, WriteBackChangesTheColumnsFieldKeepsTheStatusAndMovesTheKe
     EXPECT_EQ(rows.Cell(2, 1), "Deux ");
     EXPECT_EQ(Stored(2).Status, kDeletedEntry);
     EXPECT_EQ(Lookup(0, "Deux"), 2);
-    EXPECT_EQ(Lookup(0, "Two"), 0);
+    // The whole index: a stale "Two" would file entry 2 twice.
+    EXPECT_EQ(Indexed(0), (std::vector<int32_t>{2, 1}));
     EXPECT_EQ(StoredText(2, 1), "Bob");
 }
 
