@@ -30,7 +30,7 @@ bool SumRecords(int32_t from, int32_t count, const std::vector<int>& fields, con
         const char* rec = block.data() + len * r;
         for (size_t k = 0; k < fields.size(); ++k) {
             const int f = fields[k];
-            AddToTotal(f, TextValue(Text(rec + offsets[k], static_cast<size_t>(gHeader.FieldLength[f]))));
+            gTotals[f].Add(rec + offsets[k], static_cast<size_t>(gHeader.FieldLength[f]));
         }
     }
     return true;
@@ -38,7 +38,7 @@ bool SumRecords(int32_t from, int32_t count, const std::vector<int>& fields, con
 
 }  // namespace
 
-void InitTotals() { gTotals.fill(0.0f); }
+void InitTotals() { gTotals.fill(SumTotal{}); }
 
 bool AnySumField() {
     for (const FieldDef& d : gFieldDefs)

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -137,19 +135,9 @@ void ClearPrintLines() {
     }
 }
 
-void AddToTotal(int field, double value) {
-    // Summed in double, kept in single precision; a sum past the largest single becomes
-    // infinite (shown as "Overflow") instead of an undefined conversion.
-    const double sum = static_cast<double>(gTotals[field]) + value;
-    gTotals[field] = std::fabs(sum) > static_cast<double>(FLT_MAX) ? (sum > 0 ? HUGE_VALF : -HUGE_VALF)
-                                                                    : static_cast<float>(sum);
-}
-
 void AddToTotals(const Entry& entry) {
-    for (int i = 0; i < kFieldCount; ++i) {
-        const int type = gFieldDefs[i].Type;
-        if (type == kSumField || type == kKeySumField) AddToTotal(i, TextValue(entry.Field[i]));
-    }
+    for (int i = 0; i < kFieldCount; ++i)
+        if (IsSumType(gFieldDefs[i].Type)) gTotals[i].Add(entry.Field[i]);
 }
 
 void FormatEntryLines(const Entry& entry, int32_t entryNo) {

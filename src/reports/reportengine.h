@@ -37,8 +37,6 @@ void ClearPrintLines();
 void FormatEntryLines(const Entry& entry, int32_t entryNo);
 // Adds the numeric value of each sum field of the entry to its total.
 void AddToTotals(const Entry& entry);
-// Adds a value to one field's total (single precision).
-void AddToTotal(int field, double value);
 // Builds and outputs the heading block; false when output failed.
 bool PrintColumnHeadings();
 // Page break on the printer: paper prompt, page feed, page-number line.

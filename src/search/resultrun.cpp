@@ -45,7 +45,7 @@ std::unique_ptr<ResultSink> MakeMainWindowSink(EntryView& view, int navMode) {
 
 ResultRun::ResultRun(EntryView& view, int navMode)
     : view_(view), dest_(gReportDest), navMode_(navMode) {
-    gTotals.fill(0.0f);
+    gTotals.fill(SumTotal{});
     HourglassOn();
     view_.SetWindowEnabled(false);
     sink_ = ToMainWindow() ? MakeMainWindowSink(view_, navMode_) : MakeResultSink(dest_);
