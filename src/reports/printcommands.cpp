@@ -69,15 +69,12 @@ void ChoosePrinterFont() {
 void PrintListHeader(bool& failed) {
     if (gPaperOption == kPaperLabels) return;
     failed = false;
-    auto step = [&failed](bool ok) {
-        if (ok) return;
+    // The first failure ends the title block and with it the list: told once.
+    auto fail = [&failed] {
         MsgBox("Printer error. Please try again.");
         failed = true;
     };
-    if (!ApplyPrinterFont()) {
-        step(false);
-        return;
-    }
+    if (!ApplyPrinterFont()) return fail();
     gLineCount = 0;
     gPageNo = 1;
     gTopOfPage = true;
@@ -85,11 +82,11 @@ void PrintListHeader(bool& failed) {
     if (!ReportDialogs().AskTitle(title)) return;
     const int margin = TopMarginLines();
     for (int k = 0; k < margin; ++k) {
-        step(PrintLine(" "));
+        if (!PrintLine(" ")) return fail();
         --gLineCount;
     }
-    step(Printer().Print(title) && Printer().TabTo(65) && Printer().Print("1") && Printer().EndLine());
-    step(PrintLine(" "));
+    if (!(Printer().Print(title) && Printer().TabTo(65) && Printer().Print("1") && Printer().EndLine())) return fail();
+    if (!PrintLine(" ")) return fail();
     gLineCount -= 2;
 }
 
@@ -136,8 +133,8 @@ void PrintCurrentEntry() {
     const int dest = gReportDest;
     gReportDest = kDestPrinter;
     if (!ApplyPrinterFont()) MsgBox("Printer Error.");
-    // A failure in the entry block is told by PrintEntry itself.
-    PrintEntry(gCurrentEntry, gEntry);
+    // Failures are told by PrintEntry itself.
+    PrintEntry(gCurrentEntry, gEntry, "Printer Error.");
     gReportDest = dest;
 }
 

@@ -218,28 +218,28 @@ bool WriteEntryToFile(int32_t entryNo) {
     return failed;
 }
 
-bool PrintEntry(int32_t entryNo, const Entry& entry) {
+bool PrintEntry(int32_t entryNo, const Entry& entry, const char* headFailure) {
     const bool printer = ToPrinter();
     const bool first = gLineCount <= 0;
     if (first) gLineCount = std::abs(gLineCount);
     if (gLineCount >= gSettings.PageLength && printer) NewPage();
-    auto printerError = [printer] {
-        if (printer) MsgBox("Printer Error");
+    auto printerError = [printer](const char* text) {
+        if (printer) MsgBox(text);
         return true;
     };
     const int margin = TopMarginLines();
     if (margin > 0 && gTopOfPage && !first) {
         for (int k = 0; k < margin; ++k) {
-            if (!OutputLine(" ")) return printerError();
+            if (!OutputLine(" ")) return printerError(headFailure);
             ++gLineCount;
         }
     }
-    if (gSettings.ColumnHeadings == 1 && gTopOfPage && !PrintColumnHeadings()) return printerError();
+    if (gSettings.ColumnHeadings == 1 && gTopOfPage && !PrintColumnHeadings()) return printerError(headFailure);
     gTopOfPage = false;
     ClearPrintLines();
     FormatEntryLines(entry, entryNo);
     if (printer) {
-        if (WriteEntryToPrinter(entryNo)) return printerError();
+        if (WriteEntryToPrinter(entryNo)) return printerError("Printer Error");
         return false;
     }
     return WriteEntryToFile(entryNo);

@@ -19,9 +19,10 @@ inline constexpr const char* kDashedLine =
     "-----------------------------------------------------------ENTRY:     ";
 
 // Outputs one entry with page logic to the printer (gReportDest 1) or the ASCII file
-// (any other destination). Answers true when output failed: a printer failure has been
-// shown as "Printer Error", a file failure by the file layer.
-bool PrintEntry(int32_t entryNo, const Entry& entry);
+// (any other destination). Answers true when output failed: a printer failure in the
+// entry block has been shown as "Printer Error", one in the top margin or the column
+// headings as headFailure, a file failure by the file layer.
+bool PrintEntry(int32_t entryNo, const Entry& entry, const char* headFailure = "Printer Error");
 
 // Asks for the ASCII file's name (letters and digits, the catalog's name proposed) and
 // whether an existing file may be replaced. Leaves name empty when the user cancelled or

@@ -64,7 +64,9 @@ TEST_F(ReportFailureTest, PrinterFailuresEndOrContinueTheListAsEachPlaceRequires
         {"page feed", [](const std::string& c, const std::string&) { return c == "NewPage"; }, false, 6, "Printer Error.", 2, 2,
          true},
         {"title block", [](const std::string& c, const std::string&) { return c != "SetFont"; }, false, -1,
-         "Printer error. Please try again.", 5, 0, false},
+         "Printer error. Please try again.", 1, 0, false},
+        {"title line", [](const std::string& c, const std::string& t) { return c == "Print" && t == "Stock"; }, false, -1,
+         "Printer error. Please try again.", 1, 0, false},
         {"printer font", [](const std::string& c, const std::string&) { return c == "SetFont"; }, true, -1,
          "Printer error. Please try again.", 1, 0, false},
     };
@@ -90,20 +92,38 @@ TEST_F(ReportFailureTest, PrinterFailuresEndOrContinueTheListAsEachPlaceRequires
 }
 
 TEST_F(ReportFailureTest, PrintCurrentEntryRestoresTheDestinationAfterAFailure) {
-    gReportDest = kDestAscii;
-    gPrinterFontName = "Mono";
-    gCurrentEntry = 2;
-    gEntry = entries[1].entry;
-    printer.failWhen = [](const std::string& c, const std::string&) { return c == "SetFont"; };
-    PrintCurrentEntry();
-    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Printer Error."});
-    EXPECT_EQ(gReportDest, kDestAscii);
-    // Every call failing: the entry block's own message, and the destination back.
-    msgs.Clear();
-    printer.failWhen = [](const std::string&, const std::string&) { return true; };
-    PrintCurrentEntry();
-    EXPECT_EQ(msgs.Texts(), (std::vector<std::string>{"Printer Error.", "Printer Error"}));
-    EXPECT_EQ(gReportDest, kDestAscii);
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&, const std::string&)> fail;
+        int topMargin, headings;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"printer font", [](const std::string& c, const std::string&) { return c == "SetFont"; }, 0, 0, {"Printer Error."}},
+        {"top margin", [](const std::string& c, const std::string& t) { return c == "Print" && t == " "; }, 2, 0,
+         {"Printer Error."}},
+        {"headings", [](const std::string& c, const std::string& t) { return c == "Print" && t == "Title"; }, 0, 1,
+         {"Printer Error."}},
+        {"entry block", [](const std::string& c, const std::string& t) { return c == "Print" && t.find("Bob") != std::string::npos; },
+         0, 0, {"Printer Error"}},
+        {"everything", [](const std::string&, const std::string&) { return true; }, 0, 0, {"Printer Error.", "Printer Error"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gReportDest = kDestAscii;
+        gPrinterFontName = "Mono";
+        gCurrentEntry = 2;
+        gEntry = entries[1].entry;
+        gSettings.TopMargin = static_cast<int16_t>(c.topMargin);
+        gSettings.ColumnHeadings = static_cast<int16_t>(c.headings);
+        gLineCount = 1;  // on a page begun by an earlier print
+        gTopOfPage = true;
+        msgs.Clear();
+        printer.failWhen = c.fail;
+        PrintCurrentEntry();
+        EXPECT_EQ(msgs.Texts(), c.told);
+        EXPECT_EQ(gReportDest, kDestAscii);
+    }
 }
 
 TEST_F(ReportFailureTest, PrintCurrentEntryTwiceThenEjectGivesOneDocument) {
