@@ -60,17 +60,6 @@ void Save(QWidget* w, const char* name) {
     std::printf("%s\n", qPrintable(path));
 }
 
-// The catalog manager shown on its own: the main window's part does nothing.
-class IdleHost final : public MaintenanceHost {
-public:
-    void SetPanel(const char*, const std::string&) override {}
-    void EnableCatalogCommands() override {}
-    void DisableCatalogCommands() override {}
-    void FitScreenToCatalog() override {}
-    void EraseScreen() override {}
-    void ShowCatalogManager() override {}
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,7 +203,7 @@ int main(int argc, char** argv) {
         Save(&setup, "frmRptSetup");
     }
     {
-        IdleHost host;
+        IdleMaintenanceHost host;
         frmCatMaint manager(host, &main);
         Save(&manager, "frmCatMaint");
     }

@@ -49,6 +49,24 @@ void Abandon(int16_t handle) {
 
 bool IsCurrentRun(int16_t handle) { return handle > 0 && handle == gRun.handle && !gRun.failed; }
 
+// A field whose catalog name is blank is named FIELDn, n its place in the file, with "_2",
+// "_3"... added when another field has that name already.
+void NameBlankFields(DbfFieldTable& table, int16_t fieldCount) {
+    auto taken = [&](const Text& name) {
+        for (int16_t m = 1; m <= fieldCount; ++m)
+            if (table[static_cast<size_t>(m)][4] == name) return true;
+        return false;
+    };
+    for (int16_t n = 1; n <= fieldCount; ++n) {
+        Text& name = table[static_cast<size_t>(n)][4];
+        if (!name.empty()) continue;
+        const Text base = "FIELD" + std::to_string(n);
+        Text unique = base;
+        for (int i = 2; taken(unique); ++i) unique = base + "_" + std::to_string(i);
+        name = unique;
+    }
+}
+
 }  // namespace
 
 void ShowDbfError(int16_t status, const std::string& tail, const std::string& path) {
@@ -94,6 +112,7 @@ void CreateExportDbf(const std::string& fileName, int16_t& handle, int16_t& fiel
         row[4] = name;
     }
     table[0][0] = std::to_string(fieldCount);
+    NameBlankFields(table, fieldCount);
 
     gRun.target = fileName;
     gRun.temp = CreateTempBeside(fileName);

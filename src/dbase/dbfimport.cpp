@@ -110,10 +110,7 @@ int PlaceImported(const std::string& staging, const std::string& dir, const Text
     int err = FaultCheck(FaultOp::Rename);
     if (err == 0 && ::rename(JoinPath(staging, name + ".SET").c_str(), set.c_str()) != 0) err = errno;
     if (err != 0) return err;
-    err = FaultCheck(FaultOp::Rename);
-    if (err == 0 && ::renameat2(AT_FDCWD, JoinPath(staging, name + ".DAT").c_str(), AT_FDCWD,
-                                JoinPath(dir, name + ".DAT").c_str(), RENAME_NOREPLACE) != 0)
-        err = errno;
+    err = RenameNoReplace(JoinPath(staging, name + ".DAT"), JoinPath(dir, name + ".DAT"));
     if (err != 0) ::unlink(set.c_str());
     return err;
 }

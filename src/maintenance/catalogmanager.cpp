@@ -23,6 +23,7 @@
 #include "storage/fieldindex.h"
 #include "storage/fileio.h"
 #include "storage/macrofile.h"
+#include "storage/ndx.h"
 #include "storage/reportfile.h"
 #include "storage/settings.h"
 #include "storage/support.h"
@@ -41,12 +42,6 @@ void ReportFileFailure(const char* what, const std::string& path, int err) {
     }
     MsgBox(std::string("Could not ") + what + " the file " + ShownFileName(path) + ".", MsgButtons::OK,
            MsgIcon::Exclamation, "File Error");
-}
-
-// Renames without ever replacing an existing file; 0 or the errno of the failure.
-int RenameNoReplace(const std::string& from, const std::string& to) {
-    if (int err = FaultCheck(FaultOp::Rename)) return err;
-    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
 }
 
 // Data files of a directory whose name part is a catalog name, in the file list's order
@@ -70,12 +65,23 @@ std::vector<std::string> CatalogDataFiles(const std::string& dir) {
     return names;
 }
 
-// The index files of the key fields of a layout, by field number.
-std::vector<int> KeyFields(const FieldDefs& defs) {
-    std::vector<int> keys;
-    for (int k = 0; k < kFieldCount; ++k)
-        if (IsIndexedType(defs[static_cast<size_t>(k)].Type)) keys.push_back(k);
-    return keys;
+// The names of the index files of a catalog, for all 21 fields (key fields or not: the
+// sort leaves files for other fields too), each followed by the journal the index engine
+// may leave beside it.
+std::vector<std::string> IndexFilesOf(const Text& name) {
+    std::vector<std::string> files;
+    for (int f = 0; f <= kMaxFieldNo; ++f)
+        for (const char* side : {"", "-journal"}) files.push_back(IndexFileName(f, name) + side);
+    return files;
+}
+
+// The names of the subfolders of dir.
+std::vector<std::string> SubfolderNames(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec)) names.push_back(it->path().filename().string());
+    return names;
 }
 
 }  // namespace
@@ -212,16 +218,53 @@ bool CatalogManager::AskNewName(const char* caption, Text& name) {
     return false;
 }
 
-bool CatalogManager::NameTaken(const Text& name, const char* abortText) {
-    if (!FileExists(CatalogFilePath(dir_, name, ".DAT"))) return false;
+Text CatalogManager::IndexFilesOwner(const Text& name, const Text& except) const {
+    const Text self = UpperCase1252(name), skipped = UpperCase1252(except);
+    for (const std::string& file : CatalogDataFiles(dir_)) {
+        const Text other = UpperCase1252(file.substr(0, file.size() - 4));
+        if (other != self && other != skipped && ShareIndexFiles(name, other)) return other;
+    }
+    return {};
+}
+
+bool CatalogManager::NameRefused(const Text& name, const Text& except, const char* command) {
+    const std::string aborted = std::string(" ") + command + " Aborted.";
+    if (FileExists(CatalogFilePath(dir_, name, ".DAT"))) {
+        Beep();
+        MsgBox("Catalog already exists." + aborted);
+        return true;
+    }
+    const Text owner = IndexFilesOwner(name, except);
+    if (owner.empty()) return false;
     Beep();
-    MsgBox(abortText);
+    MsgBox("Catalog " + name + " would share its index files with catalog " + owner +
+           " (index files are named after the first six letters of a catalog's name)." + aborted);
+    return true;
+}
+
+bool CatalogManager::RemoveLeftovers(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        const std::string path = JoinPath(dir_, name);
+        // Every file of that name in any letter case.
+        while (FileExists(path)) {
+            const std::string real = ResolvePath(path);
+            NdxRelease(real);
+            int err = FaultCheck(FaultOp::Remove);
+            if (err == 0 && ::unlink(real.c_str()) != 0) err = errno;
+            if (err != 0) {
+                ReportFileFailure("delete", real, err);
+                return false;
+            }
+        }
+    }
     return true;
 }
 
 void CatalogManager::New() {
     Text name;
-    if (!AskNewName("New Catalog", name) || NameTaken(name, "Catalog already exists. NEW Aborted.")) return;
+    if (!AskNewName("New Catalog", name) || NameRefused(name, {}, "NEW")) return;
+    // Index files left by an earlier catalog of that name would give the new one its keys.
+    if (!RemoveLeftovers(IndexFilesOf(name))) return;
     NewCatalogDefinition(dir_, name, gWorkFieldDefs, gWorkHeader);
     const Text highlighted = Highlighted();
     if (!highlighted.empty() &&
@@ -291,10 +334,7 @@ void CatalogManager::Rename() {
     const Text oldName = Highlighted();
     if (oldName.empty()) return;
     Text newName;
-    if (!AskNewName("Rename Catalog", newName) || NameTaken(newName, "Catalog already exists. Rename Aborted.")) return;
-    FieldDefs defs;
-    CatalogHeader header;
-    LoadCatalogDefinition(dir_, oldName, defs, header);
+    if (!AskNewName("Rename Catalog", newName) || NameRefused(newName, oldName, "Rename")) return;
 
     struct Move {
         std::string from, to;
@@ -304,24 +344,21 @@ void CatalogManager::Rename() {
         const std::string from = CatalogFilePath(dir_, oldName, ext);
         if (FileExists(from)) moves.push_back({ResolvePath(from), CatalogFilePath(dir_, newName, ext)});
     }
-    for (int k : KeyFields(defs)) {
-        const std::string from = JoinPath(dir_, IndexFileName(k, oldName));
-        const std::string to = JoinPath(dir_, IndexFileName(k, newName));
-        if (from != to && FileExists(from)) moves.push_back({ResolvePath(from), to});
-    }
-    // Nothing is renamed over an existing file, and no file of another catalog left under
-    // the new name (a macro or memo file the old catalog lacks) is taken over: every target
-    // is checked first.
-    std::vector<std::string> targets;
-    for (const char* ext : kCatalogExts) targets.push_back(CatalogFilePath(dir_, newName, ext));
-    for (const Move& m : moves) targets.push_back(m.to);
-    for (const std::string& target : targets) {
-        if (FileExists(target)) {
-            Beep();
-            MsgBox("Catalog already exists. Rename Aborted.");
-            return;
+    // Files left under the new name by no catalog (NEW.DAT is not there) give way to the
+    // catalog's own. Index files that another catalog names too stay for that catalog, and
+    // those of two names that share them are the same files.
+    std::vector<std::string> leftovers;
+    for (const char* ext : {".SET", ".MCR", ".MEM"}) leftovers.push_back(newName + ext);
+    const bool ownIndexes = IndexFilesOwner(oldName, {}).empty();
+    if (!ShareIndexFiles(oldName, newName)) {
+        const std::vector<std::string> from = IndexFilesOf(oldName), to = IndexFilesOf(newName);
+        for (size_t i = 0; ownIndexes && i < from.size(); ++i) {
+            const std::string path = JoinPath(dir_, from[i]);
+            if (FileExists(path)) moves.push_back({ResolvePath(path), JoinPath(dir_, to[i])});
         }
+        leftovers.insert(leftovers.end(), to.begin(), to.end());
     }
+    if (!RemoveLeftovers(leftovers)) return;
 
     const bool current = IsCurrentCatalog(dir_, oldName);
     if (current) {
@@ -332,8 +369,10 @@ void CatalogManager::Rename() {
     DoEvents();
     size_t done = 0;
     int err = 0;
-    for (; done < moves.size(); ++done)
+    for (; done < moves.size(); ++done) {
+        NdxRelease(moves[done].from);
         if ((err = RenameNoReplace(moves[done].from, moves[done].to)) != 0) break;
+    }
     if (err != 0) {
         // Put back what was renamed, so that the catalog stays whole under its old name.
         for (size_t i = done; i-- > 0;) RenameNoReplace(moves[i].to, moves[i].from);
@@ -351,6 +390,8 @@ void CatalogManager::Rename() {
         ReopenCurrent(newName);
         if (gDataFile > 0) SaveCurrentDB(JoinPath(dir_, newName));
     }
+    // The index files stayed with the other catalog: the renamed one gets its own.
+    if (!ownIndexes) RebuildAllIndexes(dir_, newName);
     RemoveLine(selected_);
     selected_ = AddCatalog(newName);
 }
@@ -360,9 +401,6 @@ void CatalogManager::Delete() {
     if (name.empty()) return;
     if (MsgBox("Really want to delete catalog " + name + "?", MsgButtons::YesNo, MsgIcon::Question) != MsgAnswer::Yes)
         return;
-    FieldDefs defs;
-    CatalogHeader header;
-    LoadCatalogDefinition(dir_, name, defs, header);
     const bool current = IsCurrentCatalog(dir_, name);
     if (current) {
         CloseCatalogFile(gDataFile);
@@ -375,13 +413,16 @@ void CatalogManager::Delete() {
     DoEvents();
     std::vector<std::string> files;
     for (const char* ext : kCatalogExts) files.push_back(CatalogFilePath(dir_, name, ext));
-    for (int k : KeyFields(defs)) files.push_back(JoinPath(dir_, IndexFileName(k, name)));
+    // Index files that another catalog of the directory names too stay for that catalog.
+    if (IndexFilesOwner(name, {}).empty())
+        for (const std::string& index : IndexFilesOf(name)) files.push_back(JoinPath(dir_, index));
     // The data file goes first: while it cannot be removed, the catalog stays whole.
     int err = 0;
     std::string failed;
     for (const std::string& f : files) {
         if (!FileExists(f)) continue;
         const std::string real = ResolvePath(f);
+        NdxRelease(real);
         const int fault = FaultCheck(FaultOp::Remove);
         if (fault != 0 || ::unlink(real.c_str()) != 0) {
             if (err == 0) {
@@ -414,11 +455,23 @@ void CatalogManager::Backup() {
         CloseCatalogFile(gDataFile);
         gDataFile = 0;
     }
+    // The helper puts each backup into a new folder NAME-... of the folder BACKUP.
+    const std::string backups = JoinPath(dir_, "BACKUP");
+    const std::vector<std::string> before = SubfolderNames(backups);
     HourglassOn();
     const int status = RunProgram(backupHelper, {JoinPath(dir_, name)});
     HourglassOff();
     if (current) ReopenCurrent(gCatalogName);
-    if (status != 0) MsgBox("The backup of catalog " + name + " failed.", MsgButtons::OK, MsgIcon::Exclamation);
+    if (status != 0) {
+        MsgBox("The backup of catalog " + name + " failed.", MsgButtons::OK, MsgIcon::Exclamation);
+        return;
+    }
+    std::string folder = backups;
+    for (const std::string& sub : SubfolderNames(backups))
+        if (sub.starts_with(name + "-") && std::find(before.begin(), before.end(), sub) == before.end())
+            folder = JoinPath(backups, sub);
+    MsgBox("Catalog " + name + " was backed up to " + AnsiFromUtf8(folder) + ".", MsgButtons::OK,
+           MsgIcon::Information);
 }
 
 void CatalogManager::ReserveSpace() {
@@ -482,7 +535,8 @@ void CatalogManager::ChangeFormat() {
 void CatalogManager::ImportDBase() {
     if (!forms_.ChooseDbaseFile()) return;
     Text name;
-    if (!AskNewName("New Catalog", name) || NameTaken(name, "Catalog already exists. Import Aborted.")) return;
+    if (!AskNewName("New Catalog", name) || NameRefused(name, {}, "Import")) return;
+    if (!RemoveLeftovers(IndexFilesOf(name))) return;
     ImportDbf3(gChosenFile, name, dir_);
     const int line = AddCatalog(name);
     if (line >= 0 && selected_ < 0) {

@@ -27,6 +27,17 @@ public:
     virtual void ShowCatalogManager() = 0;
 };
 
+// A main window that takes no part: the manager's dialog shown on its own.
+class IdleMaintenanceHost final : public MaintenanceHost {
+public:
+    void SetPanel(const char*, const std::string&) override {}
+    void EnableCatalogCommands() override {}
+    void DisableCatalogCommands() override {}
+    void FitScreenToCatalog() override {}
+    void EraseScreen() override {}
+    void ShowCatalogManager() override {}
+};
+
 // The File menu's Catalog Maintenance: prepares the open catalog, shows the manager, and
 // takes its result over into the main window.
 void OpenCatalogMaintenance(MaintenanceHost& host);
@@ -99,7 +110,15 @@ public:
 
 private:
     bool AskNewName(const char* caption, Text& name);
-    bool NameTaken(const Text& name, const char* abortText);
+    // Another catalog of the directory shown whose index files are those of a catalog
+    // named name (name and except themselves are not counted); "" when there is none.
+    Text IndexFilesOwner(const Text& name, const Text& except) const;
+    // A name refused for a new catalog (command is the word of the abort message): its data
+    // file exists, or its index files would be another catalog's (but except's).
+    bool NameRefused(const Text& name, const Text& except, const char* command);
+    // Removes the files of those names in the directory shown, in any letter case; false
+    // after telling the user of one that could not be removed.
+    bool RemoveLeftovers(const std::vector<std::string>& names);
     void RemoveLine(int line);
     // After Rename or Backup: opens the current catalog again, or leaves none open.
     void ReopenCurrent(const Text& name);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -68,7 +69,8 @@ frmCatMaint::frmCatMaint(MaintenanceHost& host, QWidget* parent) : QDialog(paren
     drvList->setObjectName("drvList");
     dirList = new QListWidget(this);
     dirList->setObjectName("dirList");
-    lblDir = Label(this, "lblDir", "");
+    lblDir = new PathLabel(this);
+    lblDir->setObjectName("lblDir");
     lblDB = Label(this, "lblDB", "Catalogs");
     Label1 = Label(this, "Label1", "# Entries");
     lstDB = new QListWidget(this);
@@ -89,8 +91,13 @@ frmCatMaint::frmCatMaint(MaintenanceHost& host, QWidget* parent) : QDialog(paren
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(14, 12, 14, 12);
     grid->setHorizontalSpacing(12);
-    grid->addWidget(lblDB, 0, 0);
-    grid->addWidget(Label1, 0, 1);
+    // The headings stand over the list's columns: "# Entries" over the counts (Form_Load
+    // sets the width of "Catalogs" once the tab stop is known).
+    auto* headings = new QHBoxLayout;
+    headings->setSpacing(0);
+    headings->addWidget(lblDB);
+    headings->addWidget(Label1, 1);
+    grid->addLayout(headings, 0, 0, 1, 2);
     grid->addWidget(lstDB, 1, 0, 4, 2);
     grid->addWidget(Label2, 5, 0);
     grid->addWidget(lblCurCatalog, 5, 1);
@@ -139,6 +146,7 @@ void frmCatMaint::Form_Load() {
                          ? static_cast<int>(std::lround(static_cast<double>(gMaxCharPixels) * 40.0 / gDialogBaseUnit))
                          : 40;
     SetListTabStops(lstDB, {stop});
+    lblDB->setFixedWidth(ListTabStopX(lstDB, stop));
     Refresh();
     adjustSize();
     CenterForm(this);
@@ -148,7 +156,7 @@ bool frmCatMaint::SetDirectory(const QString& dir) {
     QDir d(dir);
     if (!d.exists() || !d.isReadable()) return false;
     const QString path = d.absolutePath();
-    lblDir->setText(path);
+    lblDir->SetPath(path);
     FillDirectoryList(dirList, path);
     const int drive = drvList->findText(DriveOfPath(drvList, path));
     if (drive >= 0) drvList->setCurrentIndex(drive);
@@ -159,7 +167,7 @@ bool frmCatMaint::SetDirectory(const QString& dir) {
 void frmCatMaint::drvList_Change() {
     if (mLoading) return;
     if (!SetDirectory(drvList->currentText()))
-        drvList->setCurrentIndex(drvList->findText(DriveOfPath(drvList, lblDir->text())));
+        drvList->setCurrentIndex(drvList->findText(DriveOfPath(drvList, lblDir->Path())));
     Refresh();
 }
 
@@ -167,7 +175,7 @@ void frmCatMaint::dirList_Change() {
     if (mLoading) return;
     QListWidgetItem* item = dirList->currentItem();
     if (!item) return;
-    SetDirectory(QDir(lblDir->text()).absoluteFilePath(item->text()));
+    SetDirectory(QDir(lblDir->Path()).absoluteFilePath(item->text()));
     Refresh();
 }
 
@@ -191,6 +199,8 @@ void frmCatMaint::Refresh() {
 
 void frmCatMaint::Run(void (CatalogManager::*command)()) {
     (manager_.*command)();
+    // A command may have made a folder (the backup's).
+    FillDirectoryList(dirList, lblDir->Path());
     Refresh();
 }
 

@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+class PathLabel;
 class frmZELMain;
 
 class frmCatMaint final : public QDialog, public ManagerForms {
@@ -21,7 +22,7 @@ public:
 
     QComboBox* drvList;
     QListWidget* dirList;
-    QLabel* lblDir;
+    PathLabel* lblDir;
     QLabel* lblDB;
     QLabel* Label1;
     QListWidget* lstDB;

@@ -16,9 +16,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     setFont(ProgramFont());
     setFixedSize(TwipsToPixelsX(6375), TwipsToPixelsY(3030));
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(pal);
+    UseLightGrey(this, QPalette::Window);
     auto label = [&](const char* name, const QString& text, int x, int y, int w, int h) {
         auto* l = new QLabel(text, this);
         l->setObjectName(name);

@@ -20,6 +20,7 @@ frmMemo::frmMemo(EntryView& view, QWidget* parent) : QDialog(parent), view_(view
     txtMemo = new QPlainTextEdit(this);
     txtMemo->setObjectName("txtMemo");
     txtMemo->setFrameShape(QFrame::NoFrame);
+    txtMemo->setTabChangesFocus(true);  // Tab goes on to the buttons, as in every dialog
     PlaceTwips(txtMemo, 120, 120, 6132, 5172);
     cmdOK = new QPushButton("&OK", this);
     cmdOK->setObjectName("cmdOK");

@@ -33,7 +33,8 @@ frmOpen::frmOpen(QWidget* parent) : QDialog(parent) {
     filList = new QListWidget(this);
     filList->setObjectName("filList");
     Label5 = label("Label5", "&Directories:");
-    txtPath = label("txtPath", "");
+    txtPath = new PathLabel(this);
+    txtPath->setObjectName("txtPath");
     dirList = new QListWidget(this);
     dirList->setObjectName("dirList");
     Label5->setBuddy(dirList);
@@ -83,7 +84,7 @@ frmOpen::frmOpen(QWidget* parent) : QDialog(parent) {
 void frmOpen::Form_Load() {
     adjustSize();
     CenterForm(this);
-    txtPath->setText(path_);
+    txtPath->SetPath(path_);
 }
 
 QString frmOpen::DriveOf(const QString& dir) const { return DriveOfPath(drvList, dir); }
@@ -92,7 +93,7 @@ bool frmOpen::SetPath(const QString& dir) {
     QDir d(dir);
     if (!d.exists() || !d.isReadable()) return false;
     path_ = d.absolutePath();
-    txtPath->setText(path_);
+    txtPath->SetPath(path_);
     const int drive = drvList->findText(DriveOf(path_));
     if (drive >= 0) drvList->setCurrentIndex(drive);
     FillDirectories();

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class PathLabel;
 
 class frmOpen final : public QDialog {
     Q_OBJECT
@@ -20,7 +21,7 @@ public:
     QLineEdit* txtSearchSpec;
     QListWidget* filList;
     QLabel* Label5;
-    QLabel* txtPath;
+    PathLabel* txtPath;
     QListWidget* dirList;
     QLabel* Label2;
     QComboBox* cbListType;

@@ -51,7 +51,6 @@ constexpr int kDesignWidthTwips = 9510;
 constexpr int kDesignHeightTwips = 6480;
 constexpr int kButtonHeightTwips = 252;
 constexpr int kFirstBoxHeightTwips = 288;
-const QColor kLightGrey(0xC0, 0xC0, 0xC0);
 
 // The client area below the menu bar: it paints the frames and markers of the rows.
 class EntryArea final : public QWidget {
@@ -59,9 +58,7 @@ public:
     explicit EntryArea(frmZELMain* owner) : QWidget(owner), owner_(owner) {
         setObjectName("EntryArea");
         setAutoFillBackground(true);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, kLightGrey);
-        setPalette(pal);
+        UseLightGrey(this, QPalette::Window);
     }
 
 protected:
@@ -97,9 +94,8 @@ int WindowsKeyCode(int qtKey) {
 frmZELMain::frmZELMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName("frmZELMain");
     setFont(ProgramFont());
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, kLightGrey);
-    setPalette(pal);
+    // The menu titles, buttons, labels and status panels take their colours from here.
+    UseLightGrey(this, QPalette::Window);
     setWindowIcon(QIcon(ProgramIconPicture()));
     RegisterWalkers();
     area_ = new EntryArea(this);
@@ -466,9 +462,7 @@ void frmZELMain::CreateFieldRows(bool readOnly) {
         box->setFrame(false);
         box->setStyle(SharedWideCaretStyle());
         box->setValidator(new AnsiValidator(box));
-        QPalette pal = box->palette();
-        pal.setColor(QPalette::Base, kLightGrey);
-        box->setPalette(pal);
+        UseLightGrey(box, QPalette::Base);
         box->installEventFilter(this);
         // Hidden until a catalog lays the rows out.
         lblFieldName[k]->hide();

@@ -44,6 +44,10 @@ Text MacroTypedText(int slot) {
 
 bool SaveMacro(int slot, const Text& typed) {
     if (IsReadOnlyUse() || slot < 0 || slot >= kMacroSlots - 1) return false;
+    if (gCatalogName.empty()) {
+        MsgBox("Macros are kept with a catalog. No catalog is open, so nothing was saved.");
+        return false;
+    }
     if (typed.empty()) {
         MsgBox("No Macro Text Specified.");
         return false;

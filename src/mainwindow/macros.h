@@ -16,5 +16,7 @@ std::vector<std::string> MacroKeyCaptions();
 // The macro of a slot in its typed form.
 Text MacroTypedText(int slot);
 // The editor's Save: stores the typed text's stored form in the slot and writes the
-// macro file. Refuses an empty text ("No Macro Text Specified.") and an unknown key name.
+// macro file. Refuses, with a message, a Save while no catalog is open (the macros are
+// kept in the catalog's macro file), an empty text ("No Macro Text Specified.") and an
+// unknown key name.
 bool SaveMacro(int slot, const Text& typed);

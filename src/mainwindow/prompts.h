@@ -12,7 +12,7 @@ struct PromptSetup {
     std::string caption;
     std::string label;
     int maxLength = 0;     // 0 = the prompt's own limit
-    bool password = false; // typed characters show as "*"
+    bool password = false; // number prompt: typed digits show as "*"
     bool anyKey = false;   // name prompt: every key passes (else letters and digits)
     Text preset = {};      // the text the box starts with, selected
 };

@@ -2,10 +2,13 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QStorageInfo>
 
 void FillDriveList(QComboBox* drives) {
+    drives->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    drives->setMinimumContentsLength(12);
     for (const QStorageInfo& v : QStorageInfo::mountedVolumes())
         if (v.isValid() && v.isReady()) drives->addItem(v.rootPath());
     if (drives->findText("/") < 0) drives->insertItem(0, "/");
@@ -27,4 +30,31 @@ void FillDirectoryList(QListWidget* list, const QString& path) {
     if (!d.isRoot()) list->addItem("..");
     for (const QString& name : d.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
         list->addItem(name);
+}
+
+PathLabel::PathLabel(QWidget* parent) : QLabel(parent) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setTextFormat(Qt::PlainText);
+}
+
+void PathLabel::SetPath(const QString& path) {
+    path_ = path;
+    setToolTip(path);
+    ShowPath();
+}
+
+QSize PathLabel::sizeHint() const {
+    const QMargins m = contentsMargins();
+    return {0, fontMetrics().height() + m.top() + m.bottom()};
+}
+
+QSize PathLabel::minimumSizeHint() const { return sizeHint(); }
+
+void PathLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    ShowPath();
+}
+
+void PathLabel::ShowPath() {
+    setText(fontMetrics().elidedText(path_, Qt::ElideMiddle, contentsRect().width()));
 }

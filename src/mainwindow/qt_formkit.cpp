@@ -33,6 +33,16 @@ QFont ProgramFont() {
     return f;
 }
 
+void UseLightGrey(QWidget* w, QPalette::ColorRole background) {
+    const QColor lightGrey(0xC0, 0xC0, 0xC0);
+    const QColor disabledText(0x60, 0x60, 0x60);  // about 3.4 to 1 on the light grey
+    QPalette pal = w->palette();
+    pal.setColor(background, lightGrey);
+    for (QPalette::ColorRole text : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        pal.setColor(QPalette::Disabled, text, disabledText);
+    w->setPalette(pal);
+}
+
 void CenterForm(QWidget* form) {
     QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
@@ -71,6 +81,15 @@ bool RefusedKey(const QEvent* event, const std::function<bool(int key)>& passes)
 
 namespace {
 
+// Where an item's text begins, from the left of its cell.
+constexpr int kItemTextInset = 2;
+
+// A stop in dialog units as pixels: a unit is a quarter of the average character width of
+// the list's font.
+int TabStopPixels(const QListWidget* list, int stop) {
+    return stop * QFontMetrics(list->font()).averageCharWidth() / 4;
+}
+
 class TabStopDelegate final : public QStyledItemDelegate {
 public:
     TabStopDelegate(QObject* parent, std::vector<int> stopsPx) : QStyledItemDelegate(parent), stops_(std::move(stopsPx)) {}
@@ -85,10 +104,12 @@ public:
         painter->save();
         painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         const QStringList parts = text.split('\t');
-        int x = opt.rect.x() + 2;
+        int x = opt.rect.x() + kItemTextInset;
         for (int i = 0; i < parts.size(); ++i) {
             if (i > 0) {
-                int stop = i - 1 < static_cast<int>(stops_.size()) ? opt.rect.x() + 2 + stops_[static_cast<size_t>(i - 1)] : x + 8;
+                int stop = i - 1 < static_cast<int>(stops_.size())
+                               ? opt.rect.x() + kItemTextInset + stops_[static_cast<size_t>(i - 1)]
+                               : x + 8;
                 x = std::max(x, stop);
             }
             painter->drawText(QRect(x, opt.rect.y(), opt.rect.right() - x, opt.rect.height()),
@@ -105,11 +126,14 @@ private:
 }  // namespace
 
 void SetListTabStops(QListWidget* list, const std::vector<int>& stops) {
-    // Dialog units: a quarter of the average character width of the list's font.
-    const int unitPx = QFontMetrics(list->font()).averageCharWidth();
     std::vector<int> px;
-    for (int s : stops) px.push_back(s * unitPx / 4);
+    for (int s : stops) px.push_back(TabStopPixels(list, s));
     list->setItemDelegate(new TabStopDelegate(list, std::move(px)));
+}
+
+int ListTabStopX(const QListWidget* list, int stop) {
+    // The items' cells begin at the left of the list's contents (inside its frame).
+    return list->contentsRect().left() + kItemTextInset + TabStopPixels(list, stop);
 }
 
 WideCaretStyle::WideCaretStyle() : QProxyStyle() {}

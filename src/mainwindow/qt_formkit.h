@@ -1,8 +1,9 @@
-// Dialog routines shared by every window: twips to pixels, the program's font, centring,
-// the sunken frame painted around text boxes, read-only boxes, list tab stops, the wide
-// text caret, and the input rules of text boxes (Windows-1252 characters only).
+// Dialog routines shared by every window: twips to pixels, the program's font and light
+// grey, centring, the sunken frame painted around text boxes, read-only boxes, list tab
+// stops, the wide text caret, and the input rules of text boxes (Windows-1252 only).
 #pragma once
 
+#include <QPalette>
 #include <QProxyStyle>
 #include <QValidator>
 #include <functional>
@@ -25,6 +26,13 @@ int TwipsToPixelsY(int twips);
 // The windows' font: a common sans-serif, 8.25 points, bold.
 QFont ProgramFont();
 
+// Gives w the program's light grey (#C0C0C0: the main window, its field boxes, the
+// about box) as its background role (Window for a window or label, Base for a text box),
+// and its disabled texts (labels, menu titles, buttons, text boxes; w's children inherit
+// them) a grey that still reads on it: the default disabled grey is all but the light
+// grey itself.
+void UseLightGrey(QWidget* w, QPalette::ColorRole background);
+
 // Moves the window to the middle of the screen.
 void CenterForm(QWidget* form);
 // Paints the sunken frame around ctl (a child of the widget painted on) with painter.
@@ -40,6 +48,9 @@ QPushButton* DialogButton(QWidget* parent, const char* name, const char* caption
 // Tab stops (dialog units) for the items of a list box: each tab in an item's text moves
 // the rest of the text to the next stop.
 void SetListTabStops(QListWidget* list, const std::vector<int>& stops);
+// Where the text after a tab to stop (dialog units) begins in a list with SetListTabStops:
+// pixels from the list's left edge, so that a heading can stand over that column.
+int ListTabStopX(const QListWidget* list, int stop);
 
 // A style whose text caret is 4 pixels wide and whose password character is "*".
 class WideCaretStyle final : public QProxyStyle {

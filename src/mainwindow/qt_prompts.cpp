@@ -5,7 +5,6 @@
 #include <QLineEdit>
 
 #include "mainwindow/frmPrompts.h"
-#include "mainwindow/qt_formkit.h"
 #include "platform/qt_text.h"
 
 bool QtPrompts::AskNumber(const PromptSetup& setup, Text& typed) {
@@ -26,10 +25,6 @@ bool QtPrompts::AskName(const PromptSetup& setup, Text& typed) {
     form.lblUserAction->setText(ToQt(setup.label));
     form.Tag = setup.anyKey ? "1" : "0";
     if (setup.maxLength > 0) form.txtName->setMaxLength(setup.maxLength);
-    if (setup.password) {
-        form.txtName->setStyle(SharedWideCaretStyle());
-        form.txtName->setEchoMode(QLineEdit::Password);
-    }
     if (!setup.preset.empty()) {
         form.txtName->setText(ToQt(setup.preset));
         form.txtName->selectAll();

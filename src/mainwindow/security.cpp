@@ -39,7 +39,8 @@ const std::vector<std::string>& ReadOnlyDisabledControls() {
 
 bool SetSecurityCode() {
     if (IsReadOnlyUse()) return false;
-    PromptSetup setup{"Set Security Code", "Enter 3-Digit Number", 3, true};
+    // The new code shows as it is typed: a slip made unseen would lock the user out.
+    PromptSetup setup{"Set Security Code", "Enter 3-Digit Number", 3};
     Text typed;
     if (!Prompts().AskName(setup, typed)) return false;
     const int32_t code = typed.size() <= 3 ? TypedNumber(typed) : -1;

@@ -13,6 +13,7 @@ FaultAction gAction = FaultAction::Fail;
 int gErr = ENOSPC;
 std::string gOpenFaultName;  // upper case; "" when no open fault is armed
 int gOpenFaultErr = 0;
+int gMissingFeatureErr[2] = {};  // by FsFeature; 0 when the feature is there
 bool gRecording = false;
 std::string gRecorded;  // a letter per check while gRecording
 
@@ -61,10 +62,15 @@ int OpenFaultCheck(const std::string& path) {
     return gOpenFaultErr;
 }
 
+void ArmMissingFeature(FsFeature feature, int err) { gMissingFeatureErr[static_cast<int>(feature)] = err; }
+
+int MissingFeatureCheck(FsFeature feature) { return gMissingFeatureErr[static_cast<int>(feature)]; }
+
 void DisarmFaults() {
     gPassed = 0;
     gArmedAt = 0;
     gOpenFaultName.clear();
+    for (int& err : gMissingFeatureErr) err = 0;
 }
 
 long FaultChecksPassed() { return gPassed; }

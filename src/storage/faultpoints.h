@@ -5,7 +5,7 @@
 // A short write puts the first half of its bytes before it fails (a disk that fills up
 // during the write); at a check other than a write it fails as Fail does.
 // Apart from the count, a test can make the opens of one file fail, as they do for a file
-// the user may not read.
+// the user may not read, and take a feature away from the file system, as some lack it.
 #pragma once
 
 #include <cerrno>
@@ -31,7 +31,19 @@ void ArmOpenFault(const std::string& fileName, int err = EACCES);
 // 0, or the errno the open of the file at path must fail with.
 int OpenFaultCheck(const std::string& path);
 
-// Disarms (the open fault too) and sets the count of checks passed back to 0.
+// File-system features that some file systems lack.
+enum class FsFeature {
+    NoReplaceRename,  // renaming with the flag that refuses to replace the target
+    HardLink,         // a second name for a file
+};
+// Makes every use of the feature fail with err (EINVAL, EPERM: what such a file system
+// answers) until disarmed. Counted by no check.
+void ArmMissingFeature(FsFeature feature, int err = EINVAL);
+// 0, or the errno the use of the feature must fail with.
+int MissingFeatureCheck(FsFeature feature);
+
+// Disarms (the open fault and the missing features too) and sets the count of checks
+// passed back to 0.
 void DisarmFaults();
 // The checks made since the last ArmFault or DisarmFaults.
 long FaultChecksPassed();

@@ -101,6 +101,11 @@ std::string IndexFileName(int fieldNo, const Text& catalogName) {
     return base + digits + ".WDX";
 }
 
+bool ShareIndexFiles(const Text& a, const Text& b) {
+    const std::string first = IndexFileName(0, a);
+    return !first.empty() && UpperCase1252(first) == UpperCase1252(IndexFileName(0, b));
+}
+
 int OpenFieldIndex(int fieldNo, const Text& catalogName, int mode) {
     const std::string name = IndexFileName(fieldNo, catalogName);
     int handle = -1;

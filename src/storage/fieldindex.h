@@ -35,6 +35,10 @@ void CloseIndexFile(int handle);
 // characters, the field number in two digits, ".WDX". "" for a name that breaks the
 // catalog name rule or a field number outside 0 to 20.
 std::string IndexFileName(int fieldNo, const Text& catalogName);
+// True when catalogs named a and b have the same index file names (compared without
+// regard to letter case): names that agree in their first six characters, a shorter name
+// counting as padded with "X".
+bool ShareIndexFiles(const Text& a, const Text& b);
 // Opens the field's index in gCatalogDir; answers the handle, -1 when the open failed.
 int OpenFieldIndex(int fieldNo, const Text& catalogName, int mode);
 // Fill items 1 to gIndexCount with the key fields of gFieldDefs (or defs), in field order.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>  // renameat2
 #include <cstring>
 #include <vector>
 
@@ -483,4 +484,33 @@ bool RemoveFile(const std::string& path) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The errno of a refused request that the file system does not know how to do.
+bool Unsupported(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
+
+}  // namespace
+
+int RenameNoReplace(const std::string& from, const std::string& to) {
+    if (int err = FaultCheck(FaultOp::Rename)) return err;
+    int err = MissingFeatureCheck(FsFeature::NoReplaceRename);
+    if (err == 0) err = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (!Unsupported(err)) return err;
+    // A link refuses an existing target as the flag does; the first name goes after it.
+    err = MissingFeatureCheck(FsFeature::HardLink);
+    if (err == 0) err = ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    if (err == 0) {
+        if (::unlink(from.c_str()) == 0) return 0;
+        err = errno;
+        ::unlink(to.c_str());  // the file keeps its first name only
+        return err;
+    }
+    if (!Unsupported(err) && err != EPERM) return err;
+    // No second names on this file system (EPERM is its answer to a link).
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }

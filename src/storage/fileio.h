@@ -73,3 +73,8 @@ int OpenFileCount();
 bool ReplaceFile(const std::string& newPath, const std::string& targetPath);
 // Removes a file. Answers false and tells the user on failure.
 bool RemoveFile(const std::string& path);
+// Renames a file without ever replacing an existing one; answers 0 or the errno of the
+// failure (EEXIST when the target exists). Where the file system lacks the rename that
+// refuses to replace, a second name and the removal of the first do the same; where it
+// has no second names either, the target is checked absent just before a plain rename.
+int RenameNoReplace(const std::string& from, const std::string& to);

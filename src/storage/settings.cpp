@@ -13,6 +13,7 @@
 #include "storage/macrofile.h"
 #include "storage/mbf.h"
 #include "storage/ndx.h"
+#include "storage/text1252.h"
 
 namespace {
 
@@ -73,7 +74,9 @@ Text ReadCurrentDB() {
     const std::string dir = hasDir ? (DirectoryPart(value).empty() ? "/" : DirectoryPart(value)) : gProgramDir;
     if (!FileExists(JoinPath(dir, name) + ".DAT")) return "";
     if (hasDir) gCatalogDir = dir;
-    return name;
+    // Catalog names are kept in upper case, so the catalog's new files (memo, macros) are
+    // named like its data file; the files themselves are found in any letter case.
+    return UpperCase1252(name);
 }
 
 bool SaveCurrentDB(const std::string& value) { return IniWriteString(gIniPath, "Database", "CurrentDB", value); }

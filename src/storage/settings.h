@@ -18,6 +18,9 @@ inline constexpr const char* kSharedSettingsFileName = "BRANWICK.SET";
 std::string FindProgramDir();
 
 void InitPaths();
+// The catalog named by "CurrentDB" of [Database], in upper case; "" when none is named, the
+// name breaks the name rule or its data file is missing. A value with a directory part
+// sets gCatalogDir to that directory.
 Text ReadCurrentDB();
 // Records the current catalog ("" = none) as "CurrentDB" of [Database].
 bool SaveCurrentDB(const std::string& value);

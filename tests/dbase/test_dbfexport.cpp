@@ -116,6 +116,20 @@ TEST_F(DbfExportTest, UsedFieldsBecomeCharacterFieldsWithTheirTextsAndTotals) {
     EXPECT_TRUE(msgs.shown.empty());
 }
 
+TEST_F(DbfExportTest, ABlankFieldNameBecomesFieldAndItsPlaceInTheFile) {
+    // The places in the file count the used fields only; a name taken already gets a suffix.
+    MakeTestCatalog(dir.path(), "BLANKS",
+                    {{"Title", 10}, {"", 8}, {"Unused", 0}, {"    ", 6}, {"Field3", 5}, {"", 4}},
+                    {{"One", "two", "", "three", "four", "five"}});
+    Open("BLANKS");
+    ASSERT_TRUE(ExportAll(dir / "OUT.DBF"));
+    const ReadBack r = Read(dir / "OUT.DBF");
+    EXPECT_EQ(r.names, (std::vector<std::string>{"TITLE", "FIELD2", "FIELD3_2", "FIELD3", "FIELD5"}));
+    ASSERT_EQ(r.records.size(), 1u);
+    EXPECT_EQ(r.records[0], " One       two     three four five");
+    EXPECT_TRUE(msgs.shown.empty());
+}
+
 TEST_F(DbfExportTest, NoEntriesGiveAFileWithItsFieldsAndNoRecords) {
     MakeTestCatalog(dir.path(), "EMPTY", {{"Title", 10}}, {});
     Open("EMPTY");

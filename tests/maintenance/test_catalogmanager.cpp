@@ -6,6 +6,7 @@
 
 #include "dbase/dbftest.h"
 #include "manager_fixture.h"
+#include "rewritekit.h"
 #include "storage/faultpoints.h"
 #include "storage/fieldindex.h"
 #include "storage/macrofile.h"
@@ -211,6 +212,178 @@ TEST_F(ManagerTest, NewCatalog) {
 }
 
 // ---------------------------------------------------------------------------
+// Index files: names that would share them, and files left by earlier catalogs
+// ---------------------------------------------------------------------------
+
+TEST_F(ManagerTest, ANameWhoseIndexFilesWouldBeAnotherCatalogsIsRefused) {
+    struct Case {
+        Text existing;  // a catalog of the directory
+        Text typed;
+        bool shared;
+        bool lowerCaseFiles = false;  // the existing catalog's files named in lower case
+    };
+    const Case cases[] = {
+        {"MYBOOKS1", "MYBOOKS2", true},  // eight letters, the first six alike
+        {"MYBOOK", "MYBOOKS", true},     // six letters and seven
+        {"MYBOOKS1", "mybooks2", true},  // typed in lower case
+        {"MYBOOKS1", "MYBOOKS2", true, true},
+        {"BOOKS", "BOOKSX", true},  // shorter than six: padded with X
+        {"CD", "CDXXXX12", true},
+        {"BOOKS", "BOOK", false},
+        {"MYBOOKS1", "MYBOOLS1", false},  // the sixth letter differs
+        {"ABCDEF", "ABCDE", false},
+        {"MYBOOKS1", "MYBOO", false},
+    };
+    enum Command { kNew, kNewCopyingLayout, kImport, kRename };
+    const char* const commandNames[] = {"New", "New copying a layout", "Import", "Rename"};
+    const char* const aborted[] = {"NEW", "NEW", "Import", "Rename"};
+    for (const Case& c : cases) {
+        for (int command : {kNew, kNewCopyingLayout, kImport, kRename}) {
+            SCOPED_TRACE(c.existing + " " + c.typed + " " + commandNames[command] + (c.lowerCaseFiles ? " lower" : ""));
+            TempDir here;
+            MakeBooks(here.path(), c.existing);
+            if (c.lowerCaseFiles) {
+                for (const auto& e : fs::directory_iterator(here.path())) {
+                    std::string lower = e.path().filename().string();
+                    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                    fs::rename(e.path(), here / lower);
+                }
+            }
+            MakeBooks(here.path(), "ZZOTHER");  // the catalog renamed, and the layout copied
+            WriteFileBytes(here / "IN.DBF", DbfBytes({{"NAME", 'C', 12}}, {" Ann         "}));
+            const auto before = Digests(here.path());
+            CatalogManager m(host, forms);
+            m.ChangeDirectory(here.path());
+            for (size_t i = 0; i < m.Lines().size(); ++i)
+                if (m.Lines()[i].name == "ZZOTHER") m.SelectLine(static_cast<int>(i));
+            msgs.Clear();
+            forms.captions.clear();
+            forms.chosen = here / "IN.DBF";
+            forms.editor = [] {
+                if (gWorkHeader.FieldLength[0] == 0) {  // a blank layout
+                    gWorkHeader.FieldLength[0] = 10;
+                    gWorkHeader.RecordLength = 54;
+                }
+                return true;
+            };
+            prompts.Answer(c.typed);
+            if (!c.shared && command <= kNewCopyingLayout)
+                msgs.Answer(command == kNew ? MsgAnswer::No : MsgAnswer::Yes);
+
+            switch (command) {
+                case kNew:
+                case kNewCopyingLayout: m.New(); break;
+                case kImport: m.ImportDBase(); break;
+                case kRename: m.Rename(); break;
+            }
+            const Text name = UpperCase1252(c.typed);
+            if (c.shared) {
+                EXPECT_EQ(msgs.Texts(), std::vector<std::string>{
+                                            "Catalog " + name + " would share its index files with catalog " +
+                                            c.existing + " (index files are named after the first six letters "
+                                            "of a catalog's name). " + aborted[command] + " Aborted."});
+                EXPECT_EQ(msgs.beeps, 1);
+                EXPECT_TRUE(forms.captions.empty());
+                EXPECT_EQ(Digests(here.path()), before);
+            } else {
+                EXPECT_TRUE(FileExists(here / (name + ".DAT")));
+                EXPECT_EQ(FileExists(here / "ZZOTHER.DAT"), command != kRename);
+            }
+        }
+    }
+}
+
+TEST_F(ManagerTest, DeleteAndRenameLeaveTheIndexFilesThatAnotherCatalogNames) {
+    // Two catalogs whose names agree in six letters, made before such a name was refused:
+    // the index files are MYBOOKS2's (rebuilt last).
+    for (const bool rename : {false, true}) {
+        SCOPED_TRACE(rename ? "rename" : "delete");
+        TempDir here;
+        MakeTestCatalog(here.path(), "MYBOOKS1", kBookFields, {{"Cherry"}, {"Apple"}, {"Banana"}});
+        MakeTestCatalog(here.path(), "MYBOOKS2", kBookFields, {{"Zebra"}, {"Yak"}});
+        ASSERT_TRUE(RebuildAllIndexes(here.path(), "MYBOOKS2"));
+        const std::string order = IndexOrder(here.path(), "MYBOOKS2", 0);
+        ASSERT_EQ(order, "2 1 ");
+        const auto before = Digests(here.path());
+        CatalogManager m(host, forms);
+        m.ChangeDirectory(here.path());
+        m.SelectLine(0);
+        ASSERT_EQ(m.Highlighted(), "MYBOOKS1");
+        msgs.Clear();
+        if (rename) {
+            prompts.Answer(Text("NOVELS"));
+            m.Rename();
+            EXPECT_TRUE(FileExists(here / "NOVELS.DAT"));
+            // The renamed catalog has indexes of its own, made from its entries.
+            EXPECT_EQ(IndexOrder(here.path(), "NOVELS", 0), "2 3 1 ");
+        } else {
+            msgs.Answer(MsgAnswer::Yes);
+            m.Delete();
+        }
+        EXPECT_FALSE(FileExists(here / "MYBOOKS1.DAT"));
+        const auto after = Digests(here.path());
+        for (int k : {0, 2}) EXPECT_EQ(after.at(IndexFileName(k, "MYBOOKS2")), before.at(IndexFileName(k, "MYBOOKS2")));
+        EXPECT_EQ(IndexOrder(here.path(), "MYBOOKS2", 0), order);
+        CloseAllFiles();
+    }
+}
+
+TEST_F(ManagerTest, ANewCatalogStartsWithoutTheIndexFilesOfAnEarlierOneOfItsName) {
+    enum Command { kNew, kImport };
+    for (int command : {kNew, kImport}) {
+        SCOPED_TRACE(command == kNew ? "new" : "import");
+        TempDir here;
+        gCatalogDir = here.path();
+        MakeTestCatalog(here.path(), "BOOKS", kBookFields, {{"Cherry", "Ann"}, {"Apple", "Bob"}});
+        ASSERT_TRUE(RebuildAllIndexes(here.path(), "BOOKS"));
+        // The sort leaves an index for a field that is not a key field.
+        const int h = OpenFieldIndex(1, "BOOKS", 2);
+        AddIndexKey(h, "Ann", 1, 0);
+        AddIndexKey(h, "Bob", 2, 0);
+        CloseIndexFile(h);
+        ASSERT_EQ(IndexOrder(here.path(), "BOOKS", 1), "1 2 ");
+        const std::string leftover = ReadFileBytes(here / "BOOKSX01.WDX");
+        CatalogManager m(host, forms);
+        m.ChangeDirectory(here.path());
+        msgs.Clear();
+        msgs.Answer(MsgAnswer::Yes);
+        m.Delete();
+        for (int k = 0; k <= kMaxFieldNo; ++k) EXPECT_FALSE(FileExists(here / IndexFileName(k, "BOOKS"))) << k;
+        if (command == kNew) {
+            // Delete, then New of the same name with Author a key field.
+            forms.editor = [] {
+                gWorkHeader.FieldLength[0] = 10;
+                gWorkHeader.FieldLength[1] = 20;
+                gWorkHeader.RecordLength = 54;
+                gWorkFieldDefs[1].Type = kKeyField;
+                return true;
+            };
+            prompts.Answer(Text("BOOKS"));
+            m.New();
+            ASSERT_TRUE(FileExists(here / "BOOKS.DAT"));
+            EXPECT_EQ(IndexOrder(here.path(), "BOOKS", 1), "");
+            msgs.Answer(MsgAnswer::Yes);
+            m.Delete();
+        }
+        // Files an earlier version left behind go too, in any letter case.
+        WriteFileBytes(here / "BOOKSX01.WDX", leftover);
+        WriteFileBytes(here / "booksx05.wdx", leftover);
+        prompts.Answer(Text("BOOKS"));
+        if (command == kNew) {
+            m.New();
+        } else {
+            WriteFileBytes(here / "IN.DBF", DbfBytes({{"NAME", 'C', 12}}, {" Ann         "}));
+            forms.chosen = here / "IN.DBF";
+            m.ImportDBase();
+        }
+        EXPECT_TRUE(FileExists(here / "BOOKS.DAT"));
+        EXPECT_EQ(IndexOrder(here.path(), "BOOKS", 1), "");
+        EXPECT_FALSE(FileExists(here / "booksx05.wdx"));
+        CloseAllFiles();
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Select
 // ---------------------------------------------------------------------------
 
@@ -275,38 +448,47 @@ TEST_F(ManagerTest, RenameCatalog) {
         Text oldName;
         Text newName;
         bool current;
-        const char* blocker;  // a file present before (refuses the rename)
-        const char* absent = nullptr;  // a file of the old catalog removed before
+        const char* present = nullptr;  // a file there before
+        const char* absent = nullptr;   // a file of the old catalog removed before
+        bool refused = false;           // present is a catalog's data file
+        int noFlag = 0;                 // the rename that refuses to replace fails so (0: it works)
     };
     const Case cases[] = {
-        {"not current", "BOOKS", "NOVELS", false, nullptr},
-        {"current", "BOOKS", "NOVELS", true, nullptr},
-        {"six characters shared", "BOOKSAA", "BOOKSAB", false, nullptr},
-        {"settings file present", "BOOKS", "NOVELS", false, "NOVELS.SET"},
-        {"index file present", "BOOKS", "NOVELS", true, "NOVELS02.WDX"},
-        {"lower-case target present", "BOOKS", "NOVELS", false, "novels.mem"},
-        {"memo file present that the old catalog lacks", "BOOKS", "NOVELS", false, "NOVELS.MEM", "BOOKS.MEM"},
-        {"macro file present that the old catalog lacks", "BOOKS", "NOVELS", true, "NOVELS.MCR", "BOOKS.MCR"},
+        {"not current", "BOOKS", "NOVELS", false},
+        {"current", "BOOKS", "NOVELS", true},
+        {"six characters shared", "BOOKSAA", "BOOKSAB", false},
+        {"data file present", "BOOKS", "NOVELS", true, "NOVELS.DAT", nullptr, true},
+        {"lower-case data file present", "BOOKS", "NOVELS", false, "novels.dat", nullptr, true},
+        {"settings file left by a cancelled New", "BOOKS", "NOVELS", false, "NOVELS.SET"},
+        {"index file left", "BOOKS", "NOVELS", true, "NOVELS02.WDX"},
+        {"index file left of a field without one", "BOOKS", "NOVELS", false, "NOVELS05.WDX"},
+        {"lower-case memo file left", "BOOKS", "NOVELS", false, "novels.mem"},
+        {"memo file left that the old catalog lacks", "BOOKS", "NOVELS", false, "NOVELS.MEM", "BOOKS.MEM"},
+        {"macro file left that the old catalog lacks", "BOOKS", "NOVELS", true, "NOVELS.MCR", "BOOKS.MCR"},
+        {"file system without the flag", "BOOKS", "NOVELS", true, nullptr, nullptr, false, EINVAL},
+        {"file system without the flag, a file left", "BOOKS", "NOVELS", false, "NOVELS.SET", nullptr, false, EINVAL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir here;
         MakeBooks(here.path(), c.oldName, 3);
         MakeBooks(here.path(), "OTHER", 1);
-        if (c.blocker) WriteFileBytes(here / c.blocker, "in the way");
+        if (c.present) WriteFileBytes(here / c.present, "left behind");
         if (c.absent) fs::remove(here / c.absent);
         if (c.current) OpenAsCurrent(here.path(), c.oldName);
-        msgs.Clear();
         const auto before = Digests(here.path());
         CatalogManager m(host, forms);
         m.ChangeDirectory(here.path());
         for (size_t i = 0; i < m.Lines().size(); ++i)
             if (m.Lines()[i].name == c.oldName) m.SelectLine(static_cast<int>(i));
+        msgs.Clear();  // the list's word on a data file without settings
         prompts.Answer(c.newName);
 
+        if (c.noFlag) ArmMissingFeature(FsFeature::NoReplaceRename, c.noFlag);
         m.Rename();
+        DisarmFaults();
         const auto after = Digests(here.path());
-        if (c.blocker) {
+        if (c.refused) {
             EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Catalog already exists. Rename Aborted."});
             EXPECT_EQ(after, before);
             EXPECT_EQ(m.Highlighted(), c.oldName);
@@ -314,22 +496,27 @@ TEST_F(ManagerTest, RenameCatalog) {
             EXPECT_TRUE(msgs.Texts().empty());
             for (const char* ext : {".DAT", ".SET", ".MCR", ".MEM"}) {
                 EXPECT_FALSE(after.count(c.oldName + ext)) << ext;
-                EXPECT_EQ(after.at(c.newName + ext), before.at(c.oldName + ext)) << ext;
+                if (before.count(c.oldName + ext))
+                    EXPECT_EQ(after.at(c.newName + ext), before.at(c.oldName + ext)) << ext;
+                else
+                    EXPECT_FALSE(after.count(c.newName + ext)) << ext;  // what was left is gone
             }
             for (int k : {0, 2}) {
                 const std::string oldIndex = IndexFileName(k, c.oldName), newIndex = IndexFileName(k, c.newName);
                 EXPECT_EQ(after.at(newIndex), before.at(oldIndex));
                 EXPECT_EQ(after.count(oldIndex), oldIndex == newIndex ? 1u : 0u);
             }
+            if (c.present)  // given way to the catalog's own file, or removed
+                for (const auto& [file, digest] : after) EXPECT_NE(digest, before.at(c.present)) << file;
             EXPECT_EQ(m.Highlighted(), c.newName);
             EXPECT_EQ(m.Lines().size(), 2u);
         }
         EXPECT_EQ(after.at("OTHER.DAT"), before.at("OTHER.DAT"));
         if (c.current) {
-            const Text now = c.blocker ? c.oldName : c.newName;
+            const Text now = c.refused ? c.oldName : c.newName;
             EXPECT_EQ(gCatalogName, now);
             EXPECT_GT(gDataFile, 0);
-            if (!c.blocker) {
+            if (!c.refused) {
                 EXPECT_EQ(m.CurrentLabel(), now);
                 EXPECT_EQ(CurrentDB(), here / now);
             }
@@ -357,9 +544,10 @@ TEST_F(ManagerTest, DeleteTheCurrentCatalogRemovesItsFilesAndClosesIt) {
     msgs.Answer(MsgAnswer::Yes);
     manager.Delete();
     EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Really want to delete catalog BOOKS?"});
-    for (const char* f : {"BOOKS.DAT", "BOOKS.SET", "BOOKS.MCR", "BOOKS.MEM", "BOOKSX00.WDX", "BOOKSX02.WDX"})
+    // Every field's index file goes, a key field's or not (the sort leaves those).
+    for (const char* f : {"BOOKS.DAT", "BOOKS.SET", "BOOKS.MCR", "BOOKS.MEM", "BOOKSX00.WDX", "BOOKSX01.WDX",
+                          "BOOKSX02.WDX"})
         EXPECT_FALSE(fs::exists(dir / f)) << f;
-    EXPECT_TRUE(fs::exists(dir / "BOOKSX01.WDX"));
     EXPECT_EQ(gCatalogName, "");
     EXPECT_EQ(gDataFile, 0);
     EXPECT_EQ(OpenFileCount(), 0);
@@ -476,9 +664,11 @@ TEST_F(ManagerTest, BackupHandsThePathOverAsOneArgumentWithTheCatalogClosed) {
     MakeBooks(odd, "BOOKS");
     OpenAsCurrent(odd, "BOOKS");
     manager.ChangeDirectory(odd);
+    fs::create_directories(odd + "/BACKUP/BOOKS-20240101-120000");  // an earlier backup
     int openDuringRun = -1;
     runner.onRun = [&](const std::string&, const std::vector<std::string>&) {
         openDuringRun = OpenFileCount();
+        fs::create_directory(odd + "/BACKUP/BOOKS-20250101-120000");
         return 0;
     };
     manager.Backup();
@@ -488,7 +678,10 @@ TEST_F(ManagerTest, BackupHandsThePathOverAsOneArgumentWithTheCatalogClosed) {
     EXPECT_EQ(openDuringRun, 0);
     EXPECT_GT(gDataFile, 0);
     EXPECT_EQ(gCatalogName, "BOOKS");
-    EXPECT_TRUE(msgs.Texts().empty());
+    // The user is told where the copy went: the folder the helper made.
+    ASSERT_EQ(msgs.shown.size(), 1u);
+    EXPECT_EQ(msgs.shown[0].text, "Catalog BOOKS was backed up to " + odd + "/BACKUP/BOOKS-20250101-120000.");
+    EXPECT_EQ(msgs.shown[0].icon, MsgIcon::Information);
     EXPECT_FALSE(hourglass.busy);
 }
 
@@ -503,10 +696,10 @@ TEST_F(ManagerTest, BackupByTheRealHelperCopiesEveryFileByteForByte) {
         return RunDirect(program, args);
     };
     manager.Backup();
-    EXPECT_TRUE(msgs.Texts().empty());
     std::vector<fs::path> folders;
     for (const auto& e : fs::directory_iterator(odd + "/BACKUP")) folders.push_back(e.path());
     ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Catalog BOOKS was backed up to " + folders[0].string() + "."});
     EXPECT_EQ(folders[0].filename().string().substr(0, 6), "BOOKS-");
     const auto copies = Digests(folders[0].string());
     auto originals = Digests(odd);

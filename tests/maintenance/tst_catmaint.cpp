@@ -1,6 +1,8 @@
 // The catalog manager's and the layout editor's dialogs, headless: the editor's rows and
 // keys, Cancel and OK, and the manager opened from the main window's File menu.
 #include <QCheckBox>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -11,12 +13,56 @@
 
 #include "maintenance/frmCatMaint.h"
 #include "maintenance/frmCatSetup.h"
+#include "mainwindow/frmOpen.h"
+#include "mainwindow/qt_dirlists.h"
 #include "mainwindow/qt_mainview.h"
+#include "platform/scripted_programrunner.h"
 #include "storage/catalog.h"
 #include "storage/settings.h"
 #include "support/catalogkit.h"
 #include "support/qt_modal.h"
 #include "support/qt_zelcase.h"
+
+namespace {
+
+// Ink: a pixel far from the background colour.
+bool IsInk(const QColor& c, const QColor& back) {
+    return std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) + std::abs(c.blue() - back.blue()) > 150;
+}
+
+bool ColumnHasInk(const QImage& image, int x, int top, int bottom, const QColor& back) {
+    for (int y = top; y <= bottom; ++y)
+        if (IsInk(image.pixelColor(x, y), back)) return true;
+    return false;
+}
+
+// The left edge of the second word drawn in area of image: the first column with ink
+// after a gap of more than 10 blank columns that follows the first ink; -1 when there is
+// none. The background is the colour at the area's right end.
+int SecondWordLeft(const QImage& image, const QRect& area) {
+    const QColor back = image.pixelColor(area.right() - 1, area.center().y());
+    int gap = -1;  // -1 until the first ink
+    for (int x = area.left(); x < area.right(); ++x) {
+        if (ColumnHasInk(image, x, area.top(), area.bottom(), back)) {
+            if (gap > 10) return x;
+            gap = 0;
+        } else if (gap >= 0) {
+            ++gap;
+        }
+    }
+    return -1;
+}
+
+// The left edge of the first ink in a widget; -1 when there is none.
+int FirstInkLeft(QWidget* w) {
+    const QImage image = w->grab().toImage();
+    const QColor back = image.pixelColor(image.width() - 1, image.height() / 2);
+    for (int x = 0; x < image.width(); ++x)
+        if (ColumnHasInk(image, x, 0, image.height() - 1, back)) return x;
+    return -1;
+}
+
+}  // namespace
 
 class CatMaintTest : public QObject {
     Q_OBJECT
@@ -144,6 +190,89 @@ private slots:
         QVERIFY(w->txtFieldData[1]->isVisible());
         QVERIFY(w->mnuEdit->isEnabled() && w->cmdNext->isEnabled() && w->cmdAlpha->isEnabled());
         for (QPushButton* b : {w->cmdSave, w->cmdDelete, w->cmdCopyLast, w->cmdClear}) QVERIFY(!b->isEnabled());
+        w->close();
+    }
+
+    void longFolderPathsLeaveTheDialogsTheirWidth() {
+        // A folder name of 150 characters: the path labels shorten it in the middle, and the
+        // manager and the file chooser stay as wide as for a short path.
+        const std::string shortDir = env->dir / "CATS";
+        const std::string longDir = env->dir / std::string(150, 'f');
+        IdleMaintenanceHost host;
+        int managerWidth = 0, chooserWidth = 0;
+        for (const std::string& folder : {shortDir, longDir}) {
+            QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
+            MakeTestCatalog(folder, "BOOKS", {{"Title", 10}}, {{"One"}});
+            gCatalogDir = folder;
+            gProgramDir = folder;  // where the file chooser starts
+            frmCatMaint manager(host);
+            frmOpen chooser;
+            const QString path = QString::fromStdString(folder);
+            QCOMPARE(manager.lblDir->toolTip(), path);
+            QCOMPARE(chooser.txtPath->toolTip(), path);
+            for (QDialog* dialog : {static_cast<QDialog*>(&manager), static_cast<QDialog*>(&chooser)}) {
+                dialog->show();
+                QVERIFY(QTest::qWaitForWindowExposed(dialog));
+                QVERIFY(dialog->frameGeometry().width() <= 1024);
+                for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+                    const QRect r(b->mapTo(dialog, QPoint(0, 0)), b->size());
+                    QVERIFY2(dialog->rect().contains(r), qPrintable(b->objectName()));
+                }
+            }
+            if (folder == shortDir) {
+                managerWidth = manager.width();
+                chooserWidth = chooser.width();
+                continue;
+            }
+            QCOMPARE(manager.width(), managerWidth);
+            QCOMPARE(chooser.width(), chooserWidth);
+            for (PathLabel* label : {manager.lblDir, chooser.txtPath}) {
+                const QString shown = label->text();
+                QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+                QVERIFY(shown.startsWith(path.left(4)) && shown.endsWith("fff"));
+                QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+            }
+        }
+    }
+
+    void backupTellsWhereTheCopyWentAndTheFolderListShowsIt() {
+        MakeTestCatalog(env->dir.path(), "BOOKS", {{"Title", 10}}, {{"One"}});
+        gCatalogDir = env->dir.path();
+        const std::string made = env->dir / "BACKUP/BOOKS-20250101-120000";
+        ScriptedProgramRunner runner;
+        runner.onRun = [&](const std::string&, const std::vector<std::string>&) {
+            return QDir().mkpath(QString::fromStdString(made)) ? 0 : 1;
+        };
+        IdleMaintenanceHost host;
+        frmCatMaint manager(host);
+        manager.show();
+        QVERIFY(manager.dirList->findItems("BACKUP", Qt::MatchExactly).isEmpty());
+        ClickButton(&manager, "cmdBackup");
+        QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"Catalog BOOKS was backed up to " + made + "."});
+        QCOMPARE(env->msgs.shown[0].icon, MsgIcon::Information);
+        QCOMPARE(manager.dirList->findItems("BACKUP", Qt::MatchExactly).size(), 1);
+    }
+
+    void entriesHeadingStandsOverTheCounts() {
+        MakeTestCatalog(env->dir.path(), "A", {{"Title", 10}}, {{"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}});
+        MakeTestCatalog(env->dir.path(), "B", {{"Title", 10}}, {{"1"}});
+        auto w = StartMainWindow();  // the text measures the list's tab stop comes from
+        QVERIFY(w);
+        gCatalogDir = env->dir.path();
+        IdleMaintenanceHost host;
+        frmCatMaint manager(host);
+        manager.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&manager));
+        QCOMPARE(manager.lstDB->count(), 2);
+        QWidget* view = manager.lstDB->viewport();
+        const QImage rows = view->grab().toImage();
+        for (int row = 0; row < 2; ++row) {  // the selected line and the other one
+            const int count = SecondWordLeft(rows, manager.lstDB->visualItemRect(manager.lstDB->item(row)));
+            QVERIFY(count > 0);
+            const int countX = view->mapTo(&manager, QPoint(count, 0)).x();
+            const int headingX = manager.Label1->mapTo(&manager, QPoint(FirstInkLeft(manager.Label1), 0)).x();
+            QVERIFY2(std::abs(countX - headingX) <= 2, qPrintable(QString("%1 %2").arg(countX).arg(headingX)));
+        }
         w->close();
     }
 

@@ -166,3 +166,17 @@ TEST_F(ZelTest, CatalogFileRoutinesTouchNothingWithNoCatalogOpen) {
     }
     EXPECT_EQ(gMacro[0], "");
 }
+
+// With no catalog open the editor's Save has nowhere to keep a macro: it says so, in one
+// message, and keeps nothing, not even in memory, whatever was typed.
+TEST_F(ZelTest, SaveWithNoCatalogOpenSaysNothingWasSaved) {
+    for (const Text& typed : {Text("Hello"), Text(""), Text("x{F99}")}) {
+        msgs.Clear();
+        EXPECT_FALSE(SaveMacro(14, typed));
+        EXPECT_THAT(msgs.Texts(),
+                    ElementsAre("Macros are kept with a catalog. No catalog is open, so nothing was saved."))
+            << typed;
+    }
+    EXPECT_EQ(gMacro[14], "");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}

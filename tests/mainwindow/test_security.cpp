@@ -84,7 +84,7 @@ TEST_F(SecurityTest, SetSecurityCodeStoresDigitsAndRefusesOthers) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(prompts.asked[0].caption, "Set Security Code");
     EXPECT_EQ(prompts.asked[0].label, "Enter 3-Digit Number");
-    EXPECT_TRUE(prompts.asked[0].password);
+    EXPECT_FALSE(prompts.asked[0].password);  // the new code shows as it is typed
     EXPECT_EQ(GetInt16(ReadFileBytes(dir / "BRANWICK.SET").data() + 84), 7);
     // The running program keeps its use; the next start asks, and a wrong code ends it.
     gSharedSettings.SecurityCode = 0;

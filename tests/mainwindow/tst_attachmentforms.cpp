@@ -88,6 +88,28 @@ private slots:
         QCOMPARE(ReadMemo(), Text("line one\r\ncaf\xE9"));
     }
 
+    // Tab goes on to the buttons as in every other dialog, and types no tab into the memo.
+    void tabLeavesTheMemoForTheButtons() {
+        frmMemo form(screen);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(form.txtMemo->hasFocus());
+        QTest::keyClicks(form.txtMemo, "ab");
+        QTest::keyClick(form.txtMemo, Qt::Key_Tab);
+        QVERIFY(form.cmdOK->hasFocus());
+        QTest::keyClick(form.cmdOK, Qt::Key_Tab);
+        QVERIFY(form.cmdCancel->hasFocus());
+        QTest::keyClick(form.cmdCancel, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(form.cmdOK, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(form.txtMemo->hasFocus());
+        QCOMPARE(form.txtMemo->toPlainText(), QString("ab"));
+        QTest::keyClick(form.txtMemo, Qt::Key_Tab);
+        QTest::keyClick(form.cmdOK, Qt::Key_Space);  // OK pressed from the keyboard
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QCOMPARE(ReadMemo(), Text("ab"));
+    }
+
     void memoKeepsEveryCharacterThroughTheEditor() {
         QVERIFY(WriteMemo(screen, "a\xA0" "b\r\nc"));  // a no-break space
         {

@@ -174,20 +174,25 @@ private slots:
         QCOMPARE(stored.Field[20], Text("SONG.WAV                      "));
     }
 
-    void setSecurityCodeHidesTheDigitsAndStoresThem() {
+    // Only the start-up prompt hides what is typed: a new code shows its digits, so that a
+    // slip is seen before it is stored.
+    void setSecurityCodeShowsTheDigitsAndStoresThem() {
         auto w = StartMainWindow();
         QVERIFY(w);
         ModalAnswers answers;
-        answers.Then([](QWidget* form) {
+        QString shown;
+        answers.Then([&shown](QWidget* form) {
             QCOMPARE(form->windowTitle(), QString("Set Security Code"));
             auto* box = form->findChild<QLineEdit*>("txtName");
-            QCOMPARE(box->echoMode(), QLineEdit::Password);
+            QCOMPARE(box->echoMode(), QLineEdit::Normal);
             QCOMPARE(box->maxLength(), 3);
-            box->setText("042");
+            QTest::keyClicks(box, "042");
+            shown = box->displayText();
             ClickButton(form, "cmdOK");
         });
         w->mnuUSetSecurityCode_Click();
         QCOMPARE(answers.pending(), 0);
+        QCOMPARE(shown, QString("042"));
         QCOMPARE(GetInt16(ReadFileBytes(*dir / "BRANWICK.SET").data() + 84), int16_t(42));
     }
 

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmZELMain.h"
@@ -20,6 +22,17 @@
 
 namespace {
 
+
+// Contrast ratio of two colours, from 1 (the same) to 21 (black on white): the relative
+// luminances of the two, each plus 0.05, the lighter over the darker.
+double Contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 QString DirectoryDigest(const std::string& dir) {
     QStringList parts;
@@ -151,6 +164,41 @@ private slots:
         QCOMPARE(w->PanelText("CatName"), std::string());
         QCOMPARE(w->PanelText("Sorted"), std::string());
         for (QLineEdit* box : w->txtFieldData) QVERIFY(box && box->isHidden());
+    }
+
+    // Disabled text on the program's light grey still reads: the menu titles (Edit and View
+    // with no catalog open, Utilities in read-only use) and, while a long run disables the
+    // window, its field labels, field boxes, status panels and buttons. Each is drawn in its
+    // disabled colours at a contrast of at least 3 to 1, and still dimmer than when enabled.
+    void disabledTextReadsOnTheProgramsGrey() {
+        MakeTestCatalog(env->dir.path(), "TUNES", {{"Title", 20}}, {{"One"}});
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + env->dir.path() + "/TUNES"});
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        w->SetPanel("Deleted", "DELETED");
+        w->setEnabled(false);  // as the long commands do while their gauge runs
+        struct Case {
+            const char* what;
+            QWidget* widget;
+            QPalette::ColorRole text;
+            QPalette::ColorRole background;
+        } cases[] = {
+            {"menu title", w->menuBar(), QPalette::ButtonText, QPalette::Window},
+            {"field label", w->lblFieldName[0], QPalette::WindowText, QPalette::Window},
+            {"field box", w->txtFieldData[0], QPalette::Text, QPalette::Base},
+            {"status panel", w->Panel("Deleted"), QPalette::WindowText, QPalette::Window},
+            {"button", w->cmdSave, QPalette::ButtonText, QPalette::Button},
+        };
+        for (const Case& c : cases) {
+            QVERIFY2(!c.widget->isEnabled() && c.widget->isVisible(), c.what);
+            const QPalette& p = c.widget->palette();
+            const double disabled = Contrast(p.color(QPalette::Disabled, c.text), p.color(QPalette::Disabled, c.background));
+            const double enabled = Contrast(p.color(QPalette::Active, c.text), p.color(QPalette::Active, c.background));
+            QVERIFY2(disabled >= 3.0, qPrintable(QString("%1: %2").arg(c.what).arg(disabled)));
+            QVERIFY2(disabled < enabled, c.what);
+        }
+        QCOMPARE(w->lblFieldName[0]->palette().color(QPalette::Disabled, QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+        QCOMPARE(w->txtFieldData[0]->palette().color(QPalette::Disabled, QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
     }
 
     void exitWithoutACatalogWritesNothing() {

@@ -2,18 +2,23 @@
 // another directory, a missing catalog, a missing report layout, an older catalog, INI
 // values out of range, and with or without a sound device.
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
 
+#include "mainwindow/attachments.h"
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
+#include "mainwindow/macros.h"
+#include "mainwindow/qt_mainview.h"
 #include "platform/scripted_hourglass.h"
 #include "platform/scripted_sounddevice.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
+#include "storage/memofile.h"
 #include "storage/reportfile.h"
 #include "support/catalogkit.h"
 #include "support/qt_modal.h"
@@ -85,6 +90,35 @@ private slots:
         QVERIFY(Start());
         VerifyNoCatalog();
         QVERIFY(env->msgs.shown.empty());
+    }
+
+    // A catalog named in ZEL.INI in other letter case takes the upper case of every catalog
+    // name: the panel shows it so, and its first memo and macro files are named like that.
+    // Its own files are found in whatever case they are stored.
+    void aCatalogNamedInLowerCaseTakesUpperCase() {
+        struct Case {
+            const char* stored;  // the name the catalog's files carry
+            const char* named;   // the name in ZEL.INI
+        } cases[] = {{"SONGS", "songs"}, {"songs", "Songs"}};
+        for (const Case& c : cases) {
+            TempDir cats;
+            MakeTestCatalog(cats.path(), c.stored, {{"Title", 20}}, {{"One"}});
+            WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + cats.path() + "/" + c.named});
+            QVERIFY(Start());
+            QCOMPARE(gCatalogName, Text("SONGS"));
+            QCOMPARE(Panel("CatName"), std::string("SONGS"));
+            QVERIFY(SaveMacro(0, "Hi"));
+            MainView view(*w);
+            QVERIFY(WriteMemo(view, "note"));
+            QStringList files = QDir(QString::fromStdString(cats.path())).entryList(QDir::Files);
+            const QString s = c.stored;
+            QStringList want{"SONGS.MCR", "SONGS.MEM", s + ".DAT", s + ".SET"};
+            files.sort();
+            want.sort();
+            QCOMPARE(files, want);
+            QCOMPARE(ReadMemo(), Text("note"));
+            w.reset();
+        }
     }
 
     void aMissingReportLayoutIsToldAndDropped() {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "storage/faultpoints.h"
 #include "storage/fileio.h"
 #include "testkit.h"
 
@@ -149,6 +150,40 @@ TEST_F(FileIoTest, NamesAndExistence) {
     std::filesystem::create_directory(dir / "SUB.DAT");
     EXPECT_FALSE(FileExists(dir / "SUB.DAT"));
     EXPECT_FALSE(FileExists(""));
+}
+
+TEST_F(FileIoTest, RenameWithoutReplacingWhateverTheFileSystemLacks) {
+    struct Case {
+        const char* what;
+        int noFlag;  // the rename that refuses to replace fails so (0: it works)
+        int noLink;  // a second name fails so (0: it works)
+    };
+    const Case cases[] = {
+        {"every feature", 0, 0},
+        {"no flag", EINVAL, 0},
+        {"no flag, an old kernel", ENOSYS, 0},
+        {"no flag, no second names", EINVAL, EPERM},
+        {"no flag, no second names by another answer", EOPNOTSUPP, EOPNOTSUPP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir here;
+        WriteFileBytes(here / "A", "first");
+        WriteFileBytes(here / "C", "third");
+        if (c.noFlag) ArmMissingFeature(FsFeature::NoReplaceRename, c.noFlag);
+        if (c.noLink) ArmMissingFeature(FsFeature::HardLink, c.noLink);
+        EXPECT_EQ(RenameNoReplace(here / "A", here / "B"), 0);
+        EXPECT_EQ(RenameNoReplace(here / "B", here / "C"), EEXIST);
+        EXPECT_EQ(RenameNoReplace(here / "NONE", here / "D"), ENOENT);
+        DisarmFaults();
+        EXPECT_FALSE(std::filesystem::exists(here / "A"));
+        EXPECT_EQ(ReadFileBytes(here / "B"), "first");
+        EXPECT_EQ(ReadFileBytes(here / "C"), "third");
+        EXPECT_FALSE(std::filesystem::exists(here / "D"));
+        struct stat st;
+        ASSERT_EQ(::stat((here / "B").c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u);  // one name only, never two
+    }
 }
 
 TEST_F(FileIoTest, FailedWritesAreToldAndAnswerFailure) {

@@ -65,6 +65,7 @@ TEST_F(SettingsTest, CurrentCatalog) {
     WriteFileBytes(dir / "CATS/MUSIC.DAT", "x");
     struct Case { std::string value; Text name; std::string catalogDir; } cases[] = {
         {dir / "CATS/MUSIC", "MUSIC", dir / "CATS"},
+        {dir / "CATS/music", "MUSIC", dir / "CATS"},  // the name in upper case, the file in any
         {dir / "CATS/GONE", "", dir.path()},
         {"", "", dir.path()},
         {dir / "CATS/../CATS/MUS IC", "", dir.path()},
