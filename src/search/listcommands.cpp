@@ -95,7 +95,7 @@ void ListRangeCommand(EntryView& view, const std::function<void()>& showDialog) 
     showDialog();
     DoEvents();
     if (gDialogCancelled) return;
-    gTotals.fill(0.0f);
+    gTotals.fill(SumTotal{});
     if (gReportDest == kDestMainWindow) {
         CloseHeldIndex();
         ShowFirstInMainWindow(view, gRangeStart, kNavSeqList);
@@ -128,7 +128,7 @@ void ListAlphaCommand(EntryView& view, const std::function<void()>& loadAndShow)
     if (gDialogCancelled) return;
     EraseScreen(view);
     ForgetPointsOfOtherCatalog();
-    gTotals.fill(0.0f);
+    gTotals.fill(SumTotal{});
     int32_t n = 0;
     if (gStartPointCount > 0) {
         n = AlphaPosition(mSearchIndex);
@@ -176,7 +176,7 @@ void ListAlphaCommand(EntryView& view, const std::function<void()>& loadAndShow)
 void GlobalSearchCommand(EntryView& view, const std::function<void()>& showDialog) {
     showDialog();
     DoEvents();
-    gTotals.fill(0.0f);
+    gTotals.fill(SumTotal{});
     if (gDialogCancelled) return;
     const TextMatcher matcher(gHeader, gSearchText, gCaseSensitive);
     FindInEntryOrder(view, kNavGlobalSearch, "Searching Globally....", "No Matches Found",
@@ -184,7 +184,7 @@ void GlobalSearchCommand(EntryView& view, const std::function<void()>& showDialo
 }
 
 void FindDeletedCommand(EntryView& view) {
-    gTotals.fill(0.0f);
+    gTotals.fill(SumTotal{});
     FindInEntryOrder(view, kNavFindDeleted, "Finding Deleted Entries....", "No Deleted Records Found",
                      [](const char* rec) { return GetMbfCount(rec) == kDeletedEntry; });
 }

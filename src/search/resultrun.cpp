@@ -45,7 +45,7 @@ std::unique_ptr<ResultSink> MakeMainWindowSink(EntryView& view, int navMode) {
 
 ResultRun::ResultRun(EntryView& view, int navMode, RunOrder order)
     : view_(view), dest_(gReportDest), navMode_(navMode), order_(order) {
-    gTotals.fill(0.0f);
+    gTotals.fill(SumTotal{});
     if (order_ == RunOrder::Search) {
         HourglassOn();
         view_.SetWindowEnabled(false);

@@ -237,7 +237,7 @@ TEST_F(SearchTest, MainWindowShowsTheFirstMatchAndLeavesStateForTheWalkers) {
     // The index stands at the shown entry's key: the walker continues from there.
     EXPECT_EQ(NextIndexKey(mSearchIndex), 5);
     ExpectRunEnded();
-    EXPECT_EQ(std::count(gTotals.begin(), gTotals.end(), 0.0f), kFieldCount);
+    EXPECT_EQ(std::count(gTotals.begin(), gTotals.end(), SumTotal{}), kFieldCount);
 }
 
 TEST_F(SearchTest, MainWindowNoMatchErasesTheScreenWithoutIndex) {
