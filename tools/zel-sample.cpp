@@ -123,20 +123,24 @@ bool MakeCatalog(const std::string& dir) {
     return CloseFile(f) && ok;
 }
 
+// Titles on, two columns of three fields and a blank fourth line between entries. Each
+// item starts beyond the end of its left neighbour's title and text, as the designer
+// requires.
 bool MakeReportLayout() {
     RptLayout layout{};
     RptField header{};
     header.Width = 1;  // titles printed
-    const int widths[] = {30, 24, 0, 4, 12, 7};
-    int col = 1;
-    for (size_t k = 0; k < kLayoutSlots; ++k) {
-        layout[k].Lines = 1;
-        layout[k].Row = 1;
-        if (k < std::size(widths) && widths[k] > 0) {
-            layout[k].Width = static_cast<int16_t>(widths[k]);
-            layout[k].Col = static_cast<int16_t>(col);
-            col += widths[k] + 2;
-        }
+    struct Place {
+        int field, row, col, width;
+    };
+    const Place places[] = {{0, 1, 1, 30}, {3, 1, 49, 4},  {1, 2, 1, 24},
+                            {4, 2, 49, 12}, {2, 3, 1, 30}, {5, 3, 49, 6}};
+    for (RptField& item : layout) item.Lines = 4;
+    for (const Place& p : places) {
+        RptField& item = layout[static_cast<size_t>(p.field)];
+        item.Row = static_cast<int16_t>(p.row);
+        item.Col = static_cast<int16_t>(p.col);
+        item.Width = static_cast<int16_t>(p.width);
     }
     return WriteReportFormat(kSampleName, layout, header);
 }

@@ -144,7 +144,7 @@ bool WriteDbf3Record(const Entry& entry, int16_t handle, int16_t fieldCount) {
         value.clear();
         if (n > static_cast<int>(gRun.fieldOf.size())) continue;
         const size_t k = static_cast<size_t>(gRun.fieldOf[static_cast<size_t>(n - 1)]);
-        if (IsSumType(gFieldDefs[k].Type)) gTotals[k] += static_cast<float>(TextValue(entry.Field[k]));
+        if (IsSumType(gFieldDefs[k].Type)) gTotals[k].Add(entry.Field[k]);
         const size_t length = static_cast<size_t>(gHeader.FieldLength[k]);
         value.assign(entry.Field[k], 0, length);
         value.resize(length, ' ');

@@ -28,14 +28,27 @@ int64_t SizeOfFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
-// 0 when the header's counts fit the file; else the code the file is refused with.
-int16_t CheckCounts(int16_t handle, const std::string& path) {
+// 0 when the header's counts can be taken; else the code the file is refused with.
+int16_t CheckCounts(int16_t handle) {
     const DbfHeader& h = gDbfTable[static_cast<size_t>(handle)].Header;
     if (h.RecordLength < 1 || h.RecordLength > kDbfMaxReadRecord) return 118;
     if (h.RecordCount < 0 || h.RecordCount > kMaxEntries) return 113;
-    const int64_t needed = h.HeaderLength + static_cast<int64_t>(h.RecordCount) * h.RecordLength;
-    if (needed > SizeOfFile(path)) return 113;
     return 0;
+}
+
+// The records of the header's count that the file holds whole. When the file ends before
+// the last of them, tells where it ends and which records are not imported.
+int32_t WholeRecords(int16_t handle, const std::string& path) {
+    const DbfHeader& h = gDbfTable[static_cast<size_t>(handle)].Header;
+    const int64_t room = std::max<int64_t>(SizeOfFile(path) - h.HeaderLength, 0);
+    const int64_t whole = std::min<int64_t>(room / h.RecordLength, h.RecordCount);
+    if (whole == h.RecordCount) return h.RecordCount;
+    const std::string first = std::to_string(whole + 1);
+    const bool inside = room > whole * h.RecordLength;
+    MsgBox("The DBASE file " + AnsiFromUtf8(path) + (inside ? " ends inside record " : " ends before record ") + first +
+               " of " + std::to_string(h.RecordCount) + "; the records from " + first + " on were not imported.",
+           MsgButtons::OK, MsgIcon::Exclamation);
+    return static_cast<int32_t>(whole);
 }
 
 // Eight ASCII digits YYYYMMDD as the date style's text; 0 or the failure's code.
@@ -133,7 +146,7 @@ void OpenDbf3(const std::string& path, int16_t& handle, DbfFieldList& fields, in
     int16_t status = 0, fileType = 3;
     std::string name = path;
     DbfOpen(handle, status, name, fileType, kDbfHeaderInMemory | kDbfReadOnly);
-    if (status == 0) status = CheckCounts(handle, path);
+    if (status == 0) status = CheckCounts(handle);
     if (status != 0) {
         int16_t ignored = 0;
         if (handle > 0) DbfClose(handle, ignored, 0);
@@ -149,6 +162,8 @@ void OpenDbf3(const std::string& path, int16_t& handle, DbfFieldList& fields, in
         ShowDbfError(status, "When Reading Header ofDBaseIII File: ", path);
         recordCount = 0;
         fieldCount = 0;
+    } else {
+        recordCount = WholeRecords(handle, path);
     }
     fields.assign(static_cast<size_t>(fieldCount) + 1, std::vector<Text>(6));
     fields[0][0] = std::to_string(fieldCount);
@@ -291,6 +306,10 @@ void ImportDbf3(const std::string& dbfPath, const Text& catalogName, const std::
                MsgIcon::Exclamation);
     if (ok) {
         if (int err = PlaceImported(staging, catalogDir, catalogName)) TellCreateFailure(err, catalogName);
+    } else if (!staging.empty()) {
+        // The failure itself has been told; the user must also know that nothing was made.
+        MsgBox("The catalog " + catalogName + " was not made from " + AnsiFromUtf8(dbfPath) + ".", MsgButtons::OK,
+               MsgIcon::Exclamation);
     }
     if (!staging.empty()) RemoveStaging(staging, catalogName);
     HourglassOff();

@@ -19,13 +19,15 @@
 // type letter, column 4 name.
 using DbfFieldList = std::vector<std::vector<Text>>;
 
-// Opens the dBase file read-only and describes it. A file whose record count is negative,
-// above 16,777,216 or more than the file holds, or whose records are longer than the
-// engine reads, is refused like a file that cannot be opened: handle -1, counts 0, one
-// message.
+// Opens the dBase file read-only and describes it. A file whose record count is negative
+// or above 16,777,216, or whose records are longer than the engine reads, is refused like
+// a file that cannot be opened: handle -1, counts 0, one message. A file that ends before
+// the last record of its count gives the records it holds whole, after one message that
+// says where it ends.
 void OpenDbf3(const std::string& path, int16_t& handle, DbfFieldList& fields, int32_t& recordCount);
 // Reads record recNo into field texts (values[0] the record as stored); status 0, or the
 // code of the failure with the fields read before it.
 void ReadDbf3Fields(int16_t handle, int16_t& status, int16_t& fieldCount, std::vector<Text>& values, int32_t recNo);
-// Creates the catalog catalogName in catalogDir from the dBase file.
+// Creates the catalog catalogName in catalogDir from the dBase file. When a record cannot
+// be read or written, the failure is told and then that the catalog was not made.
 void ImportDbf3(const std::string& dbfPath, const Text& catalogName, const std::string& catalogDir);

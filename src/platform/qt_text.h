@@ -6,6 +6,7 @@
 
 #include "storage/globals.h"
 
+// Lossless for every byte: FromQt(ToQt(t)) == t whatever bytes t holds.
 QString ToQt(const Text& text);
 // Characters that Windows-1252 cannot hold become '?'.
 Text FromQt(const QString& text);

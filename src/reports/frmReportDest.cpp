@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -11,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "mainwindow/promptkeys.h"
 #include "mainwindow/qt_formkit.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
@@ -197,15 +197,7 @@ void frmReportDest::cmdFonts_Click() { ChoosePrinterFont(); }
 
 // The number boxes take Backspace and digits; any other typed key is dropped with a beep.
 bool frmReportDest::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched)) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        const QString t = k->text();
-        const bool typesText = !t.isEmpty() && t[0].unicode() >= 0x20 && !(k->modifiers() & Qt::ControlModifier);
-        if (typesText && !(t.size() == 1 && t[0] >= '0' && t[0] <= '9')) {
-            Beep();
-            return true;
-        }
-    }
+    if (qobject_cast<QLineEdit*>(watched) && RefusedKey(event, NumberKeyPasses)) return true;
     return QDialog::eventFilter(watched, event);
 }
 

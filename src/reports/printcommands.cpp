@@ -30,7 +30,7 @@ bool SumRecords(int32_t from, int32_t count, const std::vector<int>& fields, con
         const char* rec = block.data() + len * r;
         for (size_t k = 0; k < fields.size(); ++k) {
             const int f = fields[k];
-            AddToTotal(f, TextValue(Text(rec + offsets[k], static_cast<size_t>(gHeader.FieldLength[f]))));
+            gTotals[f].Add(rec + offsets[k], static_cast<size_t>(gHeader.FieldLength[f]));
         }
     }
     return true;
@@ -38,7 +38,7 @@ bool SumRecords(int32_t from, int32_t count, const std::vector<int>& fields, con
 
 }  // namespace
 
-void InitTotals() { gTotals.fill(0.0f); }
+void InitTotals() { gTotals.fill(SumTotal{}); }
 
 bool AnySumField() {
     for (const FieldDef& d : gFieldDefs)
@@ -69,15 +69,12 @@ void ChoosePrinterFont() {
 void PrintListHeader(bool& failed) {
     if (gPaperOption == kPaperLabels) return;
     failed = false;
-    auto step = [&failed](bool ok) {
-        if (ok) return;
+    // The first failure ends the title block and with it the list: told once.
+    auto fail = [&failed] {
         MsgBox("Printer error. Please try again.");
         failed = true;
     };
-    if (!ApplyPrinterFont()) {
-        step(false);
-        return;
-    }
+    if (!ApplyPrinterFont()) return fail();
     gLineCount = 0;
     gPageNo = 1;
     gTopOfPage = true;
@@ -85,11 +82,11 @@ void PrintListHeader(bool& failed) {
     if (!ReportDialogs().AskTitle(title)) return;
     const int margin = TopMarginLines();
     for (int k = 0; k < margin; ++k) {
-        step(PrintLine(" "));
+        if (!PrintLine(" ")) return fail();
         --gLineCount;
     }
-    step(Printer().Print(title) && Printer().TabTo(65) && Printer().Print("1") && Printer().EndLine());
-    step(PrintLine(" "));
+    if (!(Printer().Print(title) && Printer().TabTo(65) && Printer().Print("1") && Printer().EndLine())) return fail();
+    if (!PrintLine(" ")) return fail();
     gLineCount -= 2;
 }
 
@@ -136,8 +133,8 @@ void PrintCurrentEntry() {
     const int dest = gReportDest;
     gReportDest = kDestPrinter;
     if (!ApplyPrinterFont()) MsgBox("Printer Error.");
-    // A failure in the entry block is told by PrintEntry itself.
-    PrintEntry(gCurrentEntry, gEntry);
+    // Failures are told by PrintEntry itself.
+    PrintEntry(gCurrentEntry, gEntry, "Printer Error.");
     gReportDest = dest;
 }
 

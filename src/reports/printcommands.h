@@ -14,7 +14,8 @@ void InitTotals();
 // True when some field of the catalog is a sum field.
 bool AnySumField();
 // The title block of a printed list (not with labels). failed becomes true when printing
-// failed ("Printer error. Please try again." shown for each failure).
+// failed: the first failure ends the block and is told once ("Printer error. Please try
+// again.").
 void PrintListHeader(bool& failed);
 // The totals block after a printed or ASCII list of count entries (not with labels), to
 // the current destination. False when output failed.

@@ -1,10 +1,12 @@
 #include "reports/qt_reportdialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPushButton>
 
 #include "platform/qt_printer.h"
 #include "platform/qt_text.h"
@@ -41,5 +43,8 @@ void QtReportDialogs::PrintSetup() {
     QPrintDialog dialog(&printer_.Setup(), QApplication::activeWindow());
     // Printer and page set-up only: every report prints whole, so no page range is offered.
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    // A setup dialog: its confirm button keeps the settings and prints nothing.
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("&OK"));
     dialog.exec();
 }

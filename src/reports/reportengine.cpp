@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -137,19 +135,9 @@ void ClearPrintLines() {
     }
 }
 
-void AddToTotal(int field, double value) {
-    // Summed in double, kept in single precision; a sum past the largest single becomes
-    // infinite (shown as "Overflow") instead of an undefined conversion.
-    const double sum = static_cast<double>(gTotals[field]) + value;
-    gTotals[field] = std::fabs(sum) > static_cast<double>(FLT_MAX) ? (sum > 0 ? HUGE_VALF : -HUGE_VALF)
-                                                                    : static_cast<float>(sum);
-}
-
 void AddToTotals(const Entry& entry) {
-    for (int i = 0; i < kFieldCount; ++i) {
-        const int type = gFieldDefs[i].Type;
-        if (type == kSumField || type == kKeySumField) AddToTotal(i, TextValue(entry.Field[i]));
-    }
+    for (int i = 0; i < kFieldCount; ++i)
+        if (IsSumType(gFieldDefs[i].Type)) gTotals[i].Add(entry.Field[i]);
 }
 
 void FormatEntryLines(const Entry& entry, int32_t entryNo) {
@@ -230,28 +218,28 @@ bool WriteEntryToFile(int32_t entryNo) {
     return failed;
 }
 
-bool PrintEntry(int32_t entryNo, const Entry& entry) {
+bool PrintEntry(int32_t entryNo, const Entry& entry, const char* headFailure) {
     const bool printer = ToPrinter();
     const bool first = gLineCount <= 0;
     if (first) gLineCount = std::abs(gLineCount);
     if (gLineCount >= gSettings.PageLength && printer) NewPage();
-    auto printerError = [printer] {
-        if (printer) MsgBox("Printer Error");
+    auto printerError = [printer](const char* text) {
+        if (printer) MsgBox(text);
         return true;
     };
     const int margin = TopMarginLines();
     if (margin > 0 && gTopOfPage && !first) {
         for (int k = 0; k < margin; ++k) {
-            if (!OutputLine(" ")) return printerError();
+            if (!OutputLine(" ")) return printerError(headFailure);
             ++gLineCount;
         }
     }
-    if (gSettings.ColumnHeadings == 1 && gTopOfPage && !PrintColumnHeadings()) return printerError();
+    if (gSettings.ColumnHeadings == 1 && gTopOfPage && !PrintColumnHeadings()) return printerError(headFailure);
     gTopOfPage = false;
     ClearPrintLines();
     FormatEntryLines(entry, entryNo);
     if (printer) {
-        if (WriteEntryToPrinter(entryNo)) return printerError();
+        if (WriteEntryToPrinter(entryNo)) return printerError("Printer Error");
         return false;
     }
     return WriteEntryToFile(entryNo);

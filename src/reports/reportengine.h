@@ -19,9 +19,10 @@ inline constexpr const char* kDashedLine =
     "-----------------------------------------------------------ENTRY:     ";
 
 // Outputs one entry with page logic to the printer (gReportDest 1) or the ASCII file
-// (any other destination). Answers true when output failed: a printer failure has been
-// shown as "Printer Error", a file failure by the file layer.
-bool PrintEntry(int32_t entryNo, const Entry& entry);
+// (any other destination). Answers true when output failed: a printer failure in the
+// entry block has been shown as "Printer Error", one in the top margin or the column
+// headings as headFailure, a file failure by the file layer.
+bool PrintEntry(int32_t entryNo, const Entry& entry, const char* headFailure = "Printer Error");
 
 // Asks for the ASCII file's name (letters and digits, the catalog's name proposed) and
 // whether an existing file may be replaced. Leaves name empty when the user cancelled or
@@ -37,8 +38,6 @@ void ClearPrintLines();
 void FormatEntryLines(const Entry& entry, int32_t entryNo);
 // Adds the numeric value of each sum field of the entry to its total.
 void AddToTotals(const Entry& entry);
-// Adds a value to one field's total (single precision).
-void AddToTotal(int field, double value);
 // Builds and outputs the heading block; false when output failed.
 bool PrintColumnHeadings();
 // Page break on the printer: paper prompt, page feed, page-number line.

@@ -57,7 +57,13 @@ std::vector<Text> ListReportFormats(const std::string& dir) {
         return ua != ub ? ua < ub : a < b;
     });
     std::vector<Text> names;
-    for (const std::string& file : files) names.push_back(UpperCase1252(file.substr(0, file.size() - 4)));
+    for (const std::string& file : files) {
+        // The file system's name in the program's code page, as messages show paths; a
+        // name without a Windows-1252 form, or not a report name in it, is not listed.
+        bool lossless = true;
+        const Text name = UpperCase1252(AnsiFromUtf8(file.substr(0, file.size() - 4), &lossless));
+        if (lossless && IsValidCatalogName(name)) names.push_back(name);
+    }
     return names;
 }
 

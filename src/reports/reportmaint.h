@@ -15,7 +15,8 @@
 void InitLayout();
 
 // The names of the layout files in dir: ordinary files whose names end in ".fmt" in any
-// letter case, without that ending and upper-cased, in name order.
+// letter case, without that ending, converted to Windows-1252 and upper-cased, in name
+// order; names that are not 1 to 8 letters and digits after that are left out.
 std::vector<Text> ListReportFormats(const std::string& dir);
 
 class ReportMaintenance {

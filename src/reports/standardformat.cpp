@@ -55,6 +55,22 @@ NumberSeparators CurrentNumberSeparators() {
 
 void SetNumberSeparators(const NumberSeparators& separators) { gSeparators = separators; }
 
+namespace {
+
+// Whole digits grouped by three with the separators in use, then the two decimals.
+std::string Grouped(bool negative, const std::string& whole, const std::string& frac) {
+    const NumberSeparators sep = CurrentNumberSeparators();
+    std::string grouped;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) grouped += sep.thousands;
+        grouped += whole[i];
+    }
+    const bool zero = whole.find_first_not_of('0') == std::string::npos && frac == "00";
+    return (negative && !zero ? "-" : "") + grouped + sep.decimal + frac;
+}
+
+}  // namespace
+
 std::string FormatStandard(double value) {
     if (!std::isfinite(value)) return "Overflow";
     const bool negative = std::signbit(value) && value != 0;
@@ -70,15 +86,14 @@ std::string FormatStandard(double value) {
     const bool roundUp = frac[2] >= '5';
     std::string digits = whole + frac.substr(0, 2);
     if (roundUp) IncrementDigits(digits);
-    whole = digits.substr(0, digits.size() - 2);
-    frac = digits.substr(digits.size() - 2);
+    return Grouped(negative, digits.substr(0, digits.size() - 2), digits.substr(digits.size() - 2));
+}
 
-    const NumberSeparators sep = CurrentNumberSeparators();
-    std::string grouped;
-    for (size_t i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0) grouped += sep.thousands;
-        grouped += whole[i];
-    }
-    const bool zero = whole.find_first_not_of('0') == std::string::npos && frac == "00";
-    return (negative && !zero ? "-" : "") + grouped + sep.decimal + frac;
+std::string FormatStandard(const SumTotal& total) {
+    if (!total.Exact()) return FormatStandard(total.Value());
+    const int64_t units = total.Units();  // ten-thousandths
+    const uint64_t magnitude = static_cast<uint64_t>(units < 0 ? -units : units);
+    const uint64_t cents = (magnitude + 50) / 100;  // halves away from zero
+    const std::string frac{static_cast<char>('0' + cents / 10 % 10), static_cast<char>('0' + cents % 10)};
+    return Grouped(units < 0, std::to_string(cents / 100), frac);
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "storage/sumtotal.h"
+
 struct NumberSeparators {
     std::string thousands;  // may be empty: no grouping
     std::string decimal;
@@ -17,3 +19,6 @@ void SetNumberSeparators(const NumberSeparators& separators);
 
 // value rounded to two decimals (halves away from zero), grouped by three.
 std::string FormatStandard(double value);
+// A total: an exact one rounded in decimal, halves away from zero (2.675 gives 2.68);
+// any other as its nearest double.
+std::string FormatStandard(const SumTotal& total);

@@ -73,8 +73,9 @@ struct RecordFields {
     }
 };
 
-// The points' catalog: directory and name when they were last set.
-std::string gPointsCatalog;
+// Each point's catalog: directory and name when that point was last set.
+std::string gStartPointCatalog;
+std::string gEndPointCatalog;
 
 std::string OpenCatalogId() { return gCatalogDir + "/" + gCatalogName; }
 
@@ -237,6 +238,13 @@ bool TextMatcher::MatchRecord(const char* record) const {
     return MatchScalar(rec, p, last);
 }
 
+bool TextMatcher::MatchRecordPlain(const char* record) const {
+    const int m = static_cast<int>(needle_.size());
+    if (m == 0) return true;
+    if (m > longest_) return false;
+    return MatchScalar(reinterpret_cast<const unsigned char*>(record), begin_, end_ - m);
+}
+
 bool MatchCriteria(const Entry& entry) { return CriteriaMatcher(gHeader).Match(entry); }
 int MatchAlphaCriteria(const Entry& entry) { return CriteriaMatcher(gHeader).MatchAlpha(entry); }
 bool IsPastEndPoint(const Entry& entry) { return CriteriaMatcher(gHeader).PastEndPoint(entry); }
@@ -270,11 +278,13 @@ void CollectCriteria(const std::vector<Text>& boxTexts, std::array<CriteriaLine,
     }
 }
 
-void NotePointsSet() { gPointsCatalog = OpenCatalogId(); }
+void NotePointSet(int criteriaMode) {
+    if (criteriaMode == kCriteriaStart) gStartPointCatalog = OpenCatalogId();
+    if (criteriaMode == kCriteriaEnd) gEndPointCatalog = OpenCatalogId();
+}
 
 void ForgetPointsOfOtherCatalog() {
-    if ((gStartPointCount > 0 || gEndPointCount > 0) && gPointsCatalog != OpenCatalogId()) {
-        gStartPointCount = 0;
-        gEndPointCount = 0;
-    }
+    const std::string open = OpenCatalogId();
+    if (gStartPointCatalog != open) gStartPointCount = 0;
+    if (gEndPointCatalog != open) gEndPointCount = 0;
 }

@@ -80,6 +80,9 @@ class TextMatcher {
 public:
     TextMatcher(const CatalogHeader& header, const Text& text, bool matchCase);
     bool MatchRecord(const char* rec) const;
+    // The same answer from the plain byte loop alone, without the vector part in front of
+    // it (the loop a build without the vector instructions runs over whole records).
+    bool MatchRecordPlain(const char* rec) const;
 
 private:
     bool Verify(const unsigned char* at) const;
@@ -115,8 +118,9 @@ int32_t AlphaPosition(int& handle);
 // the text as typed.
 void CollectCriteria(const std::vector<Text>& boxTexts, std::array<CriteriaLine, kFieldCount>& list, int& count);
 
-// The starting and ending points belong to the catalog they were set in. NotePointsSet
-// records the open catalog when a point is set; ForgetPointsOfOtherCatalog clears both
-// points when another catalog is open now (the searches and lists call it first).
-void NotePointsSet();
+// The starting and ending points each belong to the catalog they were set in.
+// NotePointSet records the open catalog for the list that criteria mode edits
+// (kCriteriaStart or kCriteriaEnd); ForgetPointsOfOtherCatalog clears each point that was
+// set in another catalog than the open one (the searches and lists call it first).
+void NotePointSet(int criteriaMode);
 void ForgetPointsOfOtherCatalog();

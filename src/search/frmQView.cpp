@@ -136,6 +136,11 @@ frmQView::frmQView(QuickViewRows& rows, QWidget* parent) : QDialog(parent) {
     connect(cmdOK, &QPushButton::clicked, this, &frmQView::cmdOK_Click);
     connect(grdQV->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { CurrentCellChanged(current); });
+    connect(grdQV->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
+    // A click on the current cell (which changes no cell) shows a hidden edit box again.
+    connect(grdQV, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+        if (editorHidden_ && index.row() + 1 == mEditRow && index.column() == mEditCol) ShowHiddenEditor();
+    });
 }
 
 QLineEdit* frmQView::Text1() const {
@@ -159,25 +164,31 @@ void frmQView::Form_Activate() {
 }
 
 void frmQView::SetCurrent(int row, int col) {
+    // The grid scrolls to show the new cell: that scroll is the move's, not the user's.
+    moving_ = true;
     grdQV->setCurrentIndex(model_->index(row - 1, col));
+    moving_ = false;
 }
 
-// Leaving a cell writes its text back when it changed; then the edit box moves to the new
-// current cell.
+Text frmQView::EditedText() const {
+    if (QLineEdit* box = Text1()) return FromQt(box->text());
+    return editorHidden_ ? hiddenText_ : mEditText;
+}
+
+// Leaving a cell writes its text back when it differs from the stored text; then the edit
+// box moves to the new current cell.
 void frmQView::CurrentCellChanged(const QModelIndex& current) {
     if (!mReady || !current.isValid()) return;
     if (current.column() == 0) {  // the entry numbers are not edited: their row's first field is
         SetCurrent(current.row() + 1, 1);
         return;
     }
-    if (QLineEdit* box = Text1()) {
-        const Text typed = FromQt(box->text());
-        if (typed != mEditText && model_->Rows().WriteBack(mEditRow, mEditCol, typed))
-            model_->CellChanged(mEditRow, mEditCol);
-        else if (typed != mEditText)
-            model_->CellChanged(mEditRow, mEditCol);  // the stored text shows again
-        grdQV->closePersistentEditor(model_->index(mEditRow - 1, mEditCol));
+    const Text typed = EditedText();
+    if (typed != mEditText) {
+        model_->Rows().WriteBack(mEditRow, mEditCol, typed);
+        model_->CellChanged(mEditRow, mEditCol);  // the new text, or the stored one after a failure
     }
+    if (Text1()) grdQV->closePersistentEditor(model_->index(mEditRow - 1, mEditCol));
     MoveEditor(current.row() + 1, current.column());
 }
 
@@ -185,12 +196,35 @@ void frmQView::MoveEditor(int row, int col) {
     mEditRow = row;
     mEditCol = col;
     mEditText = model_->Rows().Cell(row, col);
+    editorHidden_ = false;
+    hiddenText_.clear();
     if (IsReadOnlyUse()) return;
     const QModelIndex index = model_->index(row - 1, col);
     grdQV->openPersistentEditor(index);
     if (QLineEdit* box = Text1()) {
         box->installEventFilter(this);
         box->setFocus();
+        box->selectAll();
+    }
+}
+
+// A vertical scroll made by the user hides the edit box, whose cell may have left the
+// view; the focus goes to the grid, which passes no key to any cell.
+void frmQView::VScroll1_Change() {
+    QLineEdit* box = Text1();
+    if (!mReady || moving_ || !box) return;
+    hiddenText_ = FromQt(box->text());
+    editorHidden_ = true;
+    grdQV->setFocus();
+    grdQV->closePersistentEditor(model_->index(mEditRow - 1, mEditCol));
+}
+
+// The user picked the edit cell again: the edit box comes back with what it held.
+void frmQView::ShowHiddenEditor() {
+    const Text kept = hiddenText_;
+    MoveEditor(mEditRow, mEditCol);
+    if (QLineEdit* box = Text1()) {
+        box->setText(ToQt(kept));
         box->selectAll();
     }
 }
@@ -248,10 +282,15 @@ bool frmQView::HandleKey(QEvent* event) {
 }
 
 bool frmQView::eventFilter(QObject* watched, QEvent* event) {
-    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && HandleKey(event)) return true;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        if (HandleKey(event)) return true;
+        // While the edit box is hidden no key reaches a cell, nor picks one by its letters.
+        if (watched == grdQV && editorHidden_) return true;
+    }
     if (event->type() == QEvent::FocusIn) {
         QLineEdit* box = Text1();
-        if (box && watched == grdQV) box->setFocus();  // the grid hands its focus to the edit box
+        // The grid hands its focus to the edit box (not while a scroll is hiding it).
+        if (box && watched == grdQV && !editorHidden_) box->setFocus();
         // The edit box selects its whole text when it gets the focus (after the click
         // or key that gave it, which would move the selection).
         if (box && watched == box) QTimer::singleShot(0, box, &QLineEdit::selectAll);
@@ -260,9 +299,12 @@ bool frmQView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmQView::cmdOK_Click() {
-    // The current cell is written back whether it changed or not (its keys are taken
-    // out and put in again).
-    if (QLineEdit* box = Text1()) model_->Rows().WriteBack(mEditRow, mEditCol, FromQt(box->text()));
+    // The edit cell is written back when its text differs from the stored text, also
+    // when a scroll has hidden its edit box (the user's change is kept).
+    if (mEditRow >= 1) {
+        const Text typed = EditedText();
+        if (typed != mEditText) model_->Rows().WriteBack(mEditRow, mEditCol, typed);
+    }
     mReady = false;
     accept();
 }

@@ -1,13 +1,20 @@
 // The "Quick View" window: a grid of the entries a search or list found, one row per
 // entry (its number in column 0) and one column per field in use, in which any cell can be
-// edited. The edit box always lies on the current cell; leaving a changed cell, or OK,
-// writes its text back into the entry. Enter and Escape press OK.
+// edited. The edit box lies on the current cell; leaving a changed cell, or OK, writes its
+// text back into the entry (a cell whose text is as stored is never written). Enter and
+// Escape press OK.
+//
+// Scrolling the grid vertically (wheel, scroll bar) hides the edit box, keeping what was
+// typed in it for its cell: keys then go to no cell, until the user picks a cell again by
+// clicking it or moving with Up, Down or Tab. An index that cannot be opened is told once
+// for the whole session.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QDialog>
 
 #include "search/quickview.h"
+#include "storage/fieldindex.h"
 
 class QLabel;
 class QLineEdit;
@@ -42,7 +49,8 @@ public:
     QPushButton* cmdOK;
     QLabel* lblEntries;
     QLabel* lblDesc;
-    // The edit box on the current cell (nullptr in read-only use, where cells do not edit).
+    // The edit box on the current cell (nullptr in read-only use, where cells do not edit,
+    // and while a vertical scroll has hidden it).
     QLineEdit* Text1() const;
 
     int mEditCol = 0;
@@ -64,11 +72,20 @@ private:
     void SetCurrent(int row, int col);
     void CurrentCellChanged(const QModelIndex& current);
     void MoveEditor(int row, int col);
+    void VScroll1_Change();
+    void ShowHiddenEditor();
+    // The text for the edit cell: the edit box's, the one it held when it was hidden, or
+    // the stored text when there is neither.
+    Text EditedText() const;
     bool HandleKey(QEvent* event);
 
+    const IndexFaultsOnce faultsOnce_;
     QuickViewModel* model_;
     bool mReady = false;
     Text mEditText;
+    bool moving_ = false;        // the window itself is changing the current cell
+    bool editorHidden_ = false;  // a vertical scroll hid the edit box
+    Text hiddenText_;            // what the edit box held then
 };
 
 // Shows the grid over rows modally (the quick-view sink's window).

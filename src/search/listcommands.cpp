@@ -22,7 +22,7 @@ constexpr const char* kNoAlphaMatch = "No Matches Found";
 
 // Shows entry number in the main window as the first member of a result in navMode.
 void ShowFirstInMainWindow(EntryView& view, int32_t number, int navMode) {
-    ResultRun run(view, navMode);
+    ResultRun run(view, navMode, RunOrder::List);
     std::vector<char> rec;
     if (!ReadRecord(gDataFile, gHeader, number, rec)) return;
     Entry entry;
@@ -35,7 +35,7 @@ void ShowFirstInMainWindow(EntryView& view, int32_t number, int navMode) {
 // noMatchText and ends the destination empty.
 template <class Test>
 void FindInEntryOrder(EntryView& view, int navMode, const char* gaugeText, const char* noMatchText, Test test) {
-    ResultRun run(view, navMode);
+    ResultRun run(view, navMode, RunOrder::List);
     run.KeepAllWhenUnprepared();
     if (!run.Prepare()) return;
     // The held index of an alphabetical mode is let go: this result replaces the mode.
@@ -95,7 +95,7 @@ void ListRangeCommand(EntryView& view, const std::function<void()>& showDialog) 
     showDialog();
     DoEvents();
     if (gDialogCancelled) return;
-    gTotals.fill(0.0f);
+    gTotals.fill(SumTotal{});
     if (gReportDest == kDestMainWindow) {
         CloseHeldIndex();
         ShowFirstInMainWindow(view, gRangeStart, kNavSeqList);
@@ -103,7 +103,7 @@ void ListRangeCommand(EntryView& view, const std::function<void()>& showDialog) 
     }
     ShowGauge(gRangeEnd - gRangeStart + 1, "Listing Entries....", true);
     DoEvents();
-    ResultRun run(view, kNavSeqList);
+    ResultRun run(view, kNavSeqList, RunOrder::List);
     run.KeepAllWhenUnprepared();
     if (!run.Prepare()) return;
     CloseHeldIndex();
@@ -128,7 +128,7 @@ void ListAlphaCommand(EntryView& view, const std::function<void()>& loadAndShow)
     if (gDialogCancelled) return;
     EraseScreen(view);
     ForgetPointsOfOtherCatalog();
-    gTotals.fill(0.0f);
+    gTotals.fill(SumTotal{});
     int32_t n = 0;
     if (gStartPointCount > 0) {
         n = AlphaPosition(mSearchIndex);
@@ -150,7 +150,7 @@ void ListAlphaCommand(EntryView& view, const std::function<void()>& loadAndShow)
     }
     ShowGauge(gHeader.EntryCount, "Listing Alphabetically....", true);
     {
-        ResultRun run(view, kNavAlphaList);
+        ResultRun run(view, kNavAlphaList, RunOrder::List);
         if (run.Prepare()) {
             const CriteriaMatcher ending(gHeader);
             IndexRun keys(mSearchIndex);
@@ -176,7 +176,7 @@ void ListAlphaCommand(EntryView& view, const std::function<void()>& loadAndShow)
 void GlobalSearchCommand(EntryView& view, const std::function<void()>& showDialog) {
     showDialog();
     DoEvents();
-    gTotals.fill(0.0f);
+    gTotals.fill(SumTotal{});
     if (gDialogCancelled) return;
     const TextMatcher matcher(gHeader, gSearchText, gCaseSensitive);
     FindInEntryOrder(view, kNavGlobalSearch, "Searching Globally....", "No Matches Found",
@@ -184,7 +184,7 @@ void GlobalSearchCommand(EntryView& view, const std::function<void()>& showDialo
 }
 
 void FindDeletedCommand(EntryView& view) {
-    gTotals.fill(0.0f);
+    gTotals.fill(SumTotal{});
     FindInEntryOrder(view, kNavFindDeleted, "Finding Deleted Entries....", "No Deleted Records Found",
                      [](const char* rec) { return GetMbfCount(rec) == kDeletedEntry; });
 }

@@ -42,7 +42,7 @@ bool QuickViewRows::AddQuickViewRow(int32_t number, const Entry& entry, int32_t 
     for (const QuickViewColumn& c : columns_) cells.push_back(RTrim(entry.Field[static_cast<size_t>(c.field)]));
     for (int f = 0; f <= kMaxFieldNo; ++f)
         if (IsSumType(gFieldDefs[static_cast<size_t>(f)].Type))
-            gTotals[static_cast<size_t>(f)] += static_cast<float>(TextValue(entry.Field[static_cast<size_t>(f)]));
+            gTotals[static_cast<size_t>(f)].Add(entry.Field[static_cast<size_t>(f)]);
     gQVEntryNos[static_cast<size_t>(row)] = number;
     return true;
 }

@@ -84,7 +84,9 @@ bool ReplaceRun::Rewrite(int32_t number, uint32_t changed) {
     bool moved = false;
     for (int i = 1; i <= gIndexCount; ++i) {
         const IndexSlot& slot = slots_[static_cast<size_t>(i)];
-        if (slot.FieldNo < 0 || slot.FieldNo > kMaxFieldNo || !(changed & (1u << slot.FieldNo))) continue;
+        // A slot whose index could not be opened was told once; it takes no keys.
+        if (slot.Handle < 0 || slot.FieldNo < 0 || slot.FieldNo > kMaxFieldNo || !(changed & (1u << slot.FieldNo)))
+            continue;
         Text oldKey = NdxKey(before_.Field[static_cast<size_t>(slot.FieldNo)]);
         Text newKey = NdxKey(after_.Field[static_cast<size_t>(slot.FieldNo)]);
         if (oldKey == newKey) continue;
@@ -146,6 +148,7 @@ void ReplaceRun::CommitKeys() {
 
 int32_t ReplaceRun::Run(EntryView& view) {
     if (IsReadOnlyUse() || gDataFile <= 0) return 0;
+    const IndexFaultsOnce toldOnce;  // the indexes are opened again at each commit
     HourglassOn();
     view.SetWindowEnabled(false);
     const int32_t first = std::max<int32_t>(gReplaceStart, 1);

@@ -10,6 +10,7 @@
 // changes go to the indexes as the entries change and are committed at least every
 // kReplaceCommitEvery changed entries and at the end. Before each pump of the gauge every
 // entry reached is on disk, so a run stopped there leaves each record wholly old or new.
+// A key index that cannot be opened is told once per run; the run goes on without it.
 #pragma once
 
 #include <cstdint>

@@ -43,11 +43,13 @@ std::unique_ptr<ResultSink> MakeMainWindowSink(EntryView& view, int navMode) {
     return std::make_unique<MainWindowSink>(view, navMode);
 }
 
-ResultRun::ResultRun(EntryView& view, int navMode)
-    : view_(view), dest_(gReportDest), navMode_(navMode) {
-    gTotals.fill(0.0f);
-    HourglassOn();
-    view_.SetWindowEnabled(false);
+ResultRun::ResultRun(EntryView& view, int navMode, RunOrder order)
+    : view_(view), dest_(gReportDest), navMode_(navMode), order_(order) {
+    gTotals.fill(SumTotal{});
+    if (order_ == RunOrder::Search) {
+        HourglassOn();
+        view_.SetWindowEnabled(false);
+    }
     sink_ = ToMainWindow() ? MakeMainWindowSink(view_, navMode_) : MakeResultSink(dest_);
 }
 
@@ -76,7 +78,10 @@ bool ResultRun::Prepare() {
     // ordinary pointer, and the hourglass comes back for the scan.
     HourglassOff();
     prepared_ = Guarded([&] { return sink_->Prepare(); });
-    if (prepared_) HourglassOn();
+    if (prepared_) {
+        HourglassOn();
+        view_.SetWindowEnabled(false);
+    }
     DoEvents();
     return prepared_;
 }
@@ -89,28 +94,34 @@ bool ResultRun::Send(int32_t number, const Entry& entry) {
     return !sink_->Full();
 }
 
-void ResultRun::Close() {
+void ResultRun::Close() { CloseDestination(false); }
+
+void ResultRun::CloseEmpty() { CloseDestination(true); }
+
+void ResultRun::CloseDestination(bool empty) {
     if (!prepared_ || failed_ || closed_) return;
     closed_ = true;
     // The grid is shown after the index is let go, so the points stay for the next run.
     if (dest_ == kDestQuickView) CloseHeldIndex();
-    // The scan is over: the count message or the grid meets the ordinary pointer.
-    HourglassOff();
+    // The scan is over: the count message or the grid meets the ordinary pointer, and
+    // after a list also a live main window without the gauge.
+    if (order_ == RunOrder::List)
+        ClearScanLook();
+    else
+        HourglassOff();
     Guarded([&] {
-        sink_->Close(count_);
+        if (empty)
+            sink_->CloseEmpty();
+        else
+            sink_->Close(count_);
         return true;
     });
 }
 
-void ResultRun::CloseEmpty() {
-    if (!prepared_ || failed_ || closed_) return;
-    closed_ = true;
-    if (dest_ == kDestQuickView) CloseHeldIndex();
+void ResultRun::ClearScanLook() {
+    view_.SetWindowEnabled(true);
+    CloseGauge();
     HourglassOff();
-    Guarded([&] {
-        sink_->CloseEmpty();
-        return true;
-    });
 }
 
 void ResultRun::End() {
@@ -129,8 +140,6 @@ void ResultRun::End() {
     } else if (!(ToMainWindow() && count_ > 0)) {
         CloseHeldIndex();
     }
-    view_.SetWindowEnabled(true);
-    CloseGauge();
-    HourglassOff();
+    ClearScanLook();
     if (prepareTried_ && !untouched) EraseScreen(view_);
 }

@@ -1,14 +1,22 @@
 // One run of a search or list command, from its start to its end, and the sending of its
 // results to the report destination (gReportDest) through a ResultSink.
 //
-// A command makes a ResultRun when it starts scanning (the hourglass goes on, the main
-// window is disabled), shows its gauge, and then:
+// A command makes a ResultRun when its run starts, shows its gauge, and then:
 //   - calls Prepare where the command prepares its destination (a false answer ends the
 //     run: the command returns);
 //   - calls Send for each entry to output while it answers true;
 //   - calls Close after the scan (or CloseEmpty after its own no-match message, for the
 //     commands that prepare before they know whether anything matches);
 //   - or, when nothing matched and nothing was prepared, calls End before its message.
+// The run's order says when the main window is disabled and when the scan's look (gauge,
+// disabled window, hourglass) goes:
+//   - RunOrder::Search, the field search: the hourglass goes on and the window is
+//     disabled when the run starts; the destination closes (count message, totals, grid)
+//     while the gauge is still up, and End enables the window after it;
+//   - RunOrder::List, the list commands, Global Search and Find Deleted: the hourglass
+//     goes on and the window is disabled only once the destination is prepared, so its
+//     title and file-name prompts stand over a live window; Close enables the window,
+//     closes the gauge and turns the hourglass off before the destination closes.
 // End (also run by the destructor, so every return path gets it) leaves the main window
 // enabled, the gauge closed and the hourglass off. It keeps the held key index
 // (mSearchIndex) only when a result is shown in the main window; after a run that
@@ -35,10 +43,12 @@ int QuickViewRowLimit();
 // The main window's destination: shows the first entry sent, sets navMode, takes no more.
 std::unique_ptr<ResultSink> MakeMainWindowSink(EntryView& view, int navMode);
 
+enum class RunOrder { Search, List };
+
 class ResultRun {
 public:
     // navMode: the mode a result shown in the main window sets (2 to 7).
-    ResultRun(EntryView& view, int navMode);
+    ResultRun(EntryView& view, int navMode, RunOrder order);
     ~ResultRun();
     ResultRun(const ResultRun&) = delete;
     ResultRun& operator=(const ResultRun&) = delete;
@@ -65,10 +75,14 @@ public:
 private:
     template <class Step>
     bool Guarded(Step step);
+    void CloseDestination(bool empty);
+    // The scan is over: window enabled, gauge closed, hourglass off.
+    void ClearScanLook();
 
     EntryView& view_;
     int dest_;
     int navMode_;
+    RunOrder order_;
     std::unique_ptr<ResultSink> sink_;
     int32_t count_ = 0;
     bool prepareTried_ = false;

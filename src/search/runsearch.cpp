@@ -31,7 +31,7 @@ void SendMatches(ResultRun& run, int32_t first, const Entry& entry, NextMatch ne
 }
 
 void RunSequential(EntryView& view) {
-    ResultRun run(view, kNavSeqSearch);
+    ResultRun run(view, kNavSeqSearch, RunOrder::Search);
     ShowGauge(gHeader.EntryCount, "Searching....", true);
     const CriteriaMatcher matcher(gHeader);
     SequentialScan scan([&matcher](const char* rec) { return matcher.MatchRecord(rec); });
@@ -46,7 +46,7 @@ void RunSequential(EntryView& view) {
 }
 
 void RunAlphabetical(EntryView& view) {
-    ResultRun run(view, kNavAlphaSearch);
+    ResultRun run(view, kNavAlphaSearch, RunOrder::Search);
     ShowGauge(gHeader.EntryCount, "Searching....", true);
     int32_t n = AlphaPosition(mSearchIndex);
     if (mSearchIndex == -1) return;  // the index layer has told the user
@@ -182,6 +182,6 @@ void AcceptCriteriaDialog(const std::vector<Text>& lineTexts) {
     int* count = nullptr;
     CriteriaListOf(gCriteriaMode, list, count);
     CollectCriteria(lineTexts, *list, *count);
-    if (gCriteriaMode == kCriteriaStart || gCriteriaMode == kCriteriaEnd) NotePointsSet();
+    NotePointSet(gCriteriaMode);
     gDialogCancelled = false;
 }

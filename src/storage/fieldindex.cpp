@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -30,7 +31,12 @@ void ShowIndexError(const std::string& path, const char* what) {
     MsgBox("The index file " + ShownFileName(path) + what, MsgButtons::OK, MsgIcon::Exclamation, kOpenErrorTitle);
 }
 
+// The files whose failed open was told while an IndexFaultsOnce lives.
+int gFaultsOnceDepth = 0;
+std::set<std::string> gFaultsTold;
+
 void ShowOpenError(const std::string& path) {
+    if (gFaultsOnceDepth > 0 && !gFaultsTold.insert(path).second) return;
     ShowIndexError(path, " cannot be opened. Rebuild the indexes with Utilities, ReIndex.");
 }
 
@@ -65,7 +71,9 @@ int32_t FindIndexKey(int handle, const Text& key) {
 
 int32_t FirstIndexKey(int handle) {
     int32_t entry = 0;
-    if (GetFirst(handle, entry) != kNdxOk) {
+    const int rc = GetFirst(handle, entry);
+    if (rc == kNdxNoKey) return 0;  // an empty index
+    if (rc != kNdxOk) {
         MsgBox("Error Getting Key");
         return -1;
     }
@@ -116,6 +124,12 @@ int OpenFieldIndex(int fieldNo, const Text& catalogName, int mode) {
     return OpenIndexFile(JoinPath(gCatalogDir, name), handle, mode) ? handle : -1;
 }
 
+IndexFaultsOnce::IndexFaultsOnce() { ++gFaultsOnceDepth; }
+
+IndexFaultsOnce::~IndexFaultsOnce() {
+    if (--gFaultsOnceDepth == 0) gFaultsTold.clear();
+}
+
 void OpenAllIndexes(IndexSlotList& slots) {
     gIndexCount = 0;
     for (int f = 0; f <= kMaxFieldNo; ++f) {
@@ -140,13 +154,14 @@ bool OpenAllIndexesFor(IndexSlotList& slots, const FieldDefs& defs) {
 }
 
 void CloseAllIndexes(IndexSlotList& slots) {
-    for (int i = 1; i <= SlotCount(); ++i) CloseIndexFile(slots[static_cast<size_t>(i)].Handle);
+    for (int i = 1; i <= SlotCount(); ++i)
+        if (slots[static_cast<size_t>(i)].Handle >= 0) CloseIndexFile(slots[static_cast<size_t>(i)].Handle);
 }
 
 void AddEntryKeys(IndexSlotList& slots, const Entry& entry, int32_t number) {
     for (int i = 1; i <= SlotCount(); ++i) {
         const IndexSlot& s = slots[static_cast<size_t>(i)];
-        if (!ValidSlotField(s)) continue;
+        if (!ValidSlotField(s) || s.Handle < 0) continue;
         AddIndexKey(s.Handle, EntryFieldKey(entry, s.FieldNo), number, 0);
     }
 }
@@ -154,7 +169,7 @@ void AddEntryKeys(IndexSlotList& slots, const Entry& entry, int32_t number) {
 void DeleteEntryKeys(IndexSlotList& slots, const Entry& entry, int32_t number) {
     for (int i = 1; i <= SlotCount(); ++i) {
         const IndexSlot& s = slots[static_cast<size_t>(i)];
-        if (!ValidSlotField(s)) continue;
+        if (!ValidSlotField(s) || s.Handle < 0) continue;
         DeleteIndexKey(s.Handle, EntryFieldKey(entry, s.FieldNo), number);
     }
 }

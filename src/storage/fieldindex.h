@@ -21,7 +21,8 @@ void AddIndexKey(int handle, const Text& key, int32_t entry, int32_t order);
 void DeleteIndexKey(int handle, const Text& key, int32_t entry);
 // Entry number of the first key not less than key; 0 when there is none or on failure.
 int32_t FindIndexKey(int handle, const Text& key);
-// Entry number of the first key; -1 (after "Error Getting Key") on failure.
+// Entry number of the first key; 0 for an empty index; -1 (after "Error Getting Key")
+// when the index cannot be read.
 int32_t FirstIndexKey(int handle);
 // Entry number of the next or previous key; 0 at the end or on failure.
 int32_t NextIndexKey(int handle);
@@ -41,7 +42,21 @@ std::string IndexFileName(int fieldNo, const Text& catalogName);
 bool ShareIndexFiles(const Text& a, const Text& b);
 // Opens the field's index in gCatalogDir; answers the handle, -1 when the open failed.
 int OpenFieldIndex(int fieldNo, const Text& catalogName, int mode);
+// While one of these lives, a failure to open an index file is told once for each file:
+// a command that opens the indexes again and again (a replace run, a grid session, a list)
+// holds one for its whole run, so one unreadable index gives one message. Nested scopes
+// share the outermost one's memory.
+class IndexFaultsOnce {
+public:
+    IndexFaultsOnce();
+    ~IndexFaultsOnce();
+    IndexFaultsOnce(const IndexFaultsOnce&) = delete;
+    IndexFaultsOnce& operator=(const IndexFaultsOnce&) = delete;
+};
+
 // Fill items 1 to gIndexCount with the key fields of gFieldDefs (or defs), in field order.
+// A slot whose open failed (told to the user) holds handle -1; the routines below pass it
+// over without a further message.
 void OpenAllIndexes(IndexSlotList& slots);
 // Creates every key field's index empty; true when there was a key field and none failed.
 bool OpenAllIndexesFor(IndexSlotList& slots, const FieldDefs& defs);

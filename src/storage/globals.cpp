@@ -47,7 +47,7 @@ Text gCopySource, gCopyDest;
 std::array<int, kFieldCount> gCopyMap;
 std::string gChosenFile;
 
-std::array<float, kFieldCount> gTotals;
+std::array<SumTotal, kFieldCount> gTotals;
 std::string gPrinterFontName;
 int gPrinterFontSize;
 bool gPrinterFontBold, gPrinterFontItalic, gPrinterFontUnderline;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "storage/sumtotal.h"
+
 // A catalog text: Windows-1252 bytes, one byte per character.
 using Text = std::string;
 
@@ -213,7 +215,7 @@ extern std::array<int, kFieldCount> gCopyMap;
 extern std::string gChosenFile;  // the file chooser's full path (file system bytes, see gProgramDir)
 
 // Output and print state.
-extern std::array<float, kFieldCount> gTotals;   // single precision on purpose
+extern std::array<SumTotal, kFieldCount> gTotals;
 extern std::string gPrinterFontName;
 extern int gPrinterFontSize;
 extern bool gPrinterFontBold;

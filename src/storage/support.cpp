@@ -49,35 +49,10 @@ bool ReplaceSubstr(const Text& find, const Text& replacement, Text& text, bool m
 }
 
 double TextValue(const Text& text) {
-    // Gather the number's characters, skipping blanks, tabs and line feeds.
     std::string num;
-    enum { kSign, kMantissa, kExpSign, kExpDigits } state = kSign;
-    bool point = false, digits = false;
-    std::string exponent;
-    for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\n') continue;
-        if (state == kSign) {
-            state = kMantissa;
-            if (c == '+' || c == '-') {
-                if (c == '-') num += '-';
-                continue;
-            }
-        }
-        if (state == kMantissa) {
-            if (c >= '0' && c <= '9') { num += c; digits = true; continue; }
-            if (c == '.' && !point) { num += c; point = true; continue; }
-            if ((c == 'E' || c == 'e' || c == 'D' || c == 'd') && digits) { state = kExpSign; continue; }
-            break;
-        }
-        if (state == kExpSign) {
-            state = kExpDigits;
-            if (c == '+' || c == '-') { exponent += c; continue; }
-        }
-        if (c >= '0' && c <= '9' && exponent.size() < 12) { exponent += c; continue; }
-        break;
-    }
-    if (!digits) return 0.0;
-    if (!exponent.empty() && exponent.back() >= '0' && exponent.back() <= '9') num += "e" + exponent;
+    const NumberShape shape = ReadNumber(text.data(), text.size(), [&num](char c) { num += c; });
+    if (!shape.digits) return 0.0;
+    if (shape.exponent) num += "e" + std::to_string(shape.exponentValue);
     if (num.front() == '.') num = "0" + num;
     else if (num.compare(0, 2, "-.") == 0) num = "-0" + num.substr(1);
     double v = 0.0;

@@ -42,7 +42,6 @@ char32_t UnicodeOf1252(unsigned char c) { return kUnicodeOf1252[c]; }
 
 int AnsiOfUnicode(char32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
-    if (cp == 0xFFFD) return -1;
     for (int b = 0x80; b < 0xA0; ++b)
         if (kUnicodeOf1252[b] == cp) return b;
     return -1;

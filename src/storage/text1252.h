@@ -17,9 +17,13 @@ Text AnsiToOem(const Text& s);
 bool FitsOem(const Text& s);
 Text OemToAnsi(const Text& s);
 
-// Unicode of one Windows-1252 byte (U+FFFD for the five unassigned bytes).
+// Unicode of one Windows-1252 byte. Every byte has a character of its own: the five bytes
+// the code page leaves undefined stand for the control characters U+0081, U+008D, U+008F,
+// U+0090 and U+009D, so stored text that holds them (from a dBase file, an old catalog)
+// comes back from the screen byte for byte.
 char32_t UnicodeOf1252(unsigned char c);
-// The Windows-1252 byte of a code point, or -1 when Windows-1252 cannot hold it.
+// The Windows-1252 byte of a code point, or -1 when Windows-1252 cannot hold it; the
+// inverse of UnicodeOf1252 for all 256 bytes.
 int AnsiOfUnicode(char32_t cp);
 std::string Utf8FromAnsi(const Text& s);
 // Converts UTF-8 to Windows-1252; characters it cannot hold become '?' and clear *lossless.

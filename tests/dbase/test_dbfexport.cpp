@@ -102,11 +102,11 @@ TEST_F(DbfExportTest, UsedFieldsBecomeCharacterFieldsWithTheirTextsAndTotals) {
                     {{"Title", 10}, {"Composer name", 12}, {"Unused", 0}, {"Year of issue", 6, kSumField}},
                     {{"Caf\xE9", "Sat\xEF" "e", "", "12.50"}, {"Two", "B", "", "7"}, {"Three", "C", "", "abc"}});
     Open("SONGS");
-    gTotals.fill(0);
+    gTotals.fill(SumTotal{});
     gDbfLastRecord = 99;
     ASSERT_TRUE(ExportAll(dir / "OUT.DBF"));
     EXPECT_EQ(gDbfLastRecord, 3);
-    EXPECT_FLOAT_EQ(gTotals[3], 19.5f);
+    EXPECT_EQ(gTotals[3].Units(), 195000);
     const ReadBack r = Read(dir / "OUT.DBF");
     EXPECT_EQ(r.names, (std::vector<std::string>{"TITLE", "COMPOSER_N", "YEAR_OF_IS"}));
     EXPECT_EQ(r.lengths, (std::vector<int>{10, 12, 6}));

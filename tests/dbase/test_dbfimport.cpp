@@ -171,7 +171,6 @@ TEST_F(DbfImportTest, HostileFilesAreRefusedWithOneMessageAndAnEmptyCatalog) {
     const Case cases[] = {
         {"version 0x30", DbfBytes({{"NAME", 'C', 10}}, {" aaaaaaaaaa"}, 0x30), 115},
         {"descriptors cut off", good.substr(0, 40), 62},
-        {"count above the records held", WithCount(good, 3), 113},
         {"negative count", WithCount(good, -1), 113},
         {"count above 16,777,216", WithCount(good, 16777217), 113},
         {"records above 4096 bytes", DbfBytes(wide, {}), 118},
@@ -306,6 +305,38 @@ TEST_F(DbfImportCrashTest, AKilledImportLeavesNoCatalogOrAWholeOne) {
     std::filesystem::remove(dir / "IMP.DAT");
     ImportDbf3(dir / "IN.DBF", "IMP", dir.path());
     EXPECT_EQ(Listing(), (std::vector<std::string>{"IMP.DAT", "IMP.SET", "IN.DBF"}));
+}
+
+// The dBase file is cut short by another program once the import has counted its
+// records: the read error is told, and then that the catalog was not made.
+TEST_F(DbfImportCrashTest, AReadErrorMidwayTellsThatTheCatalogWasNotMade) {
+    const std::string source = Source();
+    const std::string path = dir / "IN.DBF";
+    WriteFileBytes(path, source);
+    class CutOnCount final : public MessageSeam {
+    public:
+        explicit CutOnCount(std::string path) : path_(std::move(path)) {}
+        MsgAnswer Show(const std::string& text, const std::string&, MsgButtons buttons, MsgIcon) override {
+            texts.push_back(text);
+            if (text.rfind("DBASE contains", 0) == 0) std::filesystem::resize_file(path_, 97 + 150 * 29);
+            return DefaultAnswer(buttons);
+        }
+        void Beep() override {}
+        void PumpEvents() override {}
+        std::vector<std::string> texts;
+
+    private:
+        std::string path_;
+    } seam(path);
+    InstallMessages(&seam);
+    ImportDbf3(path, "IMP", dir.path());
+    InstallMessages(&msgs);
+    Text error;
+    DbfErrorText(62, error);
+    EXPECT_EQ(seam.texts, (std::vector<std::string>{"DBASE contains 300 Records",
+                                                    error + " When Reading DBaseIII File: " + path,
+                                                    "The catalog IMP was not made from " + path + "."}));
+    EXPECT_EQ(Listing(), std::vector<std::string>{"IN.DBF"});
 }
 
 TEST_F(DbfImportCrashTest, AFailedWriteLeavesNoCatalogAndNoStaging) {

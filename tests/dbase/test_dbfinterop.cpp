@@ -397,6 +397,45 @@ TEST_F(DbfExchangeInteropTest, PeerFilesImportAsTheirRawTexts) {
     }
 }
 
+// A peer's file whose last record is cut short, and the same file whole with a record count
+// far above what it holds: the whole records are imported, and one message says where the
+// file ends and what was left out.
+TEST_F(DbfExchangeInteropTest, AFileEndingInsideARecordImportsItsWholeRecords) {
+    if (!HaveProgram("dbfcreate", "shapelib")) return;
+    const std::string peer = dir / "peer.dbf";
+    ASSERT_EQ(RunProgram({"dbfcreate", peer, "-s", "TITLE", "20", "-n", "YEAR", "4", "0"}).exitCode, 0);
+    for (const auto& [title, year] : {std::pair{"Blue Train", "1957"}, {"Kind of Blue", "1959"}, {"Giant Steps", "1960"}})
+        ASSERT_EQ(RunProgram({"dbfadd", peer, title, year}).exitCode, 0);
+    const std::string whole = ReadFileBytes(peer);
+    ASSERT_EQ(whole.size(), 97u + 3 * 25 + 1);  // header, three records of 25 bytes, end-of-file mark
+    std::string hostile = whole;
+    hostile.replace(4, 4, std::string("\x00\x00\x00\x01", 4));  // 16,777,216 records
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* where;
+        std::vector<std::string> entries;
+    } cases[] = {
+        {"last record cut", whole.substr(0, whole.size() - 11), "inside record 3 of 3; the records from 3",
+         {"Blue Train          |1957", "Kind of Blue        |1959"}},
+        {"last record gone", whole.substr(0, 97 + 2 * 25), "before record 3 of 3; the records from 3",
+         {"Blue Train          |1957", "Kind of Blue        |1959"}},
+        {"count far above", hostile, "inside record 4 of 16777216; the records from 4",
+         {"Blue Train          |1957", "Kind of Blue        |1959", "Giant Steps         |1960"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir / "IMP.DAT");
+        std::filesystem::remove(dir / "IMP.SET");
+        WriteFileBytes(dir / "IN.DBF", c.bytes);
+        msgs.Clear();
+        EXPECT_EQ(ImportedEntries(dir / "IN.DBF"), c.entries);
+        EXPECT_EQ(msgs.Texts(), (std::vector<std::string>{"The DBASE file " + (dir / "IN.DBF") + " ends " + c.where +
+                                                              " on were not imported.",
+                                                          "DBASE contains " + std::to_string(c.entries.size()) + " Records"}));
+    }
+}
+
 TEST_F(DbfExchangeInteropTest, ACharacterFileImportedAndExportedAgainKeepsItsBytes) {
     if (!HaveProgram("dbfcreate", "shapelib")) return;
     const std::string peer = dir / "peer.dbf";

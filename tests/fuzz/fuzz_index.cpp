@@ -5,32 +5,13 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "fuzzkit.h"
 #include "storage/ndx.h"
 
 namespace {
-
-// A scratch directory of this process, removed when it ends.
-struct Scratch {
-    std::string dir;
-    Scratch() {
-        char t[] = "/tmp/zelfuzz-index-XXXXXX";
-        if (mkdtemp(t)) dir = t;
-    }
-    ~Scratch() {
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-    }
-};
-
-const std::string& ScratchDir() {
-    static const Scratch scratch;
-    if (scratch.dir.empty()) std::abort();
-    return scratch.dir;
-}
 
 // Walks to one end; a walk longer than any file of this size could hold is a hang.
 void WalkToEnd(int h, bool forward) {
@@ -43,7 +24,7 @@ void WalkToEnd(int h, bool forward) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = ScratchDir() + "/FUZZXX00.WDX";
+    const std::string path = FuzzDir() + "/FUZZXX00.WDX";
     InitIndexes();
     for (const char* side : {"", "-journal", "-wal", "-shm", ".new"}) ::unlink((path + side).c_str());
     {

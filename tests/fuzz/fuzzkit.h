@@ -1,22 +1,33 @@
-// Shared by the fuzz targets: one scratch directory for the whole run, program-wide
-// state pointed at it, and a silent message seam.
+// Shared by the fuzz targets: one scratch directory for the whole run, removed with its
+// contents when the run ends, and program-wide state pointed at it.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "storage/fileio.h"
 #include "storage/globals.h"
 
+class FuzzScratch {
+public:
+    FuzzScratch() {
+        path = "/tmp/zelfuzz-XXXXXX";
+        if (!mkdtemp(path.data())) std::abort();
+    }
+    ~FuzzScratch() {
+        CloseAllFiles();
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
 inline const std::string& FuzzDir() {
-    static const std::string dir = [] {
-        std::string tmpl = "/tmp/zelfuzz-XXXXXX";
-        if (!mkdtemp(tmpl.data())) std::abort();
-        return tmpl;
-    }();
-    return dir;
+    static const FuzzScratch scratch;
+    return scratch.path;
 }
 
 inline void FuzzReset() {

@@ -1,6 +1,6 @@
 // A small shop catalog for the report tests: SHOP with Title (12, key), Artist (10),
-// Price (8, sum) and Qty (10, sum, never placed), its entries held in memory and in the
-// data file, a report layout, and a recording printer.
+// Price (8, sum) and Qty (10, key and sum, never placed), its entries held in memory and
+// in the data file, a report layout, and a recording printer.
 #pragma once
 
 #include <optional>
@@ -28,7 +28,7 @@ protected:
     ReportTest() {
         SetNumberSeparators({",", "."});
         MakeTestCatalog(dir.path(), "SHOP",
-                        {{"Title", 12, kKeyField}, {"Artist", 10}, {"Price", 8, kSumField}, {"Qty", 10, kSumField}},
+                        {{"Title", 12, kKeyField}, {"Artist", 10}, {"Price", 8, kSumField}, {"Qty", 10, kKeySumField}},
                         {{"", "Ann", " 12.50", "16777216"},
                          {"Blue Moon", "Bob", "3e2", "1"},
                          {"Blue Moon", "Cy", "1,234.5", ""},

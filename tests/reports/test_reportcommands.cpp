@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <random>
 
 #include "mainwindow/textscreen.h"
 #include "storage/faultpoints.h"
@@ -63,7 +64,9 @@ TEST_F(ReportFailureTest, PrinterFailuresEndOrContinueTheListAsEachPlaceRequires
         {"page feed", [](const std::string& c, const std::string&) { return c == "NewPage"; }, false, 6, "Printer Error.", 2, 2,
          true},
         {"title block", [](const std::string& c, const std::string&) { return c != "SetFont"; }, false, -1,
-         "Printer error. Please try again.", 5, 0, false},
+         "Printer error. Please try again.", 1, 0, false},
+        {"title line", [](const std::string& c, const std::string& t) { return c == "Print" && t == "Stock"; }, false, -1,
+         "Printer error. Please try again.", 1, 0, false},
         {"printer font", [](const std::string& c, const std::string&) { return c == "SetFont"; }, true, -1,
          "Printer error. Please try again.", 1, 0, false},
     };
@@ -89,20 +92,38 @@ TEST_F(ReportFailureTest, PrinterFailuresEndOrContinueTheListAsEachPlaceRequires
 }
 
 TEST_F(ReportFailureTest, PrintCurrentEntryRestoresTheDestinationAfterAFailure) {
-    gReportDest = kDestAscii;
-    gPrinterFontName = "Mono";
-    gCurrentEntry = 2;
-    gEntry = entries[1].entry;
-    printer.failWhen = [](const std::string& c, const std::string&) { return c == "SetFont"; };
-    PrintCurrentEntry();
-    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Printer Error."});
-    EXPECT_EQ(gReportDest, kDestAscii);
-    // Every call failing: the entry block's own message, and the destination back.
-    msgs.Clear();
-    printer.failWhen = [](const std::string&, const std::string&) { return true; };
-    PrintCurrentEntry();
-    EXPECT_EQ(msgs.Texts(), (std::vector<std::string>{"Printer Error.", "Printer Error"}));
-    EXPECT_EQ(gReportDest, kDestAscii);
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&, const std::string&)> fail;
+        int topMargin, headings;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"printer font", [](const std::string& c, const std::string&) { return c == "SetFont"; }, 0, 0, {"Printer Error."}},
+        {"top margin", [](const std::string& c, const std::string& t) { return c == "Print" && t == " "; }, 2, 0,
+         {"Printer Error."}},
+        {"headings", [](const std::string& c, const std::string& t) { return c == "Print" && t == "Title"; }, 0, 1,
+         {"Printer Error."}},
+        {"entry block", [](const std::string& c, const std::string& t) { return c == "Print" && t.find("Bob") != std::string::npos; },
+         0, 0, {"Printer Error"}},
+        {"everything", [](const std::string&, const std::string&) { return true; }, 0, 0, {"Printer Error.", "Printer Error"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gReportDest = kDestAscii;
+        gPrinterFontName = "Mono";
+        gCurrentEntry = 2;
+        gEntry = entries[1].entry;
+        gSettings.TopMargin = static_cast<int16_t>(c.topMargin);
+        gSettings.ColumnHeadings = static_cast<int16_t>(c.headings);
+        gLineCount = 1;  // on a page begun by an earlier print
+        gTopOfPage = true;
+        msgs.Clear();
+        printer.failWhen = c.fail;
+        PrintCurrentEntry();
+        EXPECT_EQ(msgs.Texts(), c.told);
+        EXPECT_EQ(gReportDest, kDestAscii);
+    }
 }
 
 TEST_F(ReportFailureTest, PrintCurrentEntryTwiceThenEjectGivesOneDocument) {
@@ -250,7 +271,7 @@ TEST_F(TotalsTest, TotalsCommandAddsEveryRecordAndShowsTheMessage) {
     EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
     ASSERT_EQ(msgs.shown.size(), 1u);
     EXPECT_EQ(msgs.shown[0].text,
-              "\r\rTOTALS:\r\rPrice         \t\t:\t313.50\rQty           \t\t:\t16,777,216.00\r");
+              "\r\rTOTALS:\r\rPrice         \t\t:\t313.50\rQty           \t\t:\t16,777,217.00\r");
     EXPECT_EQ(msgs.shown[0].icon, MsgIcon::None);
 }
 
@@ -287,7 +308,7 @@ TEST_F(TotalsTest, CancelNoSumFieldsAndNoEntries) {
 }
 
 TEST_F(TotalsTest, DisplayTotalsAfterACountMessageAndWithoutSumFields) {
-    gTotals[2] = 1234.5f;
+    gTotals[2].Add("1234.5");
     Text m = "Printed 3 entries.";
     DisplayTotals(m);
     EXPECT_EQ(m, "Printed 3 entries.\r\rTOTALS:\r\rPrice         \t\t:\t1,234.50\rQty           \t\t:\t0.00\r");
@@ -310,6 +331,101 @@ TEST(StandardFormat, TwoDecimalsGroupedByThreeWithTheSeparatorsInUse) {
     SetNumberSeparators({"", "."});
     EXPECT_EQ(FormatStandard(1234567.5), "1234567.50");
     SetNumberSeparators({",", "."});
+}
+
+// A total is the exact decimal sum of what the field texts begin with, rounded once to two
+// decimals with halves away from zero; beyond four decimals or 10^14, the nearest double.
+TEST(ExactTotals, TextsAddUpToTheDecimalSumRoundedOnce) {
+    SetNumberSeparators({",", "."});
+    const std::pair<std::vector<const char*>, const char*> cases[] = {
+        {{"2.675"}, "2.68"},
+        {{"1.005"}, "1.01"},
+        {{"-2.675"}, "-2.68"},
+        {{"0.0049"}, "0.00"},
+        {{"-0.005"}, "-0.01"},
+        {{"1.0025", "1.0025"}, "2.01"},
+        {{"0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1"}, "1.00"},
+        {{"16777216", "1"}, "16,777,217.00"},
+        {{" 1 2 3 4 . 5 ", "1\t0\n0"}, "1,334.50"},
+        {{"3e2", "2.5E-1", "1D1", "12.5e-3", "5E+0"}, "315.26"},
+        {{"1.23450", "0.0000"}, "1.23"},
+        {{"+7", "-2", "- 1", "--3", "+-4"}, "4.00"},
+        {{"abc", "", "$5", ".", "-", "E5", "1,234.5", "12abc", "1e", "2e+", ".5", "-.5"}, "16.00"},
+        {{"0.00001", "0.00001"}, "0.00"},
+        {{"99999999999999.99", "0.01"}, "100,000,000,000,000.00"},
+        {{"1e308", "1e308"}, "Overflow"},
+    };
+    for (const auto& [texts, shown] : cases) {
+        SumTotal forward, backward;
+        for (const char* t : texts) forward.Add(t);
+        for (auto t = texts.rbegin(); t != texts.rend(); ++t) backward.Add(*t);
+        EXPECT_EQ(FormatStandard(forward), shown) << texts[0];
+        EXPECT_EQ(FormatStandard(backward), shown) << texts[0];
+    }
+}
+
+// Many entries, summed by the Totals command and by an ASCII list in the opposite order,
+// against the decimal sum the test keeps in ten-thousandths; a plain sum field and a key
+// and sum field alike.
+TEST_F(TotalsTest, ManyEntriesTotalTheirDecimalSumInAnyOrder) {
+    std::mt19937 random(23);
+    std::uniform_int_distribution<long long> value(-1000000000, 9999999999);  // -100,000.0000 .. 999,999.9999
+    auto spell = [&](long long units) {
+        const std::string sign = units < 0 ? "-" : (random() % 4 == 0 ? "+" : "");
+        const long long a = units < 0 ? -units : units;
+        std::string whole = std::to_string(a / 10000), frac = std::to_string(a % 10000);
+        frac.insert(0, 4 - frac.size(), '0');
+        switch (random() % 4) {
+        case 0: return sign + whole + "." + frac;
+        case 1: return " " + sign + whole.substr(0, 1) + " " + whole.substr(1) + "." + frac;
+        case 2: return sign + std::to_string(a) + "E-4";
+        default: return sign + whole + "." + frac + "0xy";
+        }
+    };
+    std::vector<std::vector<std::string>> texts;
+    long long sums[2] = {0, 0};
+    for (int n = 0; n < 20000; ++n) {
+        std::vector<std::string> row{"Item " + std::to_string(n), "", "", ""};
+        for (int k : {0, 1}) {
+            long long units = value(random);
+            if (n == 19999) units += 50 - (sums[k] + units) % 100;  // a total of a half cent
+            sums[k] += units;
+            row[static_cast<size_t>(2 + k)] = spell(units);
+        }
+        texts.push_back(row);
+    }
+    auto standard = [](long long units) {  // rounded half away from zero, grouped
+        const long long cents = (units < 0 ? -units + 50 : units + 50) / 100;
+        std::string whole = std::to_string(cents / 100);
+        for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<size_t>(at), ",");
+        return (units < 0 ? "-" : "") + whole + "." + std::to_string(cents % 100 / 10) + std::to_string(cents % 10);
+    };
+    const std::string expected = "\r\rTOTALS:\r\rPrice         \t\t:\t" + standard(sums[0]) + "\rQty           \t\t:\t" +
+                                 standard(sums[1]) + "\r";
+    ASSERT_EQ(std::abs(sums[0]) % 100, 50);
+
+    CloseFile(gDataFile);
+    MakeTestCatalog(dir.path(), "MANY",
+                    {{"Title", 12, kKeyField}, {"Artist", 10}, {"Price", 20, kSumField}, {"Qty", 20, kKeySumField}}, texts);
+    gCatalogName = "MANY";
+    gDataFile = OpenCatalog(dir.path(), "MANY");
+    ASSERT_GT(gDataFile, 0);
+    EXPECT_TRUE(TotalEntries([](bool) {}));
+    EXPECT_EQ(msgs.Texts(), std::vector<std::string>{expected});
+
+    entries.clear();
+    for (int32_t n = gHeader.EntryCount; n >= 1; --n) {
+        Entry e;
+        ASSERT_TRUE(ReadEntry(e, gHeader, n, gDataFile));
+        entries.push_back({n, e});
+    }
+    prompts.Answer(Text("OUT"));
+    msgs.Clear();
+    EXPECT_EQ(RunTo(kDestAscii, entries.size()), 20000);
+    ASSERT_EQ(msgs.shown.size(), 1u);
+    const std::string& shown = msgs.shown[0].text;
+    ASSERT_GE(shown.size(), expected.size());
+    EXPECT_EQ(shown.substr(shown.size() - expected.size()), expected);
 }
 
 // ---------------------------------------------------------------------------

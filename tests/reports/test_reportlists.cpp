@@ -1,10 +1,18 @@
 // Lists through the printer and ASCII destinations, compared with golden files: the
-// ASCII files byte for byte, the printed ones as transcripts of the recording printer.
+// ASCII files byte for byte, the printed ones as transcripts of the recording printer;
+// and the report of the sample catalog.
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
 #include "report_fixture.h"
+#include "reports/layoutdesign.h"
+#include "storage/fileio.h"
+#include "storage/reportfile.h"
+#include "storage/text1252.h"
 
 namespace {
 
@@ -101,6 +109,60 @@ TEST_F(ReportListTest, PrintedListsMatchTheirTranscripts) {
         const std::string shown = msgs.Texts().empty() ? "" : msgs.Texts().back();
         EXPECT_EQ(shown.rfind("Printed 6 entries.\r\rTOTALS:\r\r", 0), 0u);
     }
+}
+
+// The sample catalog's report, as the sample tool writes it: the designer's spacing rule
+// holds for every placed item, and its ASCII list shows every value of every entry after
+// the value's title.
+TEST_F(ReportListTest, TheSampleReportKeepsItsItemsApartAndListsEveryValue) {
+    const std::string sample = dir / "sample";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execl(ZEL_BINARY_DIR "/tools/zel-sample", "zel-sample", sample.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    CloseFile(gDataFile);
+    gProgramDir = gCatalogDir = sample;
+    gCatalogName = "SONGS";
+    gDataFile = OpenCatalog(sample, "SONGS");
+    ASSERT_GT(gDataFile, 0);
+    ReadCatalogSettings("SONGS", gSettings);
+    ASSERT_TRUE(ReadReportFormat("SONGS", gActiveLayout, gActiveLayoutHeader));
+
+    LayoutModel designer(gActiveLayout, gActiveLayoutHeader, gHeader, 100, 200);
+    EXPECT_TRUE(designer.ShowTitles());
+    int placed = 0;
+    for (int i = 0; i < kLayoutSlots; ++i) {
+        if (!designer.IsPlaced(i)) continue;
+        ++placed;
+        EXPECT_FALSE(designer.FieldTooClose(i, designer.Item(i).Col, designer.Item(i).Row)) << "item " << i;
+        EXPECT_LE(designer.Item(i).Row, designer.Lines()) << "item " << i;
+    }
+    EXPECT_GT(placed, 0);
+
+    entries.clear();
+    for (int32_t n = 1; n <= gHeader.EntryCount; ++n) {
+        Entry e;
+        ASSERT_TRUE(ReadEntry(e, gHeader, n, gDataFile));
+        entries.push_back({n, e});
+    }
+    prompts.Answer(Text("SONGS"));
+    ASSERT_EQ(RunTo(kDestAscii, entries.size()), gHeader.EntryCount);
+    const std::string list = ReadFileBytes(sample + "/SONGS.TXT");
+    int values = 0;
+    for (const ShopEntry& s : entries) {
+        for (int k = 0; k < kFieldCount; ++k) {
+            const Text value = RTrim(s.entry.Field[k]);
+            if (value.empty()) continue;
+            ++values;
+            EXPECT_NE(list.find(PadOrCut(gFieldDefs[k].Name, 14) + ": " + value), std::string::npos) << value;
+        }
+    }
+    EXPECT_GT(values, gHeader.EntryCount);
 }
 
 }  // namespace

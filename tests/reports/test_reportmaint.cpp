@@ -390,8 +390,6 @@ TEST_F(ReportMaintTest, AnInvalidLayoutStopsEditAndSelect) {
     struct Case { const char* what; const char* file; std::string bytes; } cases[] = {
         {"empty", "EMPTY.FMT", ""},
         {"bad slot", "BADSLOT.FMT", bad},
-        {"name with other characters", "MY-REP.FMT", Layout("REPB.FMT")},
-        {"name too long", "TOOLONGNAME.FMT", Layout("REPB.FMT")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -424,23 +422,23 @@ TEST_F(ReportMaintTest, AnInvalidLayoutStopsEditAndSelect) {
     EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Report is invalid."});
 }
 
-TEST_F(ReportMaintTest, NamesBreakingTheNameRuleAreNotCopiedRenamedOrDeleted) {
-    WriteFileBytes(dir / "MY-REP.FMT", Layout("REPB.FMT"));
+// A file name is taken once from the file system's bytes into Windows-1252; one that has
+// no such form, or is not a report name in it, is not listed, so no command reaches it.
+TEST_F(ReportMaintTest, NamesBreakingTheNameRuleAreNotListed) {
+    for (const char* file : {"MY-REP.FMT", "caf\xC3\xA9.FMT", "\xC3\x84\xC3\x84.fmt", "\xE9t\xE9.FMT", "TOOLONGNAME.FMT",
+                             "\xE2\x82\xAC.FMT", "new 1.fmt"})
+        WriteFileBytes(dir / file, Layout("REPB.FMT"));
+    WriteFileBytes(dir / "good2.fmt", Layout("REPB.FMT"));
     const auto files = Files();
-    for (void (ReportMaintenance::*command)() :
-         {&ReportMaintenance::Copy, &ReportMaintenance::Rename, &ReportMaintenance::Delete}) {
-        auto m = Maintenance();
-        ASSERT_EQ(m.Names()[0], "MY-REP");
-        m.SetSelected(0);
-        prompts.Answer("OTHER");
-        msgs.Clear();
-        msgs.Answer(MsgAnswer::Yes);
-        (m.*command)();
-        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Report is invalid."});
-        EXPECT_EQ(Files(), files);
-        EXPECT_EQ(m.Names()[0], "MY-REP");
-    }
-    EXPECT_TRUE(prompts.asked.empty());
+    auto m = Maintenance();
+    EXPECT_EQ(m.Names(), (std::vector<Text>{"GOOD2", "REPA", "REPB"}));
+    m.SetSelected(0);
+    msgs.Answer(MsgAnswer::Yes);
+    m.Delete();
+    EXPECT_EQ(m.Names(), (std::vector<Text>{"REPA", "REPB"}));
+    auto left = files;
+    left.erase("good2.fmt");
+    EXPECT_EQ(Files(), left);
 }
 
 // Runs body with writes limited to limit bytes per file.

@@ -1,6 +1,7 @@
 // The report forms: Report Setup (checks, No Space, no report, read-only use, OK, the
 // font), the title dialog, and a printed list through the Qt printer into a PDF file.
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageRanges>
@@ -17,6 +18,7 @@
 #include "reports/frmRTitle.h"
 #include "reports/frmReportDest.h"
 #include "reports/printcommands.h"
+#include "reports/qt_reportdialogs.h"
 #include "reports/reportsinks.h"
 #include "reports/scripted_reportdialogs.h"
 #include "reports/standardformat.h"
@@ -158,6 +160,52 @@ private slots:
         });
         QCOMPARE(beforeShown, std::vector<std::string>{"No report format selected. Printer and file output disabled."});
         QCOMPARE(gReportDest, int(kDestPrinter));
+    }
+
+    // The four number boxes take digits, Backspace and Delete (also when the key carries the
+    // DEL character); other typed keys beep and change nothing.
+    void numberBoxesTakeDigitsBackspaceAndDelete() {
+        TextScreen screen;
+        QStringList seen;  // per box: the text after Delete, after refused keys, after the rest
+        std::vector<int> beeps;
+        RunSetup(screen, [&](frmReportDest* f) {
+            for (QLineEdit* box : {f->txtPageLength, f->txtTopMargin, f->txtQVMaxLines, f->txtQVColWidth}) {
+                box->setFocus();
+                box->setText("12");
+                box->setCursorPosition(0);
+                env->msgs.Clear();
+                QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+                QApplication::sendEvent(box, &del);
+                seen << box->text();
+                QTest::keyClick(box, Qt::Key_X);
+                QTest::keyClick(box, Qt::Key_Minus);
+                seen << box->text();
+                QTest::keyClick(box, Qt::Key_7);
+                QTest::keyClick(box, Qt::Key_End);
+                QTest::keyClick(box, Qt::Key_Backspace);
+                seen << box->text();
+                beeps.push_back(env->msgs.beeps);
+            }
+            ClickButton(f, "cmdCancel");
+        });
+        QCOMPARE(seen, (QStringList{"2", "2", "7", "2", "2", "7", "2", "2", "7", "2", "2", "7"}));
+        QCOMPARE(beeps, (std::vector<int>{2, 2, 2, 2}));
+    }
+
+    // Print Setup sets the printer up and prints nothing: its confirm button reads OK.
+    void printSetupConfirmsWithOk() {
+        QtPrinter printer;
+        QtReportDialogs reportDialogs(printer);
+        QString confirm;
+        ModalAnswers answers;
+        answers.Then([&](QWidget* w) {
+            if (auto* buttons = w->findChild<QDialogButtonBox*>())
+                if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) confirm = ok->text().remove('&');
+            qobject_cast<QDialog*>(w)->reject();
+        });
+        reportDialogs.PrintSetup();
+        QCOMPARE(answers.pending(), 0);
+        QCOMPARE(confirm, QString("OK"));
     }
 
     void readOnlyUseLeavesOnlyCancel() {

@@ -15,6 +15,7 @@
 #include "platform/scripted_hourglass.h"
 #include "platform/scripted_progress.h"
 #include "recordingsink.h"
+#include "search/criteria.h"
 #include "search/runsearch.h"
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"
@@ -56,6 +57,14 @@ inline void UseTitleLayout() {
 void SetList(std::array<CriteriaLine, kFieldCount>& list, int& count, const Lines& lines) {
     count = static_cast<int>(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) list[i] = lines[i];
+}
+
+// Sets the starting and ending points in the open catalog, as the criteria dialog does.
+inline void SetPoints(const Lines& start, const Lines& end) {
+    SetList(gStartPoint, gStartPointCount, start);
+    NotePointSet(kCriteriaStart);
+    SetList(gEndPoint, gEndPointCount, end);
+    NotePointSet(kCriteriaEnd);
 }
 
 class SearchTest : public ZelTest {
@@ -117,9 +126,9 @@ protected:
         RunSearch(screen);
         return rec;
     }
-    // What every run leaves, whatever its end.
-    void ExpectRunEnded() {
-        EXPECT_GT(screen.disabledCount, 0);  // disabled while it scanned
+    // What every run leaves, whatever its end (scanned: it got as far as scanning).
+    void ExpectRunEnded(bool scanned = true) {
+        if (scanned) EXPECT_GT(screen.disabledCount, 0);  // disabled while it scanned
         EXPECT_TRUE(screen.windowEnabled);
         EXPECT_FALSE(gGaugeShown);
         EXPECT_FALSE(hourglass.busy);

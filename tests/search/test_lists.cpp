@@ -51,6 +51,11 @@ protected:
         e.Status = status;
         WriteEntry(e, gHeader, n, gDataFile);
     }
+    // Makes entry n a blank slot: a record of zero bytes (status 0), as reserved space is.
+    void BlankSlot(int32_t n) {
+        const std::vector<char> zeros(static_cast<size_t>(gHeader.RecordLength), 0);
+        ASSERT_TRUE(FileWrite(gDataFile, static_cast<int64_t>(n) * gHeader.RecordLength, zeros.data(), zeros.size()));
+    }
     void SetLink(int32_t n, int32_t next) {
         Entry e;
         ReadEntry(e, gHeader, n, gDataFile);
@@ -282,9 +287,7 @@ TEST_F(ListsTest, ListAlphabeticallyFromTheStartingPointToTheEndingPoint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         msgs.Clear();
-        SetList(gStartPoint, gStartPointCount, c.start);
-        SetList(gEndPoint, gEndPointCount, c.end);
-        NotePointsSet();
+        SetPoints(c.start, c.end);
         Criteria(c.criteria);
         auto rec = Record(kDestAscii);
         ListAlpha();
@@ -310,9 +313,7 @@ TEST_F(ListsTest, ListAlphabeticallyEndsWithoutIndexOrPoints) {
     for (const Case& c : {Case{"cancelled file-name prompt", kDestAscii, false, 0},
                           Case{"printer error", kDestPrinter, true, 2}, Case{"quick view", kDestQuickView, true, 0}}) {
         SCOPED_TRACE(c.what);
-        SetList(gStartPoint, gStartPointCount, {{0, "M"}});
-        SetList(gEndPoint, gEndPointCount, {{0, "N"}});
-        NotePointsSet();
+        SetPoints({{0, "M"}}, {{0, "N"}});
         auto rec = Record(c.dest);
         rec->prepareAnswer = c.prepareAnswer;
         rec->failOutputAt = c.failOutputAt;
@@ -321,14 +322,12 @@ TEST_F(ListsTest, ListAlphabeticallyEndsWithoutIndexOrPoints) {
         EXPECT_EQ(gStartPointCount, 0);
         EXPECT_EQ(gEndPointCount, 0);
         EXPECT_FALSE(rec->indexHeldAtClose);
-        ExpectRunEnded();
+        ExpectRunEnded(c.prepareAnswer);  // a list's file-name prompt stands over a live window
     }
 }
 
 TEST_F(ListsTest, ListAlphabeticallyToTheMainWindowHoldsTheIndexForNext) {
-    SetList(gStartPoint, gStartPointCount, {{0, "Mil"}});
-    SetList(gEndPoint, gEndPointCount, {{0, "Mil"}});
-    NotePointsSet();
+    SetPoints({{0, "Mil"}}, {{0, "Mil"}});
     gReportDest = kDestMainWindow;
     ListAlpha();
     ExpectShown(6, kNavAlphaList);
@@ -408,6 +407,30 @@ TEST_F(ListsTest, FindDeletedAndGlobalSearchToTheMainWindow) {
     ExpectRunEnded();
 }
 
+// A blank slot (status 0) is neither active nor deleted: Find Deleted and its walkers pass
+// it by.
+TEST_F(ListsTest, FindDeletedAndItsWalkersPassBlankSlots) {
+    for (int32_t n : {3, 7}) BlankSlot(n);
+    auto rec = Record(kDestPrinter);
+    FindDeletedCommand(screen);
+    EXPECT_EQ(rec->numbers, (Numbers{5, 9}));
+
+    gReportDest = kDestMainWindow;
+    FindDeletedCommand(screen);
+    EXPECT_EQ(gCurrentEntry, 5);
+    struct Case {
+        int32_t shown;
+        bool next;
+        int32_t answer;
+    } cases[] = {{5, true, 9}, {9, false, 5}, {5, false, 5}, {1, true, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        gCurrentEntry = c.shown;
+        Entry scratch;
+        EXPECT_EQ((c.next ? DeletedNext : DeletedPrev)(scratch), c.answer);
+    }
+}
+
 TEST_F(ListsTest, FindDeletedWithNoneEndsItsDestinationEmpty) {
     for (int32_t n : {5, 9}) SetStatus(n, kActiveEntry);
     auto rec = Record(kDestPrinter);
@@ -424,6 +447,72 @@ TEST_F(ListsTest, FindDeletedWithNoneEndsItsDestinationEmpty) {
     EXPECT_EQ(rec->closedEmpty, 0);
     EXPECT_TRUE(msgs.Texts().empty());
     ExpectRunEnded();
+}
+
+// An empty key index is no error: every command that opens one on an empty catalog ends
+// with its own no-match message (the walkers with their end message), and nothing else.
+TEST_F(ListsTest, CommandsOnAnEmptyKeyIndexEndAsFindingNothing) {
+    MakeSongs("EMPTY", {});
+    OpenTestCatalog("EMPTY");
+    ASSERT_TRUE(RebuildAllIndexes(gCatalogDir, gCatalogName));
+    ScriptedPrompts prompts;
+    struct Case {
+        const char* what;
+        int dest;
+        std::function<void()> command;
+        const char* message;
+    };
+    const auto search = [this](int mode, const Lines& criteria) {
+        return [this, mode, criteria] {
+            Criteria(criteria);
+            gSearchMode = mode;
+            RunSearch(screen);
+        };
+    };
+    const auto walk = [this](int mode, Walker walker) {
+        return [this, mode, walker] {
+            HoldIndexAt(0);  // the empty index, held as a command to the main window leaves it
+            gNavMode = mode;
+            gCurrentEntry = 1;
+            Entry scratch;
+            walker(scratch);
+            CloseHeldIndex();
+        };
+    };
+    const std::vector<Case> cases = {
+        {"List Alphabetically, main window", kDestMainWindow, [this] { ListAlpha(); }, "No Matches Found"},
+        {"List Alphabetically, printer", kDestPrinter, [this] { ListAlpha(); }, "No Matches Found"},
+        {"List Alphabetically from a starting point", kDestPrinter,
+         [this] {
+             SetPoints({{0, "M"}}, {});
+             ListAlpha();
+         },
+         "No Matches Found"},
+        {"alphabetical search without key text", kDestMainWindow, search(kSearchAlpha, {}), "No Matches Found"},
+        {"alphabetical search with key text", kDestPrinter, search(kSearchAlpha, {{0, "Lo"}}), "No Matches Found"},
+        {"speed search", kDestMainWindow,
+         [this, &prompts] {
+             prompts.Answer(Text("Lo"));
+             SpeedSearch(screen, 0, "Title");
+         },
+         "No Matches Found"},
+        {"alphabetical search, Next", kDestMainWindow, walk(kNavAlphaSearch, AlphaSearchNext), "You are at the end."},
+        {"alphabetical list, Previous", kDestMainWindow, walk(kNavAlphaList, AlphaListPrev),
+         "You are at the beginning."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        msgs.Clear();
+        gStartPointCount = gEndPointCount = 0;
+        auto rec = Record(c.dest);
+        c.command();
+        EXPECT_EQ(msgs.Texts(), Texts{c.message});
+        EXPECT_TRUE(rec->numbers.empty());
+        EXPECT_EQ(mSearchIndex, -1);
+        EXPECT_TRUE(screen.windowEnabled);
+        EXPECT_FALSE(gGaugeShown);
+        EXPECT_FALSE(hourglass.busy);
+    }
 }
 
 TEST_F(ListsTest, CancelledFileNamePromptLeavesTheScreenAndItsResult) {
@@ -479,9 +568,7 @@ TEST_F(ListsTest, PrinterAndAsciiFileEndsOfEachCommand) {
          {"Love Me", "Lovelorn", " ", "          TOTAL PRINTED: 2", " "}, {"Wrote 2 entries to ASCII file: " + file}},
         {"List Alphabetically, ASCII file, empty list",
          [this] {
-             SetList(gStartPoint, gStartPointCount, {{0, "Lovel"}});
-             SetList(gEndPoint, gEndPointCount, {{0, "Love "}});
-             NotePointsSet();
+             SetPoints({{0, "Lovel"}}, {{0, "Love "}});
              ListAlpha();
          },
          kDestAscii, false, {" ", "          TOTAL PRINTED: 0", " "}, {"Wrote 0 entries to ASCII file: " + file}},
@@ -594,6 +681,77 @@ TEST_F(LongListsTest, QuickViewTakes2000OfThe2500EntriesOfEachCommand) {
     FindDeletedCommand(screen);
     EXPECT_EQ(rec->numbers.size(), 2000u);
     EXPECT_EQ(rec->closedCount, 2000);
+}
+
+// Where each command stands when its destination is prepared and when it is closed. The
+// list commands prepare over a live main window and close it after the gauge is gone, the
+// window enabled and the hourglass off; the field search keeps the window disabled and the
+// gauge up until its destination is closed.
+TEST_F(LongListsTest, GaugeAndWindowWhenTheDestinationIsPreparedAndClosed) {
+    Entry first;
+    ReadEntry(first, gHeader, 1, gDataFile);
+    first.Status = kDeletedEntry;
+    WriteEntry(first, gHeader, 1, gDataFile);
+    struct Case {
+        const char* what;
+        std::function<void()> command;
+        std::vector<std::string> looks;
+    };
+    const auto dialog = [](const std::function<void()>& set) {
+        return [set] {
+            set();
+            gDialogCancelled = false;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"List Range",
+         [&] { ListRangeCommand(screen, dialog([] {
+             gRangeStart = 1;
+             gRangeEnd = 2500;
+         })); },
+         {"prepare: gauge, live window", "close: no gauge, live window"}},
+        {"List Alphabetically",
+         [&] { ListAlphaCommand(screen, dialog([] { gKeyField = 0; })); },
+         {"prepare: gauge, live window", "close: no gauge, live window"}},
+        {"Global Search",
+         [&] { GlobalSearchCommand(screen, dialog([] { gSearchText = "Zed"; })); },
+         {"prepare: no gauge, live window", "close: no gauge, live window"}},
+        {"Global Search finding nothing",
+         [&] { GlobalSearchCommand(screen, dialog([] { gSearchText = "Quux"; })); },
+         {"prepare: no gauge, live window", "close empty: no gauge, live window"}},
+        {"Find Deleted",
+         [&] { FindDeletedCommand(screen); },
+         {"prepare: no gauge, live window", "close: no gauge, live window"}},
+        {"field search, sequential",
+         [&] {
+             Criteria({{1, "Zed"}});
+             gSearchMode = kSearchSequential;
+             RunSearch(screen);
+         },
+         {"prepare: gauge, disabled window", "close: gauge, disabled window"}},
+        {"field search, alphabetical",
+         [&] {
+             Criteria({{0, "Song 24"}});
+             gSearchMode = kSearchAlpha;
+             RunSearch(screen);
+         },
+         {"prepare: gauge, disabled window", "close: gauge, disabled window"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> looks;
+        auto rec = InstallRecordingSink(kDestPrinter);
+        gReportDest = kDestPrinter;
+        rec->onStep = [&](const std::string& step) {
+            // The pointer is the ordinary arrow at both steps: a prompt or a message follows.
+            EXPECT_FALSE(hourglass.busy) << step;
+            looks.push_back(step + (progress.open ? ": gauge" : ": no gauge") +
+                            (screen.windowEnabled ? ", live window" : ", disabled window"));
+        };
+        c.command();
+        EXPECT_EQ(looks, c.looks);
+        ExpectRunEnded();
+    }
 }
 
 TEST_F(LongListsTest, DeletedWalkersPumpEveryTwentyEntries) {

@@ -50,14 +50,14 @@ TEST_F(QuickViewTest, RowsOutsideTheGridAreRefusedAndSumsAreAddedOncePerRow) {
     rows.Load();
     for (int32_t bad : {0, -1, 2001}) EXPECT_FALSE(rows.AddQuickViewRow(1, Stored(1), bad)) << bad;
     EXPECT_EQ(rows.RowCount(), 0);
-    EXPECT_EQ(gTotals[3], 0.0f);
+    EXPECT_EQ(gTotals[3], SumTotal{});
     for (int32_t n = 1; n <= 3; ++n) ASSERT_TRUE(rows.AddQuickViewRow(n + 10, Stored(n), n));
     EXPECT_EQ(rows.RowCount(), 3);
     EXPECT_EQ(rows.Cell(3, 1), "Three");
     EXPECT_EQ(rows.Cell(3, 3), "2.25kg");
     EXPECT_EQ(gQVEntryNos[3], 13);
-    EXPECT_FLOAT_EQ(gTotals[3], 3.75f);
-    EXPECT_EQ(gTotals[0], 0.0f);
+    EXPECT_EQ(gTotals[3].Units(), 37500);
+    EXPECT_EQ(gTotals[0], SumTotal{});
     ASSERT_TRUE(rows.AddQuickViewRow(99, Stored(1), 2000));
     EXPECT_EQ(rows.RowCount(), 2000);
     EXPECT_EQ(rows.EntryNumber(2000), 99);
@@ -77,7 +77,8 @@ TEST_F(QuickViewTest, WriteBackChangesTheColumnsFieldKeepsTheStatusAndMovesTheKe
     EXPECT_EQ(rows.Cell(2, 1), "Deux ");
     EXPECT_EQ(Stored(2).Status, kDeletedEntry);
     EXPECT_EQ(Lookup(0, "Deux"), 2);
-    EXPECT_EQ(Lookup(0, "Two"), 0);
+    // The whole index: a stale "Two" would file entry 2 twice.
+    EXPECT_EQ(Indexed(0), (std::vector<int32_t>{2, 1}));
     EXPECT_EQ(StoredText(2, 1), "Bob");
 }
 

@@ -100,6 +100,36 @@ TEST_F(ReplaceTest, AKeyFieldReplacedIsFiledUnderItsNewText) {
     EXPECT_EQ(Indexed(0), (std::vector<int32_t>{1, 3, 2}));  // each entry once
 }
 
+// A key index that cannot be opened is told once in a run: whether its own field changes
+// in every entry, or another key field does and the run opens the indexes again to commit
+// its keys. The run replaces all the same, and the index that opens follows.
+TEST_F(ReplaceTest, ABrokenKeyIndexIsToldOncePerRun) {
+    struct Case {
+        const char* what;
+        const char* broken;
+        int keptField;  // the key field whose index opens
+        int32_t count;
+    } cases[] = {
+        {"the replaced field's index", "CDSXXX00.WDX", 1, 50},
+        {"another key field's index, opened at each commit", "CDSXXX01.WDX", 0, kReplaceCommitEvery + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Close();
+        Open({{"Title", 10, kKeyField}, {"Artist", 10, kKeyField}},
+             std::vector<std::vector<std::string>>(static_cast<size_t>(c.count), {"Love song", "Ann"}));
+        InitIndexes();
+        WriteFileBytes(dir / c.broken, "this is no index file, just some text of a different program");
+        msgs.Clear();
+        EXPECT_EQ(RunField(0, "Love", "Hate"), c.count);
+        ASSERT_EQ(msgs.shown.size(), 1u);
+        EXPECT_EQ(msgs.shown[0].title, "ERROR OPENING INDEX FILE");
+        EXPECT_EQ(StoredText(1, 0), "Hate song");
+        EXPECT_EQ(StoredText(c.count, 0), "Hate song");
+        EXPECT_EQ(Indexed(c.keptField).size(), static_cast<size_t>(c.count));
+    }
+}
+
 TEST_F(ReplaceTest, GlobalReplaceTreatsEveryFieldAndRewritesTheEntryOnce) {
     Open({{"Title", 10, kKeyField}, {"Artist", 10}, {"Notes", 20}}, {{"red sky", "red", "a red day"}, {"blue"}});
     DisarmFaults();

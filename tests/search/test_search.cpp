@@ -140,9 +140,7 @@ TEST_F(SearchTest, AlphabeticalSearchOutputsTheKeyRange) {
         SCOPED_TRACE(c.what);
         msgs.Clear();
         Criteria(c.criteria);
-        SetList(gStartPoint, gStartPointCount, c.start);
-        SetList(gEndPoint, gEndPointCount, c.end);
-        NotePointsSet();
+        SetPoints(c.start, c.end);
         auto rec = Run(kSearchAlpha);
         EXPECT_EQ(rec->numbers, c.expected);
         if (c.expected.empty()) {
@@ -239,7 +237,7 @@ TEST_F(SearchTest, MainWindowShowsTheFirstMatchAndLeavesStateForTheWalkers) {
     // The index stands at the shown entry's key: the walker continues from there.
     EXPECT_EQ(NextIndexKey(mSearchIndex), 5);
     ExpectRunEnded();
-    EXPECT_EQ(std::count(gTotals.begin(), gTotals.end(), 0.0f), kFieldCount);
+    EXPECT_EQ(std::count(gTotals.begin(), gTotals.end(), SumTotal{}), kFieldCount);
 }
 
 TEST_F(SearchTest, MainWindowNoMatchErasesTheScreenWithoutIndex) {
@@ -288,9 +286,7 @@ TEST_F(SearchTest, EndsOfRunsToOtherDestinations) {
         ClearResultSinks();
         gSettings.QVMaxLines = 2000;
         Criteria({{0, "Lo"}});
-        SetList(gStartPoint, gStartPointCount, {{0, "L"}});
-        SetList(gEndPoint, gEndPointCount, {{0, "N"}});
-        NotePointsSet();
+        SetPoints({{0, "L"}}, {{0, "N"}});
         std::shared_ptr<SinkRecord> rec;
         if (c.installSink) {
             rec = InstallRecordingSink(c.dest);
@@ -456,18 +452,79 @@ TEST_F(SearchTest, FailedReadEndsTheRunAsNoMatch) {
     }
 }
 
-TEST_F(SearchTest, PointsOfAnotherCatalogAreCleared) {
-    SetList(gStartPoint, gStartPointCount, {{0, "Mi"}});
-    SetList(gEndPoint, gEndPointCount, {{0, "Mi"}});
-    NotePointsSet();
+// Each point belongs to the catalog it was set in: one set in another catalog is cleared,
+// the other point stays. OTHER's Title keys: Lola (1), Milo (2), Zed (3).
+TEST_F(SearchTest, EachPointIsClearedInAnotherCatalogThanItsOwn) {
     MakeSongs("OTHER", {{"Lola", "Ann"}, {"Milo", "Ann"}, {"Zed", "Ann"}});
-    OpenTestCatalog("OTHER");
-    ASSERT_TRUE(RebuildAllIndexes(gCatalogDir, gCatalogName));
-    Criteria({});
-    auto rec = Run(kSearchAlpha);
-    EXPECT_EQ(rec->numbers, (Numbers{1, 2, 3}));
-    EXPECT_EQ(gStartPointCount, 0);
-    EXPECT_EQ(gEndPointCount, 0);
+    struct Case {
+        const char* what;
+        Lines startInSongs, endInSongs, startInOther, endInOther;
+        Numbers expected;
+    };
+    const std::vector<Case> cases = {
+        {"both set in SONGS", {{0, "Mi"}}, {{0, "Mi"}}, {}, {}, {1, 2, 3}},
+        {"start from SONGS, end from OTHER", {{0, "Mi"}}, {}, {}, {{0, "Mi"}}, {1, 2}},
+        {"end from SONGS, start from OTHER", {}, {{0, "L"}}, {{0, "Mi"}}, {}, {2, 3}},
+        {"both set in OTHER", {}, {}, {{0, "Mi"}}, {{0, "Mi"}}, {2}},
+    };
+    const auto set = [](int mode, const Lines& lines) {
+        if (lines.empty()) return;
+        if (mode == kCriteriaStart)
+            SetList(gStartPoint, gStartPointCount, lines);
+        else
+            SetList(gEndPoint, gEndPointCount, lines);
+        NotePointSet(mode);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gStartPointCount = gEndPointCount = 0;
+        OpenTestCatalog("SONGS");
+        set(kCriteriaStart, c.startInSongs);
+        set(kCriteriaEnd, c.endInSongs);
+        OpenTestCatalog("OTHER");
+        ASSERT_TRUE(RebuildAllIndexes(gCatalogDir, gCatalogName));
+        set(kCriteriaStart, c.startInOther);
+        set(kCriteriaEnd, c.endInOther);
+        Criteria({});
+        auto rec = Run(kSearchAlpha);
+        EXPECT_EQ(rec->numbers, c.expected);
+    }
+}
+
+// The global search's test finds a text only within one field, letter case ignored unless
+// asked. Each case runs through the whole test and through the plain loop alone: the
+// vector part takes the first places of a record and the plain loop the rest, and in a
+// record of fields of 34 and 2 bytes the place where the two fields meet falls to the
+// plain loop.
+TEST_F(SearchTest, GlobalSearchTextLiesWithinOneField) {
+    MakeTestCatalog(dir.path(), "EDGES", {{"Long", 34, kPlainField}, {"Short", 2, kPlainField}},
+                    {{std::string(32, 'x') + "aa", "bb"}});
+    OpenTestCatalog("EDGES");
+    struct Case {
+        const char* what;
+        Text text;
+        bool matchCase;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {"across the fields' meeting", "aabb", false, false},
+        {"one byte into the next field", "aab", false, false},
+        {"one byte back into the field before", "abb", false, false},
+        {"the long field's end", "xaa", false, true},
+        {"the short field whole, case ignored", "BB", false, true},
+        {"case respected", "XAA", true, false},
+        {"case respected, found", "xaa", true, true},
+        {"the first bytes", "xxx", false, true},
+        {"longer than any field", std::string(35, 'x'), false, false},
+    };
+    std::vector<char> rec;
+    ASSERT_TRUE(ReadRecord(gDataFile, gHeader, 1, rec));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TextMatcher m(gHeader, c.text, c.matchCase);
+        EXPECT_EQ(m.MatchRecord(rec.data()), c.found);
+        EXPECT_EQ(m.MatchRecordPlain(rec.data()), c.found);
+    }
 }
 
 // ---------------------------------------------------------------------------

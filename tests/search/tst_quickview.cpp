@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QWheelEvent>
 #include <QtTest>
 #include <cstdio>
 
@@ -16,6 +17,7 @@
 #include "search/resultsink.h"
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"
+#include "storage/ndx.h"
 #include "storage/fileio.h"
 #include "storage/text1252.h"
 #include "support/catalogkit.h"
@@ -80,6 +82,55 @@ class QuickViewForm : public QObject {
         QTest::keyClick(target, key, mods);
     }
     static QPoint Cell(const frmQView& f) { return {f.mEditCol, f.mEditRow}; }
+    // Forty entries "Title 01" / "Artist 01" and on: more than the grid shows at once.
+    static std::vector<std::vector<std::string>> FortyRows() {
+        std::vector<std::vector<std::string>> entries;
+        for (int i = 1; i <= 40; ++i) {
+            char title[32], artist[32];
+            std::snprintf(title, sizeof title, "Title %02d", i);
+            std::snprintf(artist, sizeof artist, "Artist %02d", i);
+            entries.push_back({title, artist});
+        }
+        return entries;
+    }
+    // Entry numbers in the title index, in key order: a stale key shows as a number twice.
+    std::vector<int32_t> Indexed() {
+        std::vector<int32_t> out;
+        const int h = OpenFieldIndex(0, "CDS", 0);
+        for (int32_t n = FirstIndexKey(h); n > 0; n = NextIndexKey(h)) out.push_back(n);
+        CloseIndexFile(h);
+        return out;
+    }
+    // Scrolls the grid as the user does, with the scroll bar to the first visible row top
+    // (0-based), or with the mouse wheel over the grid, a notch at a time, until at least
+    // that far.
+    static void Scroll(frmQView& form, const char* how, int top) {
+        QScrollBar* bar = form.grdQV->verticalScrollBar();
+        if (std::string(how) != "wheel") {
+            bar->setValue(top);
+            return;
+        }
+        QWidget* over = form.grdQV->viewport();
+        const QPointF at(over->rect().center());
+        const bool down = top > bar->value();
+        for (int notch = 0; notch < 50 && (down ? bar->value() < top : bar->value() > top); ++notch) {
+            QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(over, &wheel);
+        }
+        QVERIFY(down ? bar->value() >= top : bar->value() <= top);
+    }
+    static void ShowActive(frmQView& form) {
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+    }
+    // Clicks the cell of data row row, column col.
+    static void ClickCell(frmQView& form, int row, int col) {
+        const QRect r = form.grdQV->visualRect(form.grdQV->model()->index(row - 1, col));
+        QVERIFY(form.grdQV->viewport()->rect().contains(r.center()));
+        QTest::mouseClick(form.grdQV->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    }
 
 private slots:
     void init() { env.Start(); }
@@ -142,17 +193,141 @@ private slots:
         QCOMPARE(form.grdQV->model()->index(0, 1).data().toString(), QString("One "));
     }
 
-    void okRewritesTheCurrentCellEvenUnchanged() {
+    // OK writes the current cell only when its text differs from the stored text.
+    void okWritesTheCurrentCellOnlyWhenChanged() {
         OpenWithRows({{"One"}, {"Two"}});
         DropKey(2);
+        const std::string before = FileDigest(env->dir / "CDS.DAT");
+        {
+            frmQView form(rows);
+            form.show();
+            Key(form, Qt::Key_Down);  // acts when the key comes up
+            QCOMPARE(Cell(form), QPoint(1, 2));
+            QTest::keyClick(form.Text1(), Qt::Key_Return);  // Enter presses OK
+            QVERIFY(!form.isVisible());
+        }
+        QCOMPARE(FileDigest(env->dir / "CDS.DAT"), before);
+        QVERIFY(!Filed(2));  // not rewritten: its keys were not put back
         frmQView form(rows);
         form.show();
-        Key(form, Qt::Key_Down);  // acts when the key comes up
-        QCOMPARE(Cell(form), QPoint(1, 2));
-        QTest::keyClick(form.Text1(), Qt::Key_Return);  // Enter presses OK
-        QVERIFY(!form.isVisible());
+        Key(form, Qt::Key_Down);
+        QTest::keyClicks(form.Text1(), "Deux");
+        form.cmdOK_Click();
+        QCOMPARE(StoredText(2, 0), Text("Deux"));
         QVERIFY(Filed(2));
-        QCOMPARE(StoredText(2, 0), Text("Two"));
+    }
+
+    // Bytes that Windows-1252 leaves undefined (a dBase import can bring them) come back
+    // from the edit box as they were: leaving the cell or OK writes nothing, and an edit
+    // keeps them.
+    void undefinedBytesComeBackFromTheEditBoxUnchanged() {
+        const std::string odd = "Caf\x81\x8D\x8F\x90\x9D";
+        OpenWithRows({{odd, "Ann"}, {"Two", "Bob"}});
+        const std::string before = FileDigest(env->dir / "CDS.DAT");
+        const std::vector<int32_t> index = Indexed();
+        {
+            frmQView form(rows);
+            form.show();
+            QCOMPARE(form.Text1()->text(), QString::fromUtf16(u"Caf\u0081\u008D\u008F\u0090\u009D"));
+            Key(form, Qt::Key_Tab);
+            Key(form, Qt::Key_Tab, Qt::ShiftModifier);
+            form.cmdOK_Click();
+        }
+        QCOMPARE(FileDigest(env->dir / "CDS.DAT"), before);
+        QCOMPARE(Indexed(), index);
+        frmQView form(rows);
+        form.show();
+        QTest::keyClick(form.Text1(), Qt::Key_End);
+        QTest::keyClick(form.Text1(), Qt::Key_Exclam);
+        form.cmdOK_Click();
+        QCOMPARE(StoredText(1, 0), Text(odd + "!"));
+        QVERIFY(Filed(1));
+    }
+
+    // A vertical scroll hides the edit box: typing then changes no cell, and clicking
+    // another cell writes nothing.
+    void keysAfterAScrollReachNoCell() {
+        for (const char* how : {"scroll bar", "wheel"}) {
+            rows.Unload();
+            OpenWithRows(FortyRows());
+            const std::string before = FileDigest(env->dir / "CDS.DAT");
+            const std::vector<int32_t> index = Indexed();
+            frmQView form(rows);
+            ShowActive(form);
+            QCOMPARE(Cell(form), QPoint(1, 1));
+            Scroll(form, how, 10);
+            QVERIFY2(!form.Text1(), how);
+            QVERIFY(QApplication::focusWidget());
+            QTest::keyClicks(QApplication::focusWidget(), "wheel");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            ClickCell(form, 20, 2);
+            QCOMPARE(Cell(form), QPoint(2, 20));
+            QCOMPARE(form.Text1()->text(), QString("Artist 20"));
+            QCOMPARE(FileDigest(env->dir / "CDS.DAT"), before);
+            QCOMPARE(Indexed(), index);
+            QCOMPARE(form.grdQV->model()->index(0, 1).data().toString(), QString("Title 01"));
+            form.cmdOK_Click();
+            QCOMPARE(FileDigest(env->dir / "CDS.DAT"), before);
+        }
+    }
+
+    // What was typed before the scroll belongs to its cell: picking another cell writes
+    // it; clicking the same cell brings the edit box back with it, and OK writes it.
+    void whatWasTypedBeforeAScrollIsKept() {
+        OpenWithRows(FortyRows());
+        frmQView form(rows);
+        ShowActive(form);
+        QTest::keyClicks(form.Text1(), "Kept");
+        Scroll(form, "scroll bar", 10);
+        QVERIFY(!form.Text1());
+        ClickCell(form, 15, 1);
+        QCOMPARE(StoredText(1, 0), Text("Kept"));
+        QVERIFY(Filed(1));
+        QTest::keyClicks(form.Text1(), "Also");
+        Scroll(form, "scroll bar", 0);
+        QVERIFY(!form.Text1());
+        ClickCell(form, 15, 1);
+        QVERIFY(form.Text1());
+        QCOMPARE(form.Text1()->text(), QString("Also"));
+        QCOMPARE(StoredText(15, 0), Text("Title 15"));
+        Scroll(form, "wheel", 5);
+        form.cmdOK_Click();  // OK with the edit box hidden still keeps the change
+        QCOMPARE(StoredText(15, 0), Text("Also"));
+        QVERIFY(Filed(15));
+    }
+
+    // Moving with the keys is not a scroll of the user's: Down past the last visible row
+    // keeps the edit box.
+    void downPastTheLastVisibleRowKeepsTheEditBox() {
+        OpenWithRows(FortyRows());
+        frmQView form(rows);
+        form.show();
+        for (int i = 0; i < 30; ++i) Key(form, Qt::Key_Down);
+        QCOMPARE(Cell(form), QPoint(1, 31));
+        QVERIFY(form.grdQV->verticalScrollBar()->value() > 0);
+        QVERIFY(form.Text1());
+        QVERIFY(form.Text1()->isVisible());
+    }
+
+    // A key index that cannot be opened is told once in a session, however many cells
+    // are written; the cells are written all the same.
+    void aBrokenKeyIndexIsToldOncePerSession() {
+        OpenWithRows({{"One", "Ann"}, {"Two", "Bob"}, {"Three", "Cy"}});
+        InitIndexes();
+        WriteFileBytes(env->dir / "CDSXXX00.WDX", "this is no index file, just some text of a different program");
+        env->msgs.Clear();
+        frmQView form(rows);
+        form.show();
+        for (const char* text : {"Eins", "Zwei"}) {
+            QTest::keyClicks(form.Text1(), text);
+            Key(form, Qt::Key_Down);
+        }
+        QTest::keyClicks(form.Text1(), "Drei");
+        form.cmdOK_Click();
+        QCOMPARE(env->msgs.shown.size(), size_t{1});
+        QCOMPARE(env->msgs.shown[0].title, std::string("ERROR OPENING INDEX FILE"));
+        QCOMPARE(StoredText(1, 0), Text("Eins"));
+        QCOMPARE(StoredText(3, 0), Text("Drei"));
     }
 
     void tabWrapsAtTheRowsEndAndStopsAtTheEdges() {

@@ -147,6 +147,57 @@ TEST_F(FieldIndexTest, FailedOpenAndTheWrappersAfterIt) {
     EXPECT_EQ(msgs.Texts(), (std::vector<std::string>{"Error Getting Key", "Error adding Key to Index", "Error Closing Index File"}));
 }
 
+// An empty index answers "no entry" as the end of a walk does, without a message.
+TEST_F(FieldIndexTest, AnEmptyIndexHasNoFirstKey) {
+    MakeCatalog("MUSIC", {{10, kKeyField}}, {});
+    IndexOneByOne();
+    const int h = OpenFieldIndex(0, "MUSIC", 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(FirstIndexKey(h), 0);
+    EXPECT_EQ(NextIndexKey(h), 0);
+    CloseIndexFile(h);
+    EXPECT_TRUE(msgs.shown.empty());
+}
+
+// A key index that cannot be opened is told when it is opened; the routines over all key
+// fields pass its slot over without a message of their own. While an IndexFaultsOnce
+// lives, each such file is told once, however often it is opened.
+TEST_F(FieldIndexTest, FailedOpensAreToldOncePerFileWithinAScope) {
+    MakeCatalog("MUSIC", {{10, kKeyField}, {10, kKeyField}, {10, kKeyField}}, {{{"a", "b", "c"}}});
+    IndexOneByOne();
+    InitIndexes();
+    for (const char* file : {"MUSICX00.WDX", "MUSICX02.WDX"})
+        WriteFileBytes(dir / file, "this is no index file, just some text of a different program");
+    const auto rewrite = [this] {
+        IndexSlotList slots;
+        OpenAllIndexes(slots);
+        DeleteEntryKeys(slots, Read(1), 1);
+        AddEntryKeys(slots, Read(1), 1);
+        CloseAllIndexes(slots);
+    };
+    const std::vector<std::string> bothFiles = {
+        "The index file MUSICX00.WDX cannot be opened. Rebuild the indexes with Utilities, ReIndex.",
+        "The index file MUSICX02.WDX cannot be opened. Rebuild the indexes with Utilities, ReIndex."};
+    rewrite();
+    EXPECT_EQ(msgs.Texts(), bothFiles);
+    msgs.Clear();
+    {
+        const IndexFaultsOnce once;
+        rewrite();
+        rewrite();
+        {
+            const IndexFaultsOnce inner;
+            rewrite();
+        }
+        rewrite();
+    }
+    EXPECT_EQ(msgs.Texts(), bothFiles);
+    msgs.Clear();
+    rewrite();  // the next command tells them again
+    EXPECT_EQ(msgs.Texts(), bothFiles);
+    EXPECT_EQ(Walk(1), std::vector<int32_t>{1});
+}
+
 // Keys: a long field gives its first 24 characters without the blanks at their end; a
 // short field its text without the padding.
 TEST_F(FieldIndexTest, KeysOfLongAndShortFields) {

@@ -56,6 +56,7 @@ TEST_F(LayoutWritesTest, EveryCommandLeavesTheOldFilesOrTheNewOnes) {
         const char* what;
         std::function<bool()> run;
         std::function<std::string()> state;  // "old", "new" or what else was found
+        const char* ops;                      // its writes, syncs, renames and removals
     };
     auto holds = [this](const char* file, const std::string& bytes) {
         return std::filesystem::exists(dir / file) && ReadFileBytes(dir / file) == bytes;
@@ -69,29 +70,34 @@ TEST_F(LayoutWritesTest, EveryCommandLeavesTheOldFilesOrTheNewOnes) {
              if (holds("REPA.FMT", oldBytes)) return std::string("old");
              if (ReadReportFormat("REPA", back, hb) && back[3].Col == 40 && back[21].Lines == 5) return std::string("new");
              return std::string("damaged");
-         }},
+         },
+         "WSR"},
         {"copy", [&] { return CopyReportFormat("REPA", "REPB"); },
          [&] {
              if (!holds("REPA.FMT", oldBytes)) return std::string("source changed");
              if (gone("REPB.FMT")) return std::string("old");
              return std::string(holds("REPB.FMT", oldBytes) ? "new" : "partial copy");
-         }},
+         },
+         "WSR"},
         {"rename", [&] { return RenameReportFormat("REPA", "REPC"); },
          [&] {
              if (holds("REPA.FMT", oldBytes) && gone("REPC.FMT")) return std::string("old");
              return std::string(gone("REPA.FMT") && holds("REPC.FMT", oldBytes) ? "new" : "mixed");
-         }},
+         },
+         "R"},
         {"delete", [&] { return DeleteReportFormat("REPA"); },
-         [&] { return std::string(holds("REPA.FMT", oldBytes) ? "old" : gone("REPA.FMT") ? "new" : "damaged"); }},
+         [&] { return std::string(holds("REPA.FMT", oldBytes) ? "old" : gone("REPA.FMT") ? "new" : "damaged"); }, "D"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteOld();
         const std::set<std::string> before = Files();
         DisarmFaults();
+        RecordFaultOps(true);
         ASSERT_TRUE(c.run());
+        EXPECT_EQ(RecordedFaultOps(), c.ops);  // a new file is synced before it is renamed into place
+        RecordFaultOps(false);
         const long points = FaultChecksPassed();
-        ASSERT_GE(points, 1);
         EXPECT_EQ(c.state(), "new");
         const std::set<std::string> after = Files();
 

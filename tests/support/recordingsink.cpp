@@ -12,6 +12,7 @@ public:
     explicit RecordingSink(std::shared_ptr<SinkRecord> r) : r_(std::move(r)) { ++r_->made; }
     bool Prepare() override {
         ++r_->prepared;
+        Step("prepare");
         return r_->prepareAnswer;
     }
     bool Output(int32_t number, const Entry& entry) override {
@@ -27,15 +28,20 @@ public:
     }
     void Close(int32_t count) override {
         ++r_->closed;
+        Step("close");
         r_->closedCount = count;
         r_->indexHeldAtClose = mSearchIndex > -1;
     }
     void CloseEmpty() override {
         ++r_->closedEmpty;
+        Step("close empty");
         r_->indexHeldAtClose = mSearchIndex > -1;
     }
 
 private:
+    void Step(const std::string& step) const {
+        if (r_->onStep) r_->onStep(step);
+    }
     std::shared_ptr<SinkRecord> r_;
 };
 

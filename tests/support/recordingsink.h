@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ struct SinkRecord {
     int failOutputAt = 0;         // the k-th Output (1-based) answers false; 0 = never
     int throwOutputAt = 0;        // the k-th Output throws (a failure with no message)
     int fullAfter = 0;            // Full() once this many entries were output; 0 = never
+    // Called with "prepare", "close" or "close empty" as the run reaches that step, to look
+    // at the screen, the gauge and the pointer there.
+    std::function<void(const std::string& step)> onStep;
 
     // What the run did.
     int made = 0;
