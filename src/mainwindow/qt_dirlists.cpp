@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QStorageInfo>
@@ -55,6 +56,18 @@ void PathLabel::resizeEvent(QResizeEvent* event) {
     ShowPath();
 }
 
+void PathLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) ShowPath();
+}
+
 void PathLabel::ShowPath() {
-    setText(fontMetrics().elidedText(path_, Qt::ElideMiddle, contentsRect().width()));
+    // The shortened text is measured again: for some texts the width eliding goes by falls
+    // a few pixels short of the width the text is drawn in.
+    const QFontMetrics metrics = fontMetrics();
+    const int room = contentsRect().width();
+    QString shown = metrics.elidedText(path_, Qt::ElideMiddle, room);
+    for (int w = room; w > 0 && metrics.horizontalAdvance(shown) > room; w -= 2)
+        shown = metrics.elidedText(path_, Qt::ElideMiddle, w);
+    setText(shown);
 }
