@@ -1,5 +1,5 @@
 // Whole-catalog rewrites: purge the deleted entries of a catalog, copy one catalog's
-// entries into another (identity map).
+// entries into another (identity map; the destination's key indexes kept in step).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -71,4 +71,4 @@ int Copy(const BenchArgs& args) {
 }  // namespace
 
 ZEL_BENCH_COMMAND("purge", "DIR NAME                 remove the deleted entries for good", Purge);
-ZEL_BENCH_COMMAND("copy", "DIR SOURCE DEST          append SOURCE's entries to DEST (identity map)", Copy);
+ZEL_BENCH_COMMAND("copy", "DIR SOURCE DEST          append SOURCE's entries to DEST (identity map), indexes in step", Copy);

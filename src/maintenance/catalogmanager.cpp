@@ -522,8 +522,8 @@ void CatalogManager::ReserveSpace() {
 void CatalogManager::ChangeFormat() {
     const Text name = Highlighted();
     if (name.empty()) return;
-    // A file that cannot be opened is told once, not again after the layout editor.
-    if (!CatalogFilesOpen(dir_, name)) return;
+    // A catalog that cannot be opened is told before the layout editor is shown.
+    if (!CatalogUsable(dir_, name)) return;
     LoadCatalogDefinition(dir_, name, gWorkFieldDefs, gWorkHeader);
     if (!forms_.EditLayout("Catalog Setup  (" + name + ")")) return;
     DoEvents();

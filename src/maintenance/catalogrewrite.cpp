@@ -1,7 +1,12 @@
 #include "maintenance/catalogrewrite.h"
 
+#include <unistd.h>
+
+#include "maintenance/recordrewrite.h"
 #include "platform/messages.h"
+#include "search/recordscan.h"
 #include "storage/fileio.h"
+#include "storage/ndx.h"
 
 PendingReplace::~PendingReplace() {
     if (!done_) DiscardTemps(swaps_);
@@ -16,6 +21,78 @@ std::string PendingReplace::Add(const std::string& target) {
 bool PendingReplace::Commit() {
     done_ = true;
     return ReplaceFilesTogether(swaps_);
+}
+
+std::vector<int> KeyFieldsOf(const FieldDefs& defs) {
+    std::vector<int> fields;
+    for (int f = 0; f <= kMaxFieldNo; ++f)
+        if (IsIndexedType(defs[static_cast<size_t>(f)].Type)) fields.push_back(f);
+    return fields;
+}
+
+namespace {
+
+constexpr const char* kIndexNotWritten = "An index file of the catalog could not be written; the catalog was left as it was.";
+
+// Adding keys one by one to a copy of an old index beats building it anew while the keys
+// added are at most this share of those kept (measured on the benchmark catalog).
+constexpr int32_t kAddShare = 4;
+
+// Makes temp a copy of the old index file with the keys of entries kept + 1 to the count
+// added. Answers true when done. False with nothing told when the old index cannot be
+// taken (missing, in use, left with a journal, not holding one key per kept entry): temp
+// is then empty again, to be built. False with failed set after telling the user.
+bool AddToOldIndex(const std::string& oldIndex, const std::string& temp, const std::string& dataPath,
+                   const CatalogHeader& header, const IndexBuild& b, int32_t kept, bool& failed) {
+    failed = false;
+    if (!FileExists(oldIndex) || FileExists(oldIndex + "-journal") || NdxFileInUse(oldIndex)) return false;
+    failed = true;
+    if (!CopyFileBytes(oldIndex, temp)) return false;
+    const int f = OpenDataFile(dataPath, kModeInput, 0);
+    if (f <= 0) return false;
+    std::vector<NdxKeyRow> rows;
+    RecordBlocks in(f, header, kept + 1, header.EntryCount);
+    int32_t number = 0;
+    while (const char* rec = in.Next(number))
+        rows.push_back(MakeNdxKeyRow(rec + b.offset, static_cast<size_t>(b.length), number));
+    const bool read = !in.Failed();
+    CloseFile(f);
+    if (!read) return false;
+    const int rc = AddRowsInto(temp, kept, rows);
+    if (rc == kNdxOk) {
+        failed = false;
+        return true;
+    }
+    if (rc == kNdxMissing && ::truncate(temp.c_str(), 0) == 0) {
+        failed = false;
+        return false;
+    }
+    MsgBox(kIndexNotWritten);
+    return false;
+}
+
+}  // namespace
+
+bool WriteNewIndexes(PendingReplace& files, const std::string& dir, const Text& name, const std::vector<int>& fields,
+                     const std::string& dataPath, const CatalogHeader& header, int32_t kept) {
+    if (fields.empty()) return true;
+    const auto offsets = FieldOffsets(header);
+    const bool adding = kept > 0 && header.EntryCount - kept <= kept / kAddShare;
+    std::vector<IndexBuild> builds;
+    for (int f : fields) {
+        const auto k = static_cast<size_t>(f);
+        const std::string index = ResolvePath(JoinPath(dir, IndexFileName(f, name)));
+        const std::string temp = files.Add(index);
+        if (temp.empty()) return false;
+        const IndexBuild b{offsets[k], header.FieldLength[k], temp};
+        bool failed = false;
+        if (adding && AddToOldIndex(index, temp, dataPath, header, b, kept, failed)) continue;
+        if (failed) return false;
+        builds.push_back(b);
+    }
+    if (builds.empty() || BuildIndexesFromData(dataPath, header, builds)) return true;
+    MsgBox(kIndexNotWritten);
+    return false;
 }
 
 bool CopyFileBytes(const std::string& from, const std::string& to) {
@@ -38,6 +115,18 @@ bool CopyFileBytes(const std::string& from, const std::string& to) {
 }
 
 namespace {
+// OpenCatalog into defs and header, the open catalog's layout in memory kept as it is.
+int OpenKeepingLayout(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header) {
+    const FieldDefs savedDefs = gFieldDefs;
+    const CatalogHeader savedHeader = gHeader;
+    const int f = OpenCatalog(dir, name);
+    defs = gFieldDefs;
+    header = gHeader;
+    gFieldDefs = savedDefs;
+    gHeader = savedHeader;
+    return f;
+}
+
 // The file's length; -1 when it exists but cannot be opened (the open told the user why).
 int64_t SizeOf(const std::string& path) {
     if (!FileExists(path)) return 0;
@@ -60,6 +149,19 @@ bool CatalogFilesOpen(const std::string& dir, const Text& name) {
     return true;
 }
 
+bool CatalogUsable(const std::string& dir, const Text& name) {
+    if (!CatalogFilesOpen(dir, name)) return false;
+    FieldDefs defs;
+    CatalogHeader header;
+    const int f = OpenKeepingLayout(dir, name, defs, header);
+    if (f > 0) {
+        CloseFile(f);
+        return true;
+    }
+    MsgBox(kCatalogNotOpenedText, MsgButtons::OK, MsgIcon::Exclamation);
+    return false;
+}
+
 int OpenCatalogAside(const std::string& dir, const Text& name, FieldDefs& defs, CatalogHeader& header) {
     const std::string set = CatalogFilePath(dir, name, ".SET");
     const std::string dat = CatalogFilePath(dir, name, ".DAT");
@@ -74,12 +176,5 @@ int OpenCatalogAside(const std::string& dir, const Text& name, FieldDefs& defs, 
         MsgBox("Error loading catalog " + name);
         return 0;
     }
-    const FieldDefs savedDefs = gFieldDefs;
-    const CatalogHeader savedHeader = gHeader;
-    const int f = OpenCatalog(dir, name);
-    defs = gFieldDefs;
-    header = gHeader;
-    gFieldDefs = savedDefs;
-    gHeader = savedHeader;
-    return f;
+    return OpenKeepingLayout(dir, name, defs, header);
 }

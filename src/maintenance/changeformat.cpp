@@ -35,10 +35,20 @@ bool WriteRebuiltEntries(int oldFile, const CatalogHeader& oldHeader, CatalogHea
         ok = FileWrite(out, static_cast<int64_t>(number) * header.RecordLength, rec.data(), rec.size());
     }
     ok = FileEndBatch(out) && ok && !in.Failed();
+    // On its way to the disk while the indexes are built.
+    if (ok) FileStartWriteback(out);
     return CloseFile(out) && ok;
 }
 
-// The rebuild: new files beside the old ones, then in place together.
+// The new definition file among files: the old one's bytes with the new definitions.
+bool WriteNewDefinitions(PendingReplace& files, const std::string& dir, const Text& name, const FieldDefs& defs) {
+    const std::string set = ResolvePath(CatalogFilePath(dir, name, ".SET"));
+    const std::string setTemp = files.Add(set);
+    return !setTemp.empty() && CopyFileBytes(set, setTemp) && WriteFieldDefinitions(setTemp, defs);
+}
+
+// The rebuild: a new data file, new indexes of every key field and a new definition file
+// beside the old ones, then in place together.
 bool RebuildInNewLayout(const std::string& dir, const Text& name, const FieldDefs& defs, CatalogHeader& header) {
     FieldDefs oldDefs;
     CatalogHeader oldHeader;
@@ -46,14 +56,32 @@ bool RebuildInNewLayout(const std::string& dir, const Text& name, const FieldDef
     if (oldFile <= 0) return false;
     header.EntryCount = oldHeader.EntryCount;
     PendingReplace files;
-    const std::string dat = FilePath(oldFile);
-    const std::string set = ResolvePath(CatalogFilePath(dir, name, ".SET"));
-    const std::string datTemp = files.Add(dat);
-    const std::string setTemp = datTemp.empty() ? "" : files.Add(set);
-    bool ok = !setTemp.empty() && WriteRebuiltEntries(oldFile, oldHeader, header, datTemp);
+    const std::string datTemp = files.Add(FilePath(oldFile));
+    bool ok = !datTemp.empty() && WriteRebuiltEntries(oldFile, oldHeader, header, datTemp);
     CloseFile(oldFile);
-    ok = ok && CopyFileBytes(set, setTemp) && WriteFieldDefinitions(setTemp, defs);
+    ok = ok && WriteNewIndexes(files, dir, name, KeyFieldsOf(defs), datTemp, header) &&
+         WriteNewDefinitions(files, dir, name, defs);
     return ok && files.Commit();
+}
+
+// The fields that defs makes key fields and oldDefs does not.
+std::vector<int> NewKeyFields(const FieldDefs& oldDefs, const FieldDefs& defs) {
+    std::vector<int> fields;
+    for (int f : KeyFieldsOf(defs))
+        if (!IsIndexedType(oldDefs[static_cast<size_t>(f)].Type)) fields.push_back(f);
+    return fields;
+}
+
+// The same lengths: the definitions change; the entries stay where they are. A field that
+// has become a key field gets its index, put in place together with the definitions.
+bool ChangeDefinitions(const std::string& dir, const Text& name, const FieldDefs& oldDefs, const FieldDefs& defs,
+                       CatalogHeader& header) {
+    const std::vector<int> newKeys = NewKeyFields(oldDefs, defs);
+    if (newKeys.empty()) return WriteCatalogDefinition(JoinPath(dir, name), defs, header);
+    PendingReplace files;
+    const std::string dat = ResolvePath(CatalogFilePath(dir, name, ".DAT"));
+    return WriteNewIndexes(files, dir, name, newKeys, dat, header) && WriteNewDefinitions(files, dir, name, defs) &&
+           files.Commit();
 }
 
 }  // namespace
@@ -61,8 +89,8 @@ bool RebuildInNewLayout(const std::string& dir, const Text& name, const FieldDef
 bool ChangeCatalogFormat(const std::string& dir, const Text& name, const FieldDefs& defs, CatalogHeader& header,
                          bool isCurrent) {
     if (IsReadOnlyUse()) return false;
-    // A file that cannot be opened is told once, before anything is closed or written.
-    if (!CatalogFilesOpen(dir, name)) return false;
+    // A catalog that cannot be opened is told, before anything is closed or written.
+    if (!CatalogUsable(dir, name)) return false;
     if (isCurrent && gDataFile > 0) {
         CloseCatalogFile(gDataFile);
         gDataFile = 0;
@@ -74,7 +102,7 @@ bool ChangeCatalogFormat(const std::string& dir, const Text& name, const FieldDe
     bool ok;
     if (!FieldLengthsDiffer(oldHeader, header)) {
         header.EntryCount = oldHeader.EntryCount;
-        ok = WriteCatalogDefinition(JoinPath(dir, name), defs, header);
+        ok = ChangeDefinitions(dir, name, oldDefs, defs, header);
     } else {
         MsgBox("Field lengths were changed. About to rebuild catalog.");
         HourglassOn();

@@ -8,6 +8,7 @@
 #include "maintenance/recordrewrite.h"
 #include "mainwindow/entrycommands.h"
 #include "mainwindow/gauge.h"
+#include "mainwindow/mainstate.h"
 #include "platform/hourglass.h"
 #include "search/recordscan.h"
 #include "platform/messages.h"
@@ -49,9 +50,9 @@ void LoadCopyLayout(const Text& name, FieldDefs& defs, CatalogHeader& header) {
         LoadCatalogDefinition(gCatalogDir, name, defs, header);
 }
 
-bool CopyCatalogsOpen() {
-    if (!CatalogFilesOpen(gCatalogDir, gCopySource)) return false;
-    return UpperCase1252(gCopyDest) == UpperCase1252(gCopySource) || CatalogFilesOpen(gCatalogDir, gCopyDest);
+bool CopyCatalogsUsable() {
+    if (!CatalogUsable(gCatalogDir, gCopySource)) return false;
+    return UpperCase1252(gCopyDest) == UpperCase1252(gCopySource) || CatalogUsable(gCatalogDir, gCopyDest);
 }
 
 std::vector<Text> CatalogNamesIn(const std::string& dir) {
@@ -104,89 +105,123 @@ bool OpenSide(CopySide& side, const Text& name, const CopySide* other) {
     return side.fileNo > 0;
 }
 
-// The end of a copy: the open catalog's layout read again (after a copy that succeeded),
-// other files closed.
-void ReleaseSide(const CopySide& side, bool reload) {
-    if (side.ownFile)
-        CloseFile(side.fileNo);
-    else if (reload && side.fileNo == gDataFile)
-        LoadCatalogDefinition(gCatalogDir, gCatalogName, gFieldDefs, gHeader);
+void ReleaseSide(const CopySide& side) {
+    if (side.ownFile) CloseFile(side.fileNo);
 }
 
-// Writes the copies after the destination's last entry. Answers false when cancelled or
-// when a read or write failed (told to the user).
-bool WriteCopies(const CopySide& src, const CopySide& dst, bool& cancelled) {
+// Writes the destination's new data file into temp: its bytes as they are, the copies
+// after its last entry and the raised count in its header. Answers false when cancelled
+// or when a read or write failed (told to the user).
+bool WriteDataWithCopies(const CopySide& src, const CopySide& dst, const std::string& temp, bool& cancelled) {
+    if (!CopyFileBytes(FilePath(dst.fileNo), temp)) return false;
+    const int out = OpenDataFile(temp, kModeBinary, 0);
+    if (out <= 0) return false;
     const RecordRewriter rewrite(src.header, dst.header, gCopyMap, RecordRewriter::Links::Fresh);
     RecordBlocks in(src.fileNo, src.header, 1, src.header.EntryCount);
-    std::vector<char> out(rewrite.OutLength());
+    std::vector<char> rec(rewrite.OutLength());
     const int64_t recordLength = dst.header.RecordLength;
     const int64_t base = dst.header.EntryCount;
     bool ok = true;
     int32_t number = 0;
-    FileBeginBatch(dst.fileNo);
+    FileBeginBatch(out);
     for (int32_t n = 1; n <= src.header.EntryCount; ++n) {
         if (GaugeStep()) {
             cancelled = true;
             break;
         }
-        const char* rec = in.Next(number);
-        if (!rec) {
+        const char* old = in.Next(number);
+        if (!old) {
             ok = false;
             break;
         }
-        rewrite.Rewrite(rec, out.data());
-        if (!FileWrite(dst.fileNo, (base + n) * recordLength, out.data(), out.size())) {
+        rewrite.Rewrite(old, rec.data());
+        if (!FileWrite(out, (base + n) * recordLength, rec.data(), rec.size())) {
             ok = false;
             break;
         }
     }
-    ok = FileEndBatch(dst.fileNo) && ok;
-    return ok && !cancelled;
+    ok = FileEndBatch(out) && ok && !cancelled;
+    CatalogHeader raised = dst.header;
+    raised.EntryCount = dst.header.EntryCount + src.header.EntryCount;
+    ok = ok && WriteHeader(out, raised);
+    // On its way to the disk while the indexes are built.
+    if (ok) FileStartWriteback(out);
+    return CloseFile(out) && ok;
 }
 
 }  // namespace
 
 bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnabled, int32_t* copied) {
+    if (copied) *copied = 0;
     if (IsReadOnlyUse()) return false;
     auto enable = [&](bool on) {
         if (setWindowEnabled) setWindowEnabled(on);
     };
     HourglassOn();
     CopySide src, dst;
-    if (!OpenSide(src, gCopySource, nullptr) || !OpenSide(dst, gCopyDest, &src)) {
-        ReleaseSide(src, false);
+    if (!CopyCatalogsUsable() || !OpenSide(src, gCopySource, nullptr) || !OpenSide(dst, gCopyDest, &src)) {
+        ReleaseSide(src);
         HourglassOff();
         return false;
     }
+    auto release = [&] {
+        ReleaseSide(src);
+        if (dst.fileNo != src.fileNo) ReleaseSide(dst);
+    };
     const int32_t count = src.header.EntryCount;
     if (static_cast<int64_t>(dst.header.EntryCount) + count > kMaxEntryNumber) {
-        ReleaseSide(src, false);
-        if (dst.fileNo != src.fileNo) ReleaseSide(dst, false);
+        release();
         HourglassOff();
         MsgBox("The catalog cannot hold more entries.");
         return false;
     }
 
+    // A key index held by a search lets go of its file (the screen is erased afterwards).
+    CloseHeldIndex();
     ShowGauge(count, "Copying Entries....", true);
     enable(false);
+    // The destination's new files (its data file with the copies and the raised count, its
+    // key indexes, and its definition file marked unsorted when it was sorted) are written
+    // beside the old ones and put in place together.
+    const bool open = dst.fileNo == gDataFile;
+    const std::string set = ResolvePath(CatalogFilePath(gCatalogDir, dst.name, ".SET"));
+    const bool unsort = count > 0 && (open ? gSettings.Sorted != 0 : StoredAsSorted(set));
     bool cancelled = false;
-    bool ok = WriteCopies(src, dst, cancelled);
-    // The copies reach the disk before the count that makes them part of the catalog. A
-    // raised count that may not have reached the disk is put back, so that a copy told as
-    // failed leaves the catalog as it was.
-    if (ok) ok = FileSync(dst.fileNo);
-    if (ok) {
-        CatalogHeader raised = dst.header;
-        raised.EntryCount = dst.header.EntryCount + count;
-        ok = WriteHeader(dst.fileNo, raised) && FileSync(dst.fileNo);
-        if (!ok) WriteHeader(dst.fileNo, dst.header);
+    bool ok = true;
+    {
+        PendingReplace files;
+        if (count > 0) {
+            const std::string datTemp = files.Add(FilePath(dst.fileNo));
+            ok = !datTemp.empty() && WriteDataWithCopies(src, dst, datTemp, cancelled);
+            CatalogHeader raised = dst.header;
+            raised.EntryCount += count;
+            ok = ok && WriteNewIndexes(files, gCatalogDir, dst.name, KeyFieldsOf(dst.defs), datTemp, raised,
+                                       dst.header.EntryCount);
+        }
+        if (ok && unsort) {
+            const std::string setTemp = files.Add(set);
+            ok = !setTemp.empty() && CopyFileBytes(set, setTemp) && WriteUnsortedAt(setTemp);
+        }
+        release();
+        if (ok && count > 0) {
+            // The open catalog's data file number lets go of the old file; the catalog is
+            // opened again below.
+            if (open) {
+                CloseFile(gDataFile);
+                gDataFile = 0;
+            }
+            ok = files.Commit();
+        }
+    }
+    if (open && gDataFile <= 0) gDataFile = OpenCatalog(gCatalogDir, gCatalogName);
+    if (ok && open && unsort) {
+        gSettings.Sorted = 0;
+        view.SetPanel(kPanelSorted, "UNSORTED");
     }
     if (!ok) HourglassOff();
     enable(true);
     CloseGauge();
-    ReleaseSide(src, ok);
-    if (dst.fileNo != src.fileNo) ReleaseSide(dst, ok);
-    if (copied) *copied = ok ? count : 0;
+    if (copied && ok) *copied = count;
     if (ok) {
         HourglassOff();
         MsgBox(std::to_string(count) + " entries were copied from " + src.name + " to " + dst.name + ".");

@@ -29,19 +29,22 @@ bool CopyRowTooShort(int row, const CatalogHeader& source, const CatalogHeader& 
 // its definition file shows no field names or lengths (and no file is created for it).
 void LoadCopyLayout(const Text& name, FieldDefs& defs, CatalogHeader& header);
 
-// True when the files of gCopySource and gCopyDest that exist can be opened, checked once
-// the two are chosen so that the field map is not shown for a catalog that cannot be read;
-// otherwise the failed open has told the user why.
-bool CopyCatalogsOpen();
+// True when OpenCatalog would open gCopySource and gCopyDest, checked once the two are
+// chosen so that the field map is not shown for a catalog that cannot be read; otherwise
+// the user has been told as CatalogUsable tells it, and nothing was written.
+bool CopyCatalogsUsable();
 
 // The catalogs of dir that a copy offers: every data file ("*.DAT" in any letter case)
 // whose name without the extension keeps the catalog name rule, upper-cased, in order.
 std::vector<Text> CatalogNamesIn(const std::string& dir);
 
 // Copies the entries of gCopySource to the end of gCopyDest in gCatalogDir through
-// gCopyMap and reports the count; the destination's count is raised only when every copy
-// is on the disk. setWindowEnabled (may be empty) disables the main window during the run.
-// Answers true when the entries were copied; a cancel, a refusal or a failure (told to the
-// user) leaves the destination's count as it was. The entry screen is erased after a run.
-// copied (may be null) receives the number of entries copied.
+// gCopyMap and reports the count. The destination's new data file (its bytes, the copies
+// after its last entry, the raised count), its key indexes built from it and, when it was
+// sorted, its definition file marked unsorted are written beside its files and replace
+// them together, so that a crash or a failure leaves the old catalog or the new one.
+// setWindowEnabled (may be empty) disables the main window during the run. Answers true
+// when the entries were copied; a cancel, a refusal or a failure (told to the user) leaves
+// the destination as it was. The entry screen is erased after a run. copied (may be null)
+// receives the number of entries copied.
 bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnabled, int32_t* copied = nullptr);

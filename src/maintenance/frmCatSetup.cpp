@@ -17,8 +17,18 @@
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
+#include "storage/text1252.h"
 
 namespace {
+
+// A key typed into a name box: true unless it types one character that the stored code
+// page of field names cannot hold.
+bool NameKeyAllowed(const QString& typed) {
+    const std::u32string chars = typed.toStdU32String();
+    if (chars.size() != 1 || chars[0] < 0x20 || chars[0] == 0x7F) return true;
+    const int ansi = AnsiOfUnicode(chars[0]);
+    return ansi >= 0 && NameCharAllowed(static_cast<unsigned char>(ansi));
+}
 
 constexpr int kOptionLeft = 240;
 constexpr int kNameLeft = 720;
@@ -70,13 +80,14 @@ frmCatSetup::frmCatSetup(QWidget* parent) : QDialog(parent) {
         txtFieldName[k]->setObjectName(QStringLiteral("txtFieldName(%1)").arg(i));
         txtFieldName[k]->setFrame(false);
         txtFieldName[k]->setMaxLength(kFieldNameLength);
-        txtFieldName[k]->setValidator(new AnsiValidator(txtFieldName[k]));
+        // Names are stored in CP437: a pasted name it cannot hold is refused whole.
+        txtFieldName[k]->setValidator(new AnsiValidator(txtFieldName[k], [](const std::string& t) { return FitsOem(t); }));
         txtFieldName[k]->setGeometry(TwipsToPixelsX(kNameLeft), top, TwipsToPixelsX(kNameWidth), h);
         txtFieldName[k]->setText(ToQt(editor_.name[k]));
         txtFieldLength[k] = new QLineEdit(this);
         txtFieldLength[k]->setObjectName(QStringLiteral("txtFieldLength(%1)").arg(i));
         txtFieldLength[k]->setFrame(false);
-        // Two digits can be typed; a longer length from the layout shows until it is capped.
+        // Two digits can be typed; a longer length from the layout shows as it is.
         txtFieldLength[k]->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), txtFieldLength[k]));
         txtFieldLength[k]->setGeometry(TwipsToPixelsX(kLengthLeft), top, TwipsToPixelsX(kLengthWidth), h);
@@ -136,11 +147,8 @@ frmCatSetup::frmCatSetup(QWidget* parent) : QDialog(parent) {
     lblSample->setObjectName("lblSample");
     lblSample->move(3, 2);
     setFixedSize(right + buttonWidth + TwipsToPixelsX(360), bottom + h + 16);
-    // The lengths go in last: each runs the length change, as typing would.
-    for (int i = 0; i < kFieldCount; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        txtFieldLength[k]->setText(QString::fromStdString(editor_.length[k]));
-    }
+    // The stored lengths, as they are (only typing caps a length at 64).
+    for (int i = 0; i < kFieldCount; ++i) ShowLength(i);
     ShowCurrentRow();
     CenterForm(this);
 }
@@ -253,6 +261,10 @@ bool frmCatSetup::eventFilter(QObject* watched, QEvent* event) {
         if (watched == txtFieldName[k]) {
             if (enter) {
                 txtFieldLength[k]->setFocus();
+                return true;
+            }
+            if (!(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) && !NameKeyAllowed(key->text())) {
+                Beep();
                 return true;
             }
         } else if (enter) {

@@ -13,7 +13,7 @@ void frmZELMain::mnuUCopyEntries_Click() {
         choose.exec();
         if (gDialogCancelled) return;
     }
-    if (!CopyCatalogsOpen()) return;
+    if (!CopyCatalogsUsable()) return;
     {
         frmConfigCpy map(this);
         map.exec();

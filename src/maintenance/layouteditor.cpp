@@ -9,7 +9,8 @@ void LayoutEditor::Load() {
         const size_t k = static_cast<size_t>(i);
         name[k] = RTrim(gWorkFieldDefs[k].Name);
         type[k] = gWorkFieldDefs[k].Type;
-        const int l = gWorkHeader.FieldLength[k];
+        // A length no catalog can hold (a damaged layout's) shows as the editor's limit.
+        const int l = gWorkHeader.FieldLength[k] > kMaxStoredFieldLength ? kMaxEditLength : gWorkHeader.FieldLength[k];
         length[k] = l > 0 ? std::to_string(l) : std::string();
     }
     currentRow_ = 0;
@@ -29,7 +30,11 @@ int LayoutEditor::LengthOf(int row) const {
 void LayoutEditor::SelectRow(int row) {
     if (row < 0 || row > kMaxFieldNo) return;
     currentRow_ = row;
-    LengthChanged(row);
+    ShowSampleOf(row);
+}
+
+void LayoutEditor::ShowSampleOf(int row) {
+    sampleWidth_ = length[static_cast<size_t>(row)].empty() ? 0 : (LengthOf(row) + 2) * gCharWidth;
 }
 
 bool LayoutEditor::KeyTicked() const { return IsIndexedType(type[static_cast<size_t>(currentRow_)]); }
@@ -48,17 +53,11 @@ void LayoutEditor::SetSum(bool ticked) {
 
 void LayoutEditor::LengthChanged(int row) {
     std::string& text = length[static_cast<size_t>(row)];
-    if (text.empty()) {
-        sampleWidth_ = 0;
-        return;
-    }
-    int n = LengthOf(row);
-    if (n > kMaxEditLength) {
+    if (!text.empty() && LengthOf(row) > kMaxEditLength) {
         MsgBox("Field Length Maximum is " + std::to_string(kMaxEditLength));
-        n = kMaxEditLength;
-        text = std::to_string(n);
+        text = std::to_string(kMaxEditLength);
     }
-    sampleWidth_ = (n + 2) * gCharWidth;
+    ShowSampleOf(row);
 }
 
 void LayoutEditor::Add() {
@@ -68,7 +67,7 @@ void LayoutEditor::Add() {
         text = "1";
     else if (n < kMaxEditLength)
         text = std::to_string(n + 1);
-    LengthChanged(currentRow_);
+    ShowSampleOf(currentRow_);
 }
 
 void LayoutEditor::Subtract() {
@@ -76,15 +75,16 @@ void LayoutEditor::Subtract() {
     if (text.empty()) return;
     const int n = LengthOf(currentRow_);
     text = n > 1 ? std::to_string(n - 1) : std::string();
-    LengthChanged(currentRow_);
+    ShowSampleOf(currentRow_);
 }
 
 bool LayoutEditor::Accept() {
     std::array<int16_t, kFieldCount> lengths{};
     int total = 17;
     for (int i = 0; i < kFieldCount; ++i) {
+        // Above 64 only a stored length, or one Subtract lowered from it.
         const int n = LengthOf(i);
-        lengths[static_cast<size_t>(i)] = static_cast<int16_t>(n > kMaxEditLength ? kMaxEditLength : n);
+        lengths[static_cast<size_t>(i)] = static_cast<int16_t>(n > kMaxStoredFieldLength ? kMaxStoredFieldLength : n);
         total += lengths[static_cast<size_t>(i)];
     }
     if (total == 17) {
@@ -102,3 +102,5 @@ bool LayoutEditor::Accept() {
 }
 
 bool LengthKeyAllowed(char c) { return (c >= '0' && c <= '9') || c == '\b'; }
+
+bool NameCharAllowed(unsigned char c) { return c >= 0x20 && c != 0x7F && FitsOem(Text(1, static_cast<char>(c))); }

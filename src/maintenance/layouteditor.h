@@ -1,6 +1,7 @@
-// The field layout editor's rules: 21 rows of a name (at most 14 characters), a length
-// (1 to 64, or empty for a field that is not used) and a type (2 plain, 3 key, 4 sum,
-// 5 key and sum). It edits a copy of the work layout (gWorkFieldDefs, gWorkHeader) and
+// The field layout editor's rules: 21 rows of a name (at most 14 characters that the
+// stored code page of field names holds), a length (1 to 64, or empty for a field that is
+// not used) and a type (2 plain, 3 key, 4 sum, 5 key and sum). A stored length above 64
+// (an imported catalog's) stays as it is until the user types into its row. It edits a copy of the work layout (gWorkFieldDefs, gWorkHeader) and
 // writes it back only on OK, with the record length computed. The dialog frmCatSetup
 // shows these rows and passes the user's actions in.
 #pragma once
@@ -29,9 +30,10 @@ public:
     // The Key and Sum check boxes of the current row.
     void SetKey(bool ticked);
     void SetSum(bool ticked);
-    // After the row's length text changed: a value above 64 is told and set to 64.
+    // After the user typed into the row's length: a value above 64 is told and set to 64.
     void LengthChanged(int row);
-    // Add and Subtract on the current row's length.
+    // Add and Subtract on the current row's length, from the length it shows: Add raises
+    // a length below 64 by 1, Subtract lowers any length by 1 (1 becomes empty).
     void Add();
     void Subtract();
     // Width of the sample panel in twips: the length last changed plus 2, in average
@@ -43,9 +45,13 @@ public:
 
 private:
     int LengthOf(int row) const;
+    void ShowSampleOf(int row);
     int currentRow_ = 0;
     int sampleWidth_ = 0;
 };
 
 // Keys typed into a length box: digits and Backspace pass; the rest is refused.
 bool LengthKeyAllowed(char c);
+// A Windows-1252 character typed into a name box: it passes when it is printable and the
+// stored code page of field names (CP437) holds it.
+bool NameCharAllowed(unsigned char c);

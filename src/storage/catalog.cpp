@@ -357,6 +357,29 @@ bool WriteCatalogSettingsAt(const std::string& setPath, CatalogSettings& s) {
     return CloseFile(f) && ok;
 }
 
+namespace {
+constexpr int64_t kSortedPos = kSettingsPos + 64;
+}  // namespace
+
+bool StoredAsSorted(const std::string& setPath) {
+    int f = OpenDataFile(setPath, kModeBinary, 0);
+    if (f <= 0) return false;
+    char b[4];
+    const bool ok = FileRead(f, kSortedPos, b, sizeof b);
+    CloseFile(f);
+    return ok && GetMbf(b) != 0.0f;
+}
+
+bool WriteUnsortedAt(const std::string& setPath) {
+    if (IsReadOnlyUse()) return false;
+    int f = OpenDataFile(setPath, kModeBinary, 0);
+    if (f <= 0) return false;
+    char b[4];
+    PutMbf(b, 0.0f);
+    const bool ok = FileWrite(f, kSortedPos, b, sizeof b);
+    return CloseFile(f) && ok;
+}
+
 bool IsSumType(int type) { return type == kSumField || type == kKeySumField; }
 bool IsIndexedType(int type) { return type == kKeyField || type == kKeySumField; }
 

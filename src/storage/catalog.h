@@ -65,6 +65,12 @@ bool WriteCatalogSettings(const Text& name, CatalogSettings& settings);
 // The same, into the definition file at setPath (a catalog's file or a new copy of it).
 bool WriteCatalogSettingsAt(const std::string& setPath, CatalogSettings& settings);
 
+// The Sorted member of the definition file at setPath, read without touching program-wide
+// state as ReadCatalogSettings does: true when it is stored and not 0.
+bool StoredAsSorted(const std::string& setPath);
+// Stores Sorted = 0 in the definition file at setPath, every other byte as it is.
+bool WriteUnsortedAt(const std::string& setPath);
+
 bool IsSumType(int type);
 bool IsIndexedType(int type);
 

@@ -191,12 +191,17 @@ void DeleteAllIndexFiles() {
 
 namespace {
 
-// One key field being rebuilt: where its text lies in a record, and how far it got.
+// Keys of entries a build holds in memory at once, over all the indexes being built, as far
+// as building one index at a time allows.
+constexpr size_t kKeyMemory = size_t{150} << 20;
+
+// One index being built: where its field's text lies in a record, the file it is written
+// into, and how far it got.
 struct FieldBuild {
-    int fieldNo = 0;
     int offset = 0;
     int length = 0;
-    std::string path;
+    std::string path;   // the index file (RebuildAllIndexes) or the file to write (into)
+    bool into = false;  // written into path itself, not beside it
     std::atomic<int32_t> read{0};
     int result = kNdxOk;
 };
@@ -245,8 +250,18 @@ bool ReadFieldKeys(int fd, const CatalogHeader& h, FieldBuild& b, std::vector<Nd
     return true;
 }
 
-// Reads and writes the indexes, several at once. progress is asked about every 20 ms with
-// the number of entries that every index has read so far.
+// Starts writing a complete file to the disk without waiting, so that the sync before it
+// is put in place finds little left to do. Only a hint: a failure shows at that sync.
+void StartWriteback(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+}
+
+// Reads and writes the indexes, several at once: as many as there are threads, and as the
+// memory for their keys allows. progress is asked about every 20 ms with the number of
+// entries that every index has read so far.
 bool BuildIndexes(const std::string& dataPath, const CatalogHeader& h, std::vector<std::unique_ptr<FieldBuild>>& builds,
                   const std::function<bool(int32_t)>& progress) {
     std::atomic<bool> cancel{false};
@@ -263,10 +278,13 @@ bool BuildIndexes(const std::string& dataPath, const CatalogHeader& h, std::vect
                 b.result = cancel.load() ? kNdxCancelled : kNdxFailed;
                 continue;
             }
-            b.result = BuildNDX(b.path, rows, &cancel);
+            b.result = b.into ? BuildNDXInto(b.path, rows, &cancel) : BuildNDX(b.path, rows, &cancel);
+            if (b.result == kNdxOk && b.into) StartWriteback(b.path);
         }
     };
-    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, builds.size());
+    const size_t keyBytes = std::max<size_t>(1, static_cast<size_t>(h.EntryCount) * sizeof(NdxKeyRow));
+    const size_t byMemory = std::max<size_t>(1, kKeyMemory / keyBytes);
+    const size_t workers = std::min({std::max<size_t>(1, std::thread::hardware_concurrency()), builds.size(), byMemory});
     std::vector<std::thread> threads;
     for (size_t i = 0; i < workers; ++i) threads.emplace_back(work);
     while (progress && finished.load() < builds.size() && !cancel.load()) {
@@ -280,6 +298,23 @@ bool BuildIndexes(const std::string& dataPath, const CatalogHeader& h, std::vect
 }
 
 }  // namespace
+
+bool BuildIndexesFromData(const std::string& dataPath, const CatalogHeader& header, const std::vector<IndexBuild>& jobs,
+                          const std::function<bool(int32_t done)>& progress) {
+    std::vector<std::unique_ptr<FieldBuild>> builds;
+    for (const IndexBuild& j : jobs) {
+        auto b = std::make_unique<FieldBuild>();
+        b->offset = j.offset;
+        b->length = j.length;
+        b->path = j.into;
+        b->into = true;
+        builds.push_back(std::move(b));
+    }
+    bool ok = BuildIndexes(dataPath, header, builds, progress);
+    for (const auto& b : builds)
+        if (b->result != kNdxOk) ok = false;
+    return ok;
+}
 
 bool RebuildAllIndexes(const std::string& dir, const Text& name, std::function<bool(int32_t done)> progress) {
     if (!IsValidCatalogName(name)) return false;
@@ -308,7 +343,6 @@ bool RebuildAllIndexes(const std::string& dir, const Text& name, std::function<b
         const int len = header.FieldLength[static_cast<size_t>(f)];
         if (IsIndexedType(defs[static_cast<size_t>(f)].Type)) {
             auto b = std::make_unique<FieldBuild>();
-            b->fieldNo = f;
             b->offset = offset;
             b->length = len;
             b->path = JoinPath(dir, IndexFileName(f, name));

@@ -76,3 +76,19 @@ void DeleteAllIndexFiles();
 // when there is no key field); false when cancelled, or when the catalog could not be read
 // or an index not written (told to the user); every index file is then left as it was.
 bool RebuildAllIndexes(const std::string& dir, const Text& name, std::function<bool(int32_t done)> progress = {});
+
+// One index to be built from a data file: where its field's text lies in a record (offset
+// from the record's start, the field's length) and the file it is written into, which
+// exists empty (a temporary of the caller, who keeps or removes it).
+struct IndexBuild {
+    int offset = 0;
+    int length = 0;
+    std::string into;
+};
+// Builds each index from the keys of entries 1 to header.EntryCount of the data file at
+// dataPath (deleted entries included, order 0), several at once: as many as there are
+// threads and as the memory for their keys allows. progress as for RebuildAllIndexes,
+// without its last call. Answers true when every index was written; false, without a
+// message, when cancelled or when one could not be read or written.
+bool BuildIndexesFromData(const std::string& dataPath, const CatalogHeader& header, const std::vector<IndexBuild>& builds,
+                          const std::function<bool(int32_t done)>& progress = {});

@@ -762,6 +762,44 @@ int WriteRowsInto(const std::string& tmp, const NdxRowSource& next, const std::a
 
 }  // namespace
 
+int AddRowsInto(const std::string& tmp, int64_t keysBefore, std::vector<NdxKeyRow>& rows) {
+    if (!HeaderIsOurs(tmp)) return kNdxMissing;
+    sqlite3* db = OpenDb(tmp, false);
+    if (!db) return kNdxMissing;
+    bool byEntry = false;
+    int64_t keys = -1;
+    sqlite3_stmt* count = nullptr;
+    if (SchemaIsOurs(db, byEntry) && !byEntry &&
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM keys", -1, &count, nullptr) == SQLITE_OK && sqlite3_step(count) == SQLITE_ROW)
+        keys = sqlite3_column_int64(count, 0);
+    sqlite3_finalize(count);
+    if (keys != keysBefore) {
+        sqlite3_close(db);
+        return kNdxMissing;
+    }
+    // In key order the inserts touch the pages of the tree one after the other.
+    const auto& fold = FoldTable();
+    std::sort(rows.begin(), rows.end(), [&](const NdxKeyRow& a, const NdxKeyRow& b) { return CompareKeyRows(a, b, fold) < 0; });
+    int result = Exec(db, "PRAGMA journal_mode=OFF; BEGIN") ? kNdxOk : kNdxFailed;
+    sqlite3_stmt* ins = nullptr;
+    if (result == kNdxOk && sqlite3_prepare_v2(db, kStmtSql[kInsert], -1, &ins, nullptr) != SQLITE_OK) result = kNdxFailed;
+    char folded[kNdxKeyLength];
+    for (size_t i = 0; result == kNdxOk && i < rows.size(); ++i) {
+        const NdxKeyRow& r = rows[i];
+        const size_t n = std::min<size_t>(r.length, kNdxKeyLength);
+        for (size_t k = 0; k < n; ++k) folded[k] = static_cast<char>(fold[static_cast<unsigned char>(r.key[k])]);
+        sqlite3_bind_blob(ins, 1, folded, static_cast<int>(n), SQLITE_STATIC);
+        sqlite3_bind_int64(ins, 2, r.order < 0 ? 0 : r.order);
+        sqlite3_bind_int64(ins, 3, r.entry);
+        sqlite3_bind_blob(ins, 4, r.key, static_cast<int>(n), SQLITE_STATIC);
+        if (Run(ins) != SQLITE_DONE) result = kNdxFailed;
+    }
+    sqlite3_finalize(ins);
+    if (result == kNdxOk && !Exec(db, "COMMIT")) result = kNdxFailed;
+    if (sqlite3_close(db) != SQLITE_OK && result == kNdxOk) result = kNdxFailed;
+    return result;
+}
+
 int BuildNDXInto(const std::string& tmp, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel) {
     const auto& fold = FoldTable();
     for (NdxKeyRow& r : rows)

@@ -78,6 +78,13 @@ int BuildNDX(const std::string& path, std::vector<NdxKeyRow>& rows, const std::a
 // The same, written into the file at tmp (missing or empty; removed when the build fails
 // or is cancelled), for a caller that puts it in place itself.
 int BuildNDXInto(const std::string& tmp, std::vector<NdxKeyRow>& rows, const std::atomic<bool>* cancel = nullptr);
+// Adds the rows (with their order values; a key an entry already has is not added again)
+// to the index file at tmp, a copy of an index file that the caller puts in place itself,
+// written without a journal as BuildNDXInto writes. kNdxMissing: tmp is no index file to
+// add to (not one of ours, one with keys of other orders than 0, or one that does not hold
+// keysBefore keys); nothing was written. kNdxFailed: a write failed; tmp is to be thrown
+// away.
+int AddRowsInto(const std::string& tmp, int64_t keysBefore, std::vector<NdxKeyRow>& rows);
 // Where BuildNDXFrom takes its rows: each call points rows at the next ones, in key order
 // after those of the call before (a negative order counts as 0; a row equal to the one
 // before is left out), and answers true; rows empty means there are no more. False: the

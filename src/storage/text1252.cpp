@@ -26,6 +26,12 @@ Text AnsiToOem(const Text& s) {
     return r;
 }
 
+bool FitsOem(const Text& s) {
+    for (unsigned char c : s)
+        if (kAnsiToOem[c] == '?' && c != '?') return false;
+    return true;
+}
+
 Text OemToAnsi(const Text& s) {
     Text r(s);
     for (char& c : r) c = static_cast<char>(kOemToAnsi[static_cast<unsigned char>(c)]);

@@ -13,6 +13,8 @@ Text UpperCase1252(const Text& s);
 int CompareFolded1252(const Text& a, const Text& b);
 
 Text AnsiToOem(const Text& s);
+// True when CP437 holds every character of the Windows-1252 text s (AnsiToOem keeps it).
+bool FitsOem(const Text& s);
 Text OemToAnsi(const Text& s);
 
 // Unicode of one Windows-1252 byte. Every byte has a character of its own: the five bytes

@@ -3,7 +3,9 @@
 // definition file bytes and the order of each key index) to compare before and after.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"
 #include "storage/fileio.h"
+#include "storage/mbf.h"
 #include "storage/text1252.h"
 #include "support/catalogkit.h"
 #include "support/testkit.h"
@@ -127,4 +130,46 @@ inline std::vector<std::string> LeftoverTemps(const std::string& dir) {
         if (n.find(".~") != std::string::npos || n.find(".new") != std::string::npos) out.push_back(n);
     }
     return out;
+}
+
+// Catalogs that OpenCatalog refuses, each spoiled from a sound catalog of one entry whose
+// record length is 54. wrongWindow: the refusal shows the "not compatible" window; listed:
+// both files are there, so the catalog manager lists it.
+struct RefusedCatalog {
+    const char* what;
+    bool wrongWindow;
+    bool listed;
+    std::function<void(const std::string& dat, const std::string& set)> spoil;
+};
+
+inline std::vector<RefusedCatalog> RefusedCatalogs() {
+    const auto patch = [](const std::string& path, size_t at, const std::string& bytes) {
+        std::string b = ReadFileBytes(path);
+        b.replace(at, bytes.size(), bytes);
+        WriteFileBytes(path, b);
+    };
+    return {
+        {"an older format", true, true, [=](const std::string& dat, const std::string&) { patch(dat, 54, std::string(4, '\0')); }},
+        {"a record length that does not fit", true, true,
+         [=](const std::string& dat, const std::string&) { patch(dat, 46, std::string("\x37\0", 2)); }},
+        {"entries missing from the data file", true, true,
+         [=](const std::string& dat, const std::string&) {
+             char count[4];
+             PutMbf(count, 3.0f);
+             patch(dat, 0, std::string(count, 4));
+         }},
+        {"a definition file cut short", true, true,
+         [](const std::string&, const std::string& set) { std::filesystem::resize_file(set, 200); }},
+        {"an empty data file", true, true, [](const std::string& dat, const std::string&) { WriteFileBytes(dat, ""); }},
+        {"no definition file", false, false, [](const std::string&, const std::string& set) { std::filesystem::remove(set); }},
+    };
+}
+
+// Every file of dir with its digest, in name order.
+inline std::vector<std::string> DirectoryDigests(const std::string& dir) {
+    std::vector<std::string> d;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        d.push_back(e.path().filename().string() + " " + FileDigest(e.path().string()));
+    std::sort(d.begin(), d.end());
+    return d;
 }

@@ -58,14 +58,14 @@ protected:
         return e;
     }
 
-    // The order of a level: entries by the folded keys of that level and the ones after
-    // it, then by entry number.
+    // The order of a level: entries by the keys of that level and the ones after it, folded
+    // by the tests' own table, then by entry number.
     std::vector<int32_t> ExpectedOrder(const std::vector<int>& levels, size_t from = 0) {
         std::vector<std::pair<std::vector<Text>, int32_t>> rows;
         for (int32_t n = 1; n <= gHeader.EntryCount; ++n) {
             Entry e = Stored(n);
             std::vector<Text> keys;
-            for (size_t k = from; k < levels.size(); ++k) keys.push_back(UpperCase1252(NdxKey(e.Field[static_cast<size_t>(levels[k])])));
+            for (size_t k = from; k < levels.size(); ++k) keys.push_back(ModelFold1252(NdxKey(e.Field[static_cast<size_t>(levels[k])])));
             rows.push_back({keys, n});
         }
         std::sort(rows.begin(), rows.end());

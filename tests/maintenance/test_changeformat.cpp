@@ -6,6 +6,7 @@
 
 #include "maintenance/catalogrewrite.h"
 #include "maintenance/changeformat.h"
+#include "maintenance/layouteditor.h"
 #include "rewritekit.h"
 #include "storage/faultpoints.h"
 
@@ -46,9 +47,7 @@ protected:
         WriteFileBytes(dir / "CAT.MEM", std::string(128, 'm'));
         LoadCatalogDefinition(dir.path(), "CAT", defs, header);
     }
-    std::vector<std::string> Untouched() {
-        return {FileDigest(dir / "CAT.MEM"), FileDigest(dir / IndexFileName(0, "CAT"))};
-    }
+    std::vector<std::string> Untouched() { return {FileDigest(dir / "CAT.MEM")}; }
     FieldDefs defs;
     CatalogHeader header;
 };
@@ -86,6 +85,15 @@ TEST_F(ChangeFormatTest, NewLengthsRebuildEveryEntry) {
         EXPECT_EQ(newSet, ReadFileBytes(dir / "SAME.SET"));
         EXPECT_EQ(newSet.substr(336), oldSet.substr(336));
         EXPECT_EQ(Untouched(), untouched);
+        // The shortened key field's keys are cut with it (Abcd, Drit, Kurz); the field made
+        // a key field holds blanks only, in entry order.
+        EXPECT_EQ(IndexOrder(dir.path(), "CAT", 0), "1 3 2 ");
+        EXPECT_EQ(IndexOrder(dir.path(), "CAT", 2), "1 2 3 ");
+        gCatalogDir = dir.path();
+        const int h = OpenFieldIndex(0, "CAT", 0);
+        EXPECT_EQ(FindIndexKey(h, "DRIT"), 3);
+        EXPECT_EQ(FindIndexKey(h, "DRITTER"), 2);  // no key is longer than its field now
+        CloseIndexFile(h);
         EXPECT_TRUE(LeftoverTemps(dir.path()).empty());
         if (current) {
             EXPECT_GT(gDataFile, 0);
@@ -101,7 +109,10 @@ TEST_F(ChangeFormatTest, SameLengthsChangeOnlyNamesAndMarkersInPlace) {
     MakeFixture();
     const std::string oldDat = ReadFileBytes(dir / "CAT.DAT");
     const auto untouched = Untouched();
+    const std::string index0 = FileDigest(dir / IndexFileName(0, "CAT"));
     const ino_t dat = InodeOf(dir / "CAT.DAT");
+    // A stale index of the field about to become a key field, left from long ago.
+    WriteFileBytes(dir / IndexFileName(3, "CAT"), "stale");
     defs[0].Name = "Renamed";
     defs[3].Type = kKeySumField;
     CatalogHeader edited = header;
@@ -110,6 +121,10 @@ TEST_F(ChangeFormatTest, SameLengthsChangeOnlyNamesAndMarkersInPlace) {
     EXPECT_EQ(ReadFileBytes(dir / "CAT.DAT"), oldDat);
     EXPECT_EQ(InodeOf(dir / "CAT.DAT"), dat);
     EXPECT_EQ(Untouched(), untouched);
+    EXPECT_EQ(FileDigest(dir / IndexFileName(0, "CAT")), index0);
+    // The new key field's index walks every entry in key order: 666666, Sechs6, x.
+    EXPECT_EQ(IndexOrder(dir.path(), "CAT", 3), "3 1 2 ");
+    EXPECT_TRUE(LeftoverTemps(dir.path()).empty());
     FieldDefs now;
     CatalogHeader h;
     LoadCatalogDefinition(dir.path(), "CAT", now, h);
@@ -236,6 +251,80 @@ TEST_F(ManagerTest, ChangeFormatEditsTheHighlightedLayoutAndReopensTheCurrentCat
     EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Can't open your file for that type of access."});
     EXPECT_TRUE(forms.captions.empty());
     EXPECT_EQ(FileDigest(dir / "OTHER.DAT"), other);
+}
+
+// A catalog that Select refuses is refused before the layout editor opens, with Select's
+// words, and every file stays byte for byte; ChangeFormat called on it alone refuses it too.
+TEST_F(ManagerTest, ARefusedCatalogIsToldBeforeTheEditorAndKeepsEveryByte) {
+    int wrongShown = 0;
+    gShowWrongCatalog = [&] { ++wrongShown; };
+    for (const RefusedCatalog& r : RefusedCatalogs()) {
+        SCOPED_TRACE(r.what);
+        const TempDir sub;
+        MakeKitCatalog(sub.path(), "BAD", {{"Title", 10, kKeyField}, {"Note", 5}}, {{{"Abcdefghij", "Bravo"}}});
+        r.spoil(sub / "BAD.DAT", sub / "BAD.SET");
+        const auto before = DirectoryDigests(sub.path());
+        std::vector<std::string> told = {kCatalogNotOpenedText};
+        if (r.listed) {
+            manager.ChangeDirectory(sub.path());
+            Highlight("BAD");
+            forms.captions.clear();
+            forms.editor = [] {
+                gWorkHeader.FieldLength[0] = 4;
+                return true;
+            };
+            msgs.Clear();
+            wrongShown = 0;
+            manager.ChangeFormat();
+            EXPECT_TRUE(forms.captions.empty());
+            EXPECT_EQ(msgs.Texts(), told);
+            EXPECT_EQ(msgs.shown.back().icon, MsgIcon::Exclamation);
+            EXPECT_EQ(wrongShown, r.wrongWindow ? 1 : 0);
+            EXPECT_EQ(DirectoryDigests(sub.path()), before);
+        }
+        for (bool rebuild : {false, true}) {
+            FieldDefs defs;
+            CatalogHeader header;
+            BlankCatalogDefinition(defs, header);
+            defs[1].Type = kKeyField;  // a new key field, without a rebuild
+            header.FieldLength = {10, 5};
+            if (rebuild) header.FieldLength[0] = 4;
+            msgs.Clear();
+            wrongShown = 0;
+            EXPECT_FALSE(ChangeCatalogFormat(sub.path(), "BAD", defs, header, false));
+            EXPECT_EQ(msgs.Texts(), told);
+            EXPECT_EQ(wrongShown, r.wrongWindow ? 1 : 0);
+            EXPECT_EQ(DirectoryDigests(sub.path()), before);
+        }
+    }
+    gShowWrongCatalog = nullptr;
+}
+
+// An imported catalog's field of 100 characters: renaming another field in the layout
+// editor and pressing OK changes the names only; no rebuild, every text whole.
+TEST_F(ManagerTest, RenamingBesideALongImportedFieldKeepsEveryText) {
+    const std::string longText = std::string(60, 'a') + std::string(39, 'b') + "z";
+    MakeKitCatalog(dir.path(), "WIDE", {{"Title", 10, kKeyField}, {"Notes", 100}}, {{{"One", longText}}, {{"Two", "short"}}});
+    const std::string dat = ReadFileBytes(dir / "WIDE.DAT");
+    Highlight("WIDE");
+    LayoutEditor editor;
+    forms.editor = [&] {
+        editor.Load();
+        editor.SelectRow(0);
+        editor.name[0] = "Name";
+        editor.SelectRow(1);
+        return editor.Accept();
+    };
+    manager.ChangeFormat();
+    EXPECT_TRUE(msgs.Texts().empty());
+    EXPECT_EQ(ReadFileBytes(dir / "WIDE.DAT"), dat);
+    FieldDefs defs;
+    CatalogHeader h;
+    LoadCatalogDefinition(dir.path(), "WIDE", defs, h);
+    EXPECT_EQ(RTrim(defs[0].Name), "Name");
+    EXPECT_EQ(h.FieldLength[1], 100);
+    EXPECT_EQ(EntryLines(dir.path(), "WIDE"),
+              (std::vector<std::string>{"5 0/0/0|One       |" + longText, "5 0/0/0|Two       |" + PadOrCut("short", 100)}));
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 
+#include "maintenance/catalogrewrite.h"
 #include "maintenance/copyentries.h"
 #include "platform/scripted_progress.h"
 #include "rewritekit.h"
 #include "storage/faultpoints.h"
+#include "storage/ndx.h"
 
 namespace {
 
@@ -93,13 +95,12 @@ TEST_F(CopyEntriesTest, EveryEntryBecomesAnActiveCopyAndTheCountIsReported) {
     for (int i = 1; i <= 10; ++i) ten.push_back({{"T" + std::to_string(i)}, i == 4 || i == 7 ? kDeletedEntry : kActiveEntry, i, i, i});
     MakeKitCatalog(dir.path(), "S", {{"Title", 6, kKeyField}}, ten);
     MakeKitCatalog(dir.path(), "D", {{"Name", 6, kKeyField}}, {});
-    const std::string index = IndexOrder(dir.path(), "D", 0);
     ASSERT_TRUE(Copy("S", "D"));
     const auto lines = EntryLines(dir.path(), "D");
     ASSERT_EQ(lines.size(), 10u);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(lines[static_cast<size_t>(i)], "5 0/0/0|T" + std::to_string(i + 1) + (i == 9 ? "   " : "    "));
     EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"10 entries were copied from S to D."});
-    EXPECT_EQ(IndexOrder(dir.path(), "D", 0), index);  // indexes are left to ReIndex
+    EXPECT_EQ(IndexOrder(dir.path(), "D", 0), "1 10 2 3 4 5 6 7 8 9 ");
     EXPECT_EQ(gCurrentEntry, gHeader.EntryCount + 1);  // the screen was erased
 }
 
@@ -172,7 +173,7 @@ TEST_F(CopyEntriesTest, AFileThatCannotBeOpenedIsToldOnceAndNothingChanges) {
         gCopyDest = "DST";
         ArmOpenFault(file);
         msgs.Clear();
-        EXPECT_FALSE(CopyCatalogsOpen());
+        EXPECT_FALSE(CopyCatalogsUsable());
         EXPECT_EQ(msgs.Texts(), told);
         msgs.Clear();
         EXPECT_FALSE(Copy("SRC", "DST"));
@@ -182,7 +183,7 @@ TEST_F(CopyEntriesTest, AFileThatCannotBeOpenedIsToldOnceAndNothingChanges) {
         EXPECT_EQ(OpenFileCount(), 0);
     }
     msgs.Clear();
-    EXPECT_TRUE(CopyCatalogsOpen());
+    EXPECT_TRUE(CopyCatalogsUsable());
     EXPECT_TRUE(Copy("SRC", "DST"));
     EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"1 entries were copied from SRC to DST."});
 }
@@ -226,9 +227,9 @@ TEST_F(CopyEntriesTest, RefusalsWriteNothing) {
         std::string message;
     };
     const Case cases[] = {
-        {"NOSET", "GOOD", "Error loading catalog NOSET"},
-        {"GOOD", "NOSET", "Error loading catalog NOSET"},
-        {"GOOD", "GONE", "Error loading catalog GONE"},
+        {"NOSET", "GOOD", kCatalogNotOpenedText},
+        {"GOOD", "NOSET", kCatalogNotOpenedText},
+        {"GOOD", "GONE", kCatalogNotOpenedText},
         {"TWO", "FULL", "The catalog cannot hold more entries."},
     };
     for (const Case& c : cases) {
@@ -255,6 +256,142 @@ TEST_F(CopyEntriesTest, OfferedCatalogsAreTheDataFilesOfTheDirectory) {
         WriteFileBytes(dir / f, "x");
     std::filesystem::create_directory(dir / "DIR.DAT");
     EXPECT_EQ(CatalogNamesIn(dir.path()), (std::vector<Text>{"ALPHA", "BETA", "GAMMA"}));
+}
+
+// After a copy every key index of the destination walks all its entries, old and copied,
+// in key order (keys cut at 24 characters and at the field's length), and a sorted
+// destination is marked unsorted: on the disk, and in memory and on the panel when it is
+// the open catalog. An unsorted destination keeps its definition file byte for byte.
+TEST_F(CopyEntriesTest, KeyIndexesWalkEveryEntryAndASortedDestinationBecomesUnsorted) {
+    const std::vector<FieldSpec> dstFields = {{"Long", 30, kKeyField}, {"Plain", 4}, {"Short", 3, kKeySumField}};
+    const std::vector<KitEntry> dstEntries = {
+        {{"mmmmmmmmmmmmmmmmmmmmmmmmmmzz", "p1", "k"}},
+        {{"Berta", "p2", "a"}, kDeletedEntry},
+    };
+    // Source fields 0 and 1 go into destination fields 2 and 0 (a 6-letter text into 3).
+    const std::vector<FieldSpec> srcFields = {{"Code", 6}, {"Title", 30}};
+    const std::vector<KitEntry> srcEntries = {
+        {{"zebra1", "mmmmmmmmmmmmmmmmmmmmmmmmmmaa"}},  // the same first 24 as entry 1
+        {{"BETA", "anton"}},
+        {{"\xE9t\xE9", "\xC9MILE"}},  // an accented capital folds with its small letter
+    };
+    struct Case {
+        const char* what;
+        bool sorted;
+        bool open;
+    };
+    for (const Case c : {Case{"sorted", true, false}, Case{"unsorted", false, false}, Case{"open and sorted", true, true}}) {
+        SCOPED_TRACE(c.what);
+        CloseAllFiles();
+        gDataFile = 0;
+        gCatalogName.clear();
+        MakeKitCatalog(dir.path(), "DST", dstFields, dstEntries);
+        MakeKitCatalog(dir.path(), "SRC", srcFields, srcEntries);
+        gCatalogDir = dir.path();
+        CatalogSettings s = NewCatalogSettings();
+        s.Sorted = c.sorted ? 1 : 0;
+        s.FirstSorted = 2;
+        s.LastSorted = 1;
+        WriteCatalogSettings("DST", s);
+        const std::string set = ReadFileBytes(dir / "DST.SET");
+        if (c.open) ASSERT_TRUE(OpenAsCurrent("DST"));
+        screen.panels.clear();
+        CopyRows rows{};
+        ResetCopyMap(rows);
+        MapSourceIntoRow(2, 0, rows);
+        MapSourceIntoRow(0, 1, rows);
+        ASSERT_TRUE(Copy("SRC", "DST"));
+        if (c.open) {
+            EXPECT_EQ(gHeader.EntryCount, 5);
+            EXPECT_EQ(gSettings.Sorted, 0);
+            EXPECT_EQ(screen.Panel(kPanelSorted), "UNSORTED");
+            CloseCatalogFile(gDataFile);
+            gDataFile = 0;
+        } else {
+            EXPECT_EQ(screen.panels.count(kPanelSorted), 0u);
+        }
+        // Long: anton(4), Berta(2), m...zz(1) and m...aa(3) alike in their first 24, then
+        // Emile with its accented capital after the plain letters.
+        EXPECT_EQ(IndexOrder(dir.path(), "DST", 0), "4 2 1 3 5 ");
+        // Short, 3 characters: a(2), BET(4), k(1), zeb(3) (cut from zebra1), then the
+        // accented text (5), whose small e acute folds to the capital.
+        EXPECT_EQ(IndexOrder(dir.path(), "DST", 2), "2 4 1 3 5 ");
+        CatalogSettings stored;
+        ReadCatalogSettings("DST", stored);
+        EXPECT_EQ(stored.Sorted, 0);
+        EXPECT_EQ(stored.FirstSorted, 2);
+        if (!c.sorted) {
+            EXPECT_EQ(ReadFileBytes(dir / "DST.SET"), set);
+        }
+        EXPECT_TRUE(LeftoverTemps(dir.path()).empty());
+    }
+}
+
+// A catalog that Select refuses, chosen as the source or as the destination: refused with
+// Select's words once the two are chosen (so the field map is not shown) and again by the
+// copy itself, and every file stays byte for byte.
+TEST_F(CopyEntriesTest, ARefusedCatalogIsToldBeforeTheFieldMapAndKeepsEveryByte) {
+    int wrongShown = 0;
+    gShowWrongCatalog = [&] { ++wrongShown; };
+    for (const RefusedCatalog& r : RefusedCatalogs())
+        for (bool asSource : {true, false}) {
+            SCOPED_TRACE(std::string(r.what) + (asSource ? " as the source" : " as the destination"));
+            const TempDir sub;
+            gCatalogDir = sub.path();
+            MakeKitCatalog(sub.path(), "GOOD", {{"Title", 10, kKeyField}}, {{{"Abc"}}});
+            MakeKitCatalog(sub.path(), "BAD", {{"Title", 10, kKeyField}, {"Note", 5}}, {{{"Abcdefghij", "Bravo"}}});
+            r.spoil(sub / "BAD.DAT", sub / "BAD.SET");
+            const auto before = DirectoryDigests(sub.path());
+            gCopySource = asSource ? "BAD" : "GOOD";
+            gCopyDest = asSource ? "GOOD" : "BAD";
+            for (bool copy : {false, true}) {
+                msgs.Clear();
+                wrongShown = 0;
+                EXPECT_FALSE(copy ? CopyEntries(screen, {}) : CopyCatalogsUsable());
+                EXPECT_EQ(msgs.Texts(), std::vector<std::string>{kCatalogNotOpenedText});
+                EXPECT_EQ(wrongShown, r.wrongWindow ? 1 : 0);
+                EXPECT_EQ(DirectoryDigests(sub.path()), before);
+                EXPECT_EQ(OpenFileCount(), 0);
+            }
+        }
+    gShowWrongCatalog = nullptr;
+}
+
+// A few copies into a larger catalog: whatever its old index holds (every key, one key
+// short, garbage, nothing), the new index walks every entry, old and copied, in key order.
+TEST_F(CopyEntriesTest, AFewCopiesLeaveTheIndexWholeWhateverTheOldOneHeld) {
+    const std::vector<std::string> names = {"hotel", "alpha", "golf", "charlie", "echo", "bravo", "foxtrot", "delta"};
+    std::vector<KitEntry> eight;
+    for (const auto& n : names) eight.push_back({{n}});
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& index)> spoil;
+    };
+    const Case cases[] = {
+        {"in step", [](const std::string&) {}},
+        {"one key short", [](const std::string& index) {
+             int h = -1;
+             ASSERT_EQ(OpenNDX(h, index, 0), kNdxOk);
+             ASSERT_EQ(DeleteKey(h, "golf", 3), kNdxOk);
+             CloseNDX(h);
+         }},
+        {"garbage", [](const std::string& index) { WriteFileBytes(index, std::string(5000, 'x')); }},
+        {"no file", [](const std::string& index) { std::filesystem::remove(index); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseAllFiles();
+        InitIndexes();
+        MakeKitCatalog(dir.path(), "DST", {{"Name", 8, kKeyField}}, eight);
+        MakeKitCatalog(dir.path(), "SRC", {{"Name", 8}}, {{{"India"}}, {{"Bea"}}});
+        c.spoil(dir / IndexFileName(0, "DST"));
+        msgs.Clear();
+        ASSERT_TRUE(Copy("SRC", "DST"));
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"2 entries were copied from SRC to DST."});
+        // alpha Bea bravo charlie delta echo foxtrot golf hotel India
+        EXPECT_EQ(IndexOrder(dir.path(), "DST", 0), "2 10 6 4 8 5 7 3 1 9 ");
+        EXPECT_TRUE(LeftoverTemps(dir.path()).empty());
+    }
 }
 
 }  // namespace

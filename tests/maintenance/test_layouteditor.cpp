@@ -1,5 +1,7 @@
 // The field layout editor's rules: lengths and the record length, Add and Subtract, the
 // Key and Sum ticks, and what OK writes into the work layout.
+#include <functional>
+
 #include "maintenance/layouteditor.h"
 #include "storage/catalog.h"
 #include "storage/text1252.h"
@@ -22,11 +24,17 @@ protected:
 TEST_F(LayoutEditorTest, LoadsTheWorkLayout) {
     gWorkFieldDefs[3] = {"Price         ", kKeySumField};
     gWorkHeader.FieldLength[3] = 12;
+    gWorkHeader.FieldLength[4] = 254;
+    gWorkHeader.FieldLength[5] = 255;  // no catalog holds these: a damaged layout's
+    gWorkHeader.FieldLength[6] = -3;
     editor.Load();
     EXPECT_EQ(editor.name[0], "Line 1");
     EXPECT_EQ(editor.name[3], "Price");
     EXPECT_EQ(editor.length[0], "");
     EXPECT_EQ(editor.length[3], "12");
+    EXPECT_EQ(editor.length[4], "254");
+    EXPECT_EQ(editor.length[5], "64");
+    EXPECT_EQ(editor.length[6], "");
     EXPECT_EQ(editor.type[3], kKeySumField);
 }
 
@@ -127,4 +135,65 @@ TEST_F(LayoutEditorTest, OkStoresNamesTypesAndAMarkerOnAnUnusedField) {
 TEST(LengthKeys, OnlyDigitsAndBackspacePass) {
     for (char c : std::string("0123456789\b")) EXPECT_TRUE(LengthKeyAllowed(c)) << int(c);
     for (char c : std::string("a -.+Z\t")) EXPECT_FALSE(LengthKeyAllowed(c)) << int(c);
+}
+
+// A stored length above 64 (an imported catalog's) stays as it is while the row is only
+// selected, stepped by Add and Subtract from it, or left alone; typing into the row keeps
+// the 64 limit.
+TEST_F(LayoutEditorTest, AStoredLengthAbove64StaysUntilTheUserTypesIntoItsRow) {
+    struct Case {
+        const char* what;
+        std::function<void(LayoutEditor&)> act;  // on row 2, stored 100
+        int16_t stored;                          // what OK takes for row 2
+        bool told;                               // "Field Length Maximum is 64"
+    };
+    const Case cases[] = {
+        {"left alone", [](LayoutEditor&) {}, 100, false},
+        {"selected", [](LayoutEditor& e) { e.SelectRow(2); }, 100, false},
+        {"Add", [](LayoutEditor& e) { e.SelectRow(2); e.Add(); }, 100, false},
+        {"Subtract twice", [](LayoutEditor& e) { e.SelectRow(2); e.Subtract(); e.Subtract(); }, 98, false},
+        {"typed 99", [](LayoutEditor& e) {
+             e.length[2] = "99";
+             e.LengthChanged(2);
+         }, 64, true},
+        {"typed 12", [](LayoutEditor& e) {
+             e.length[2] = "12";
+             e.LengthChanged(2);
+         }, 12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewCatalogDefinition(dir.path(), "BLANK", gWorkFieldDefs, gWorkHeader);
+        gWorkHeader.FieldLength[0] = 10;
+        gWorkHeader.FieldLength[2] = 100;
+        gWorkHeader.FieldLength[5] = 254;
+        editor.Load();
+        msgs.Clear();
+        EXPECT_EQ(editor.length[2], "100");
+        editor.SelectRow(5);
+        EXPECT_EQ(editor.SampleWidth(), 256 * 100);
+        c.act(editor);
+        editor.SelectRow(1);
+        editor.name[1] = "Renamed";
+        ASSERT_TRUE(editor.Accept());
+        EXPECT_EQ(msgs.Texts(), c.told ? std::vector<std::string>{"Field Length Maximum is 64"} : std::vector<std::string>{});
+        EXPECT_EQ(gWorkHeader.FieldLength[2], c.stored);
+        EXPECT_EQ(gWorkHeader.FieldLength[5], 254);
+        EXPECT_EQ(gWorkHeader.FieldLength[0], 10);
+        EXPECT_EQ(gWorkHeader.RecordLength, 17 + 10 + c.stored + 254);
+    }
+}
+
+// Field names are stored in CP437: a Windows-1252 character it cannot hold is refused.
+TEST(NameKeys, OnlyCharactersTheStoredCodePageHoldsPass) {
+    const struct {
+        unsigned char c;
+        bool allowed;
+    } cases[] = {
+        {'A', true},  {'z', true},   {'?', true},  {' ', true},   {0xE9, true},   // e acute
+        {0xC4, true}, {0xDF, true},  {0xA3, true}, {0xF1, true},  {0x83, true},   // A umlaut, sharp s, pound, n tilde, f hook
+        {0x80, false}, {0x8A, false}, {0x99, false}, {0xA4, false}, {0xC0, false},  // euro, S caron, trade mark, currency, A grave
+        {0xFE, false}, {0x81, false}, {0x09, false}, {0x7F, false},              // thorn, unassigned, tab, delete
+    };
+    for (const auto& c : cases) EXPECT_EQ(NameCharAllowed(c.c), c.allowed) << int(c.c);
 }

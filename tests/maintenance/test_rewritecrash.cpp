@@ -21,7 +21,7 @@
 namespace {
 
 const std::vector<FieldSpec> kFields = {{"Title", 6, kKeyField}, {"Note", 4}, {"Code", 5, kKeySumField}};
-const std::vector<int> kKeyFields = {0, 2};
+const std::vector<int> kIndexedFields = {0, 1, 2};  // the key fields, and one a command makes one
 
 void MakeCat(const std::string& dir) {
     std::vector<KitEntry> entries;
@@ -38,6 +38,15 @@ void MakeCat(const std::string& dir) {
     gCatalogDir = saved;
 }
 
+// Copy Entries of SRC into CAT, field by field.
+bool CopySrcIntoCat(TextScreen& screen, ScriptedMessages&) {
+    gCopySource = "SRC";
+    gCopyDest = "CAT";
+    CopyRows rows;
+    ResetCopyMap(rows);
+    return CopyEntries(screen, {});
+}
+
 struct Command {
     const char* what;
     std::function<void(const std::string& dir)> make;
@@ -45,6 +54,7 @@ struct Command {
     size_t askedFirst;       // messages shown before anything is written
     long afterCommit;        // the last fault points of a run, those after the commit point
     const char* oldSorted;   // the "Sorted" panel a run that keeps the old catalog leaves
+    const char* ops;         // the kinds of its fault points in order (see RecordedFaultOps)
 };
 
 const Command kCommands[] = {
@@ -54,19 +64,26 @@ const Command kCommands[] = {
          msgs.Answer(MsgAnswer::Yes);
          return EliminateDeleted(screen, {});
      },
-     1, 6, "SORTED"},  // four files: four renames, the directory's sync, the intent's removal
+     1, 6, "SORTED",  // four files: four renames, the directory's sync, the intent's removal
+     // data file (entries, header), definition file (copy, two settings writes); four
+     // syncs; the intent; the directory; four renames; the directory; the intent's removal
+     "WW" "WWW" "SSSS" "WSR" "S" "RRRR" "S" "D"},
     {"copy", [](const std::string& dir) {
          MakeCat(dir);
          MakeKitCatalog(dir, "SRC", {{"A", 3}, {"B", 8}}, {{{"abc", "longtext"}}, {{"def", "x"}}, {{"ghi", ""}}});
      },
-     [](TextScreen& screen, ScriptedMessages&) {
-         gCopySource = "SRC";
-         gCopyDest = "CAT";
-         CopyRows rows;
-         ResetCopyMap(rows);
-         return CopyEntries(screen, {});
+     CopySrcIntoCat,
+     0, 6, "",  // four files: the data file, two indexes, the definition file marked unsorted
+     // data file (the old bytes, the copies, the header), definition file (copy, Sorted)
+     "WWW" "WW" "SSSS" "WSR" "S" "RRRR" "S" "D"},
+    {"copy of a few", [](const std::string& dir) {
+         MakeCat(dir);
+         MakeKitCatalog(dir, "SRC", {{"A", 3}}, {{{"abc"}}});
      },
-     0, 0, ""},  // the raised count is put back after any failure
+     CopySrcIntoCat,
+     0, 6, "",  // the same four files; the indexes are the old ones with the copy's keys added
+     // data file, the two old indexes copied, definition file
+     "WWW" "W" "W" "WW" "SSSS" "WSR" "S" "RRRR" "S" "D"},
     {"change format", MakeCat,
      [](TextScreen&, ScriptedMessages&) {
          FieldDefs defs;
@@ -77,7 +94,19 @@ const Command kCommands[] = {
          defs[1].Name = "Longer";
          return ChangeCatalogFormat(gCatalogDir, "CAT", defs, h, false);
      },
-     1, 4, ""},  // two files
+     1, 6, "",  // four files: the key field cut short, so both indexes are built anew
+     // data file (header, entries), definition file (copy, definitions, end marker)
+     "WW" "WWW" "SSSS" "WSR" "S" "RRRR" "S" "D"},
+    {"change format, a field made key", MakeCat,
+     [](TextScreen&, ScriptedMessages&) {
+         FieldDefs defs;
+         CatalogHeader h;
+         LoadCatalogDefinition(gCatalogDir, "CAT", defs, h);
+         defs[1].Type = kKeyField;
+         return ChangeCatalogFormat(gCatalogDir, "CAT", defs, h, false);
+     },
+     0, 4, "",  // two files: the definition file and the new key field's index
+     "WWW" "SS" "WSR" "S" "RR" "S" "D"},
 };
 
 class RewriteCrashTest : public ZelTest {
@@ -105,7 +134,7 @@ protected:
     Reference RunUndisturbed(const Command& c) {
         Reference r;
         const std::string ref = Fresh(c, std::string(c.what) + " ref");
-        r.before = TakeSnapshot(ref, "CAT", kKeyFields);
+        r.before = TakeSnapshot(ref, "CAT", kIndexedFields);
         DisarmFaults();
         msgs.Clear();
         screen.panels.clear();
@@ -114,11 +143,27 @@ protected:
         r.messages = msgs.Texts();
         r.panels = screen.panels;
         CloseAllFiles();
-        r.after = TakeSnapshot(ref, "CAT", kKeyFields);
+        r.after = TakeSnapshot(ref, "CAT", kIndexedFields);
         return r;
     }
     TextScreen screen;
 };
+
+// Each command's writes, syncs, renames and removals in their order: the new files written,
+// each synced, the intent written, synced and renamed, the directory synced (the commit
+// point), the files renamed into place, the directory synced again, the intent removed.
+// A sync left out shows here, where a kill cannot show it.
+TEST_F(RewriteCrashTest, EachCommandSyncsItsNewFilesBeforeTheCommitAndTheDirectoryAfter) {
+    for (const Command& c : kCommands) {
+        SCOPED_TRACE(c.what);
+        Fresh(c, std::string(c.what) + " ops");
+        DisarmFaults();
+        RecordFaultOps(true);
+        EXPECT_TRUE(c.run(screen, msgs));
+        EXPECT_EQ(RecordedFaultOps(), c.ops);
+        RecordFaultOps(false);
+    }
+}
 
 TEST_F(RewriteCrashTest, KilledAtEveryPointLeavesTheOldOrTheNewCatalog) {
     for (const Command& c : kCommands) {
@@ -144,7 +189,7 @@ TEST_F(RewriteCrashTest, KilledAtEveryPointLeavesTheOldOrTheNewCatalog) {
             ASSERT_EQ(waitpid(pid, &status, 0), pid);
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(WEXITSTATUS(status), 70);
-            const CatalogSnapshot found = TakeSnapshot(sub, "CAT", kKeyFields);
+            const CatalogSnapshot found = TakeSnapshot(sub, "CAT", kIndexedFields);
             EXPECT_TRUE(found == before || found == after);
             olds += found == before;
             news += found == after;
@@ -176,7 +221,7 @@ TEST_F(RewriteCrashTest, AFailureBeforeTheCommitIsToldAndKeepsTheOldCatalogAfter
             EXPECT_EQ(LeftoverTemps(sub), std::vector<std::string>{});
             CloseAllFiles();
             InitIndexes();
-            const CatalogSnapshot found = TakeSnapshot(sub, "CAT", kKeyFields);
+            const CatalogSnapshot found = TakeSnapshot(sub, "CAT", kIndexedFields);
             if (committed) {
                 EXPECT_TRUE(ok);
                 EXPECT_EQ(texts, r.messages);

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QClipboard>
 #include <QtTest>
 
 #include "maintenance/frmCatMaint.h"
@@ -160,6 +161,63 @@ private slots:
             }
             QVERIFY(env->msgs.shown.empty());
         }
+    }
+
+    // An imported catalog's length of 100 shows as it is, without a word, and OK keeps it;
+    // typing into that row keeps the limit of 64.
+    void aStoredLengthAbove64StaysUntilItsRowIsTyped() {
+        BlankWorkLayout();
+        gWorkHeader.FieldLength[0] = 100;
+        gWorkHeader.FieldLength[1] = 8;
+        for (bool typed : {false, true}) {
+            frmCatSetup setup;
+            ModalAnswers answers;
+            answers.Then([&](QWidget*) {
+                QCOMPARE(setup.txtFieldLength[0]->text(), QString("100"));
+                QVERIFY(env->msgs.shown.empty());
+                setup.txtFieldName[1]->setText("Renamed");
+                if (typed) {
+                    setup.txtFieldLength[0]->setFocus();
+                    setup.txtFieldLength[0]->selectAll();
+                    QTest::keyClicks(setup.txtFieldLength[0], "99");
+                    QCOMPARE(setup.txtFieldLength[0]->text(), QString("64"));
+                }
+                ClickButton(&setup, "cmdOK");
+            }, "frmCatSetup");
+            setup.exec();
+            QCOMPARE(answers.pending(), 0);
+            QVERIFY(!gDialogCancelled);
+            QCOMPARE(gWorkHeader.FieldLength[0], int16_t(typed ? 64 : 100));
+            QCOMPARE(env->msgs.Texts(), typed ? std::vector<std::string>{"Field Length Maximum is 64"} : std::vector<std::string>{});
+            QCOMPARE(gWorkFieldDefs[1].Name, Text("Renamed       "));
+            env->msgs.Clear();
+            gWorkHeader.FieldLength[0] = 100;
+        }
+    }
+
+    // Field names are stored in CP437: a character it cannot hold is refused with a beep
+    // when typed, and a pasted name holding one is refused whole.
+    void nameBoxRefusesWhatTheStoredCodePageCannotHold() {
+        BlankWorkLayout();
+        frmCatSetup setup;
+        setup.show();
+        setup.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&setup));
+        QLineEdit* name = setup.txtFieldName[3];
+        name->setFocus();
+        name->selectAll();
+        // Typed a key each, as a keyboard layout would send them.
+        for (QChar c : QString::fromUtf8("Prix\u20AC \u00E9t\u00E9 \u0160\u4E2D"))
+            QTest::sendKeyEvent(QTest::KeyAction::Click, name, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QCOMPARE(name->text(), QString::fromUtf8("Prix \u00E9t\u00E9 "));
+        QCOMPARE(env->msgs.beeps, 3);
+        name->clear();
+        QApplication::clipboard()->setText(QString::fromUtf8("Caf\u00E9\u20AC"));
+        name->paste();
+        QCOMPARE(name->text(), QString());
+        QApplication::clipboard()->setText(QString::fromUtf8("Caf\u00E9"));
+        name->paste();
+        QCOMPARE(name->text(), QString::fromUtf8("Caf\u00E9"));
     }
 
     void managerFromTheFileMenuSelectsInReadOnlyUse() {

@@ -7,6 +7,7 @@
 
 #include "maintenance/frmConfigCpy.h"
 #include "maintenance/frmSrcDest.h"
+#include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
@@ -22,7 +23,10 @@ class CopyForms : public QObject {
 
 private slots:
     void init() { c.Start(); }
-    void cleanup() { c.Stop(); }
+    void cleanup() {
+        gShowWrongCatalog = nullptr;
+        c.Stop();
+    }
 
     void sourceAndDestinationComeFromTheDataFiles() {
         MakeTestCatalog(c->dir.path(), "BETA", {{"A", 2}}, {});
@@ -122,6 +126,34 @@ private slots:
         QVERIFY(w->isEnabled());
         QCOMPARE(w->PanelText("Sorted"), std::string("UNSORTED"));
         QCOMPARE(w->PanelText("Entry"), std::string("Entry # 4"));
+    }
+
+    // A catalog of an older format chosen as the source: the warning window and Select's
+    // words, and the field map is not shown.
+    void aRefusedCatalogIsToldBeforeTheFieldMap() {
+        MakeTestCatalog(c->dir.path(), "CDS", {{"Title", 10, kKeyField}}, {{"One"}});
+        MakeTestCatalog(c->dir.path(), "OLD", {{"A", 2}}, {{"ab"}});
+        std::string old = ReadFileBytes(c->dir / "OLD.DAT");
+        old.replace(54, 4, std::string(4, '\0'));  // entry 1 without a status
+        WriteFileBytes(c->dir / "OLD.DAT", old);
+        WriteIni(c->dir.path(), {"[Database]", "CurrentDB=" + (c->dir / "CDS")});
+        InstallWrongCatalogForm();
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        ModalAnswers answers;
+        answers.Then([](QWidget* d) {
+                   auto* from = d->findChild<QComboBox*>("cboCopyFrom");
+                   from->setCurrentIndex(from->findText("OLD"));
+                   ClickButton(d, "cmdOK");
+               }, "frmSrcDest")
+            .Click("cmdOK", "frmWrongCatalog")
+            .Click("cmdCancel", "frmConfigCpy");
+        w->mnuUCopyEntries->trigger();
+        QCOMPARE(answers.pending(), 1);  // the field map was not shown
+        QCOMPARE(c->msgs.Texts(), std::vector<std::string>{"The default catalog is invalid or missing. No catalog selected."});
+        QCOMPARE(ReadFileBytes(c->dir / "OLD.DAT"), old);
+        QCOMPARE(gHeader.EntryCount, 1);
+        w->close();
     }
 };
 

@@ -61,27 +61,11 @@ protected:
     }
 };
 
-// The Windows-1252 capital of a byte, written out here apart from the program's own table.
-unsigned char ModelCapital(unsigned char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<unsigned char>(c - 0x20);
-    switch (c) {
-    case 0x9A: return 0x8A;  // s caron
-    case 0x9C: return 0x8C;  // oe
-    case 0x9E: return 0x8E;  // z caron
-    case 0xFF: return 0x9F;  // y diaeresis
-    default: return c;       // sharp s, micro, the division sign and the rest have no capital
-    }
-}
-
 // An in-memory model of one index: rows (fold, order, entry), at most one per (fold, entry).
 struct Model {
     using Row = std::tuple<std::string, int64_t, int32_t>;
     std::set<Row> rows;
-    static std::string Fold(const Text& k) {
-        std::string f = NdxKey(k);
-        for (char& c : f) c = static_cast<char>(ModelCapital(static_cast<unsigned char>(c)));
-        return f;
-    }
+    static std::string Fold(const Text& k) { return ModelFold1252(NdxKey(k)); }
     void Add(const Text& k, int32_t e, int32_t ord) {
         std::string f = Fold(k);
         for (const auto& r : rows)

@@ -72,3 +72,20 @@ void DecimalCommaNumbers::SetUp() {
 }
 
 void DecimalCommaNumbers::TearDown() { std::setlocale(LC_NUMERIC, "C"); }
+
+unsigned char ModelCapital1252(unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<unsigned char>(c - 0x20);
+    switch (c) {
+    case 0x9A: return 0x8A;  // s caron
+    case 0x9C: return 0x8C;  // oe
+    case 0x9E: return 0x8E;  // z caron
+    case 0xFF: return 0x9F;  // y diaeresis
+    default: return c;       // sharp s, micro, the division sign and the rest have no capital
+    }
+}
+
+std::string ModelFold1252(const std::string& s) {
+    std::string f = s;
+    for (char& c : f) c = static_cast<char>(ModelCapital1252(static_cast<unsigned char>(c)));
+    return f;
+}

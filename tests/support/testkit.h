@@ -32,6 +32,12 @@ std::string FileDigest(const std::string& path);
 // Path of a file under tests/fixtures.
 std::string FixturePath(const std::string& name);
 
+// The Windows-1252 capital of a byte, written out here apart from the program's own fold
+// table, for tests that work out a key order themselves.
+unsigned char ModelCapital1252(unsigned char c);
+// Every byte of s by ModelCapital1252.
+std::string ModelFold1252(const std::string& s);
+
 // Resets the program-wide state, points the program and catalog directories at a
 // scratch directory, and records messages.
 class ZelTest : public ::testing::Test {
