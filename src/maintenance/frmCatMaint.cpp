@@ -12,11 +12,11 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "dialogs/frmOpen.h"
+#include "dialogs/qt_dirlists.h"
+#include "dialogs/qt_formkit.h"
 #include "maintenance/frmCatSetup.h"
-#include "mainwindow/frmOpen.h"
 #include "mainwindow/frmZELMain.h"
-#include "mainwindow/qt_dirlists.h"
-#include "mainwindow/qt_formkit.h"
 #include "platform/qt_text.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
-#include "mainwindow/qt_formkit.h"
-#include "mainwindow/qt_pictures.h"
+#include "dialogs/qt_formkit.h"
+#include "dialogs/qt_pictures.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"

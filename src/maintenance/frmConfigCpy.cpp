@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "mainwindow/qt_formkit.h"
+#include "dialogs/qt_formkit.h"
 #include "platform/hourglass.h"
 #include "platform/qt_text.h"
 #include "storage/text1252.h"

@@ -1,7 +1,7 @@
 #include "mainwindow/entrycommands.h"
 
+#include "dialogs/prompts.h"
 #include "mainwindow/mainstate.h"
-#include "mainwindow/prompts.h"
 #include "mainwindow/security.h"
 #include "platform/messages.h"
 #include "storage/catalog.h"

@@ -6,8 +6,8 @@
 #include <QTextDocument>
 #include <QPushButton>
 
+#include "dialogs/qt_place.h"
 #include "mainwindow/attachments.h"
-#include "mainwindow/qt_place.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
 #include "storage/memofile.h"

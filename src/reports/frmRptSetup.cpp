@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "mainwindow/qt_place.h"
+#include "dialogs/qt_place.h"
 #include "platform/hourglass.h"
 #include "platform/qt_text.h"
 

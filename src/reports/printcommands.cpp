@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "mainwindow/gauge.h"
+#include "dialogs/gauge.h"
 #include "mainwindow/hooks.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"

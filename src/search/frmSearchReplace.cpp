@@ -9,8 +9,8 @@
 #include <QRadioButton>
 #include <string>
 
-#include "mainwindow/promptkeys.h"
-#include "mainwindow/qt_place.h"
+#include "dialogs/promptkeys.h"
+#include "dialogs/qt_place.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
 #include "search/replace.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/gauge.h"
 #include "mainwindow/entrycommands.h"
-#include "mainwindow/gauge.h"
 #include "mainwindow/mainstate.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "dialogs/gauge.h"
 #include "mainwindow/entrycommands.h"
-#include "mainwindow/gauge.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "search/recordscan.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "dialogs/gauge.h"
 #include "mainwindow/entrycommands.h"
-#include "mainwindow/gauge.h"
 #include "mainwindow/mainstate.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"

@@ -6,11 +6,11 @@
 #include <QtTest>
 #include <sstream>
 
+#include "dialogs/qt_formkit.h"
 #include "maintenance/frmSortSetup.h"
 #include "maintenance/sortcatalog.h"
-#include "mainwindow/qt_formkit.h"
-#include "mainwindow/textscreen.h"
 #include "mainwindow/frmZELMain.h"
+#include "mainwindow/textscreen.h"
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"
 #include "storage/fileio.h"

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "editing_fixture.h"
-#include "mainwindow/scripted_prompts.h"
+#include "dialogs/scripted_prompts.h"
 #include "storage/fileio.h"
 #include "storage/mbf.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "mainwindow/gauge.h"
+#include "dialogs/gauge.h"
 #include "platform/scripted_progress.h"
 #include "support/testkit.h"
 

@@ -8,8 +8,8 @@
 #include "mainwindow/macros.h"
 #include "mainwindow/startup.h"
 #include "platform/scripted_keys.h"
-#include "storage/macrofile.h"
 #include "storage/fileio.h"
+#include "storage/macrofile.h"
 #include "storage/macrotext.h"
 #include "storage/memofile.h"
 

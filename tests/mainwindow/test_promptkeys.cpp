@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "mainwindow/promptkeys.h"
+#include "dialogs/promptkeys.h"
 
 TEST(PromptKeys, NameFilterLetsLettersDigitsAndBackspaceThrough) {
     struct Case {

@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 
 #include "editing_fixture.h"
+#include "dialogs/scripted_prompts.h"
 #include "mainwindow/attachments.h"
 #include "mainwindow/macros.h"
-#include "mainwindow/scripted_prompts.h"
 #include "mainwindow/security.h"
 #include "storage/fileio.h"
 #include "storage/macrofile.h"

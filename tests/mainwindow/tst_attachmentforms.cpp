@@ -18,8 +18,8 @@
 #include "storage/attachnames.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
-#include "storage/memofile.h"
 #include "storage/mbf.h"
+#include "storage/memofile.h"
 #include "support/testkit.h"
 
 class AttachmentForms : public QObject {

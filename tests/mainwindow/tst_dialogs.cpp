@@ -11,12 +11,12 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "mainwindow/frmOpen.h"
-#include "mainwindow/frmPrompts.h"
+#include "dialogs/frmOpen.h"
+#include "dialogs/frmPrompts.h"
+#include "dialogs/gauge.h"
 #include "mainwindow/frmStart.h"
-#include "mainwindow/gauge.h"
-#include "storage/fileio.h"
 #include "platform/qt_progress.h"
+#include "storage/fileio.h"
 #include "support/qt_modal.h"
 #include "support/qt_zelcase.h"
 

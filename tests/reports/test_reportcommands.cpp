@@ -12,10 +12,10 @@
 #include <random>
 
 #include "mainwindow/textscreen.h"
+#include "platform/scripted_progress.h"
 #include "storage/faultpoints.h"
 #include "storage/fileio.h"
 #include "storage/text1252.h"
-#include "platform/scripted_progress.h"
 #include "report_fixture.h"
 #include "reports/reportsetup.h"
 #include "storage/settings.h"

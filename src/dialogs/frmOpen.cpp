@@ -1,4 +1,4 @@
-#include "mainwindow/frmOpen.h"
+#include "dialogs/frmOpen.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -11,8 +11,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "mainwindow/qt_dirlists.h"
-#include "mainwindow/qt_formkit.h"
+#include "dialogs/qt_dirlists.h"
+#include "dialogs/qt_formkit.h"
 #include "platform/messages.h"
 #include "storage/globals.h"
 #include "storage/text1252.h"

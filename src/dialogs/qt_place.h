@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "mainwindow/qt_formkit.h"
+#include "dialogs/qt_formkit.h"
 
 inline void PlaceTwips(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "mainwindow/prompts.h"
+#include "dialogs/prompts.h"
 
 class ScriptedPrompts final : public PromptSeam {
 public:

@@ -1,4 +1,4 @@
-#include "mainwindow/qt_formkit.h"
+#include "dialogs/qt_formkit.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "mainwindow/frmPrompts.h"
+#include "dialogs/frmPrompts.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "mainwindow/promptkeys.h"
-#include "mainwindow/qt_formkit.h"
+#include "dialogs/promptkeys.h"
+#include "dialogs/qt_formkit.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
 #include "storage/globals.h"

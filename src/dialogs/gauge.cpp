@@ -1,4 +1,4 @@
-#include "mainwindow/gauge.h"
+#include "dialogs/gauge.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/qt_pictures.h"
+#include "dialogs/qt_pictures.h"
 
 #include <QFont>
 #include <QLinearGradient>

@@ -1,4 +1,4 @@
-#include "mainwindow/promptkeys.h"
+#include "dialogs/promptkeys.h"
 
 namespace {
 

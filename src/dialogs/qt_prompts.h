@@ -1,7 +1,7 @@
 // The prompts seam on the generic prompt forms frmEnterNumber and frmEnterName.
 #pragma once
 
-#include "mainwindow/prompts.h"
+#include "dialogs/prompts.h"
 
 class QtPrompts final : public PromptSeam {
 public:

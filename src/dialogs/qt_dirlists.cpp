@@ -1,4 +1,4 @@
-#include "mainwindow/qt_dirlists.h"
+#include "dialogs/qt_dirlists.h"
 
 #include <QComboBox>
 #include <QDir>

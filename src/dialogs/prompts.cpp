@@ -1,4 +1,4 @@
-#include "mainwindow/prompts.h"
+#include "dialogs/prompts.h"
 
 #include "platform/messages.h"
 #include "storage/catalog.h"

@@ -1,10 +1,10 @@
-#include "mainwindow/qt_prompts.h"
+#include "dialogs/qt_prompts.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 
-#include "mainwindow/frmPrompts.h"
+#include "dialogs/frmPrompts.h"
 #include "platform/qt_text.h"
 
 bool QtPrompts::AskNumber(const PromptSetup& setup, Text& typed) {
