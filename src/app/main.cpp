@@ -1,7 +1,7 @@
 // The program's entry: one running copy per program directory, then the main window,
 // whose start-up runs before it is first shown.
 #include "dialogs/qt_prompts.h"
-#include "mainwindow/attachments.h"
+#include "entry/attachments.h"
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
 #include "mainwindow/qt_appwindow.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "mainwindow/screenlayout.h"
+#include "entry/screenlayout.h"
 
 class QEvent;
 class QLineEdit;

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "dialogs/gauge.h"
+#include "entry/entrycommands.h"
+#include "entry/mainstate.h"
 #include "maintenance/catalogrewrite.h"
 #include "maintenance/recordrewrite.h"
-#include "mainwindow/entrycommands.h"
-#include "mainwindow/mainstate.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "search/recordscan.h"

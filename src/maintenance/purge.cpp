@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "dialogs/gauge.h"
+#include "entry/entrycommands.h"
 #include "maintenance/catalogrewrite.h"
 #include "maintenance/recordrewrite.h"
-#include "mainwindow/entrycommands.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "search/recordscan.h"

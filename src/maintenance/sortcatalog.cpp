@@ -46,7 +46,7 @@
 #include <thread>
 
 #include "dialogs/gauge.h"
-#include "mainwindow/entrycommands.h"
+#include "entry/entrycommands.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "storage/catalog.h"

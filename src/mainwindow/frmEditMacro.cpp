@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "dialogs/qt_place.h"
-#include "mainwindow/macros.h"
+#include "entry/macros.h"
 #include "platform/qt_text.h"
 #include "storage/macrotext.h"
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "dialogs/qt_place.h"
-#include "mainwindow/attachments.h"
+#include "entry/attachments.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
 #include "storage/memofile.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "dialogs/gauge.h"
-#include "mainwindow/hooks.h"
+#include "entry/hooks.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/printer.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "dialogs/gauge.h"
-#include "mainwindow/entrycommands.h"
-#include "mainwindow/mainstate.h"
+#include "entry/entrycommands.h"
+#include "entry/mainstate.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "search/criteria.h"

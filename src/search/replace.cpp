@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dialogs/gauge.h"
-#include "mainwindow/entrycommands.h"
+#include "entry/entrycommands.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "search/recordscan.h"

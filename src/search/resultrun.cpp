@@ -4,8 +4,8 @@
 #include <exception>
 
 #include "dialogs/gauge.h"
-#include "mainwindow/entrycommands.h"
-#include "mainwindow/mainstate.h"
+#include "entry/entrycommands.h"
+#include "entry/mainstate.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 

@@ -5,8 +5,8 @@
 
 #include "dialogs/gauge.h"
 #include "dialogs/prompts.h"
-#include "mainwindow/entrycommands.h"
-#include "mainwindow/mainstate.h"
+#include "entry/entrycommands.h"
+#include "entry/mainstate.h"
 #include "platform/messages.h"
 #include "search/criteria.h"
 #include "search/recordscan.h"

@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "dialogs/qt_formkit.h"
+#include "entry/textscreen.h"
 #include "maintenance/frmSortSetup.h"
 #include "maintenance/sortcatalog.h"
 #include "mainwindow/frmZELMain.h"
-#include "mainwindow/textscreen.h"
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"
 #include "storage/fileio.h"

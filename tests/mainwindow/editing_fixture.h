@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "mainwindow/entrycommands.h"
-#include "mainwindow/mainstate.h"
-#include "mainwindow/navigation.h"
-#include "mainwindow/textscreen.h"
+#include "entry/entrycommands.h"
+#include "entry/mainstate.h"
+#include "entry/navigation.h"
+#include "entry/textscreen.h"
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"
 #include "storage/text1252.h"

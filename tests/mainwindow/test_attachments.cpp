@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "editing_fixture.h"
-#include "mainwindow/attachments.h"
+#include "entry/attachments.h"
 #include "platform/scripted_waveplayer.h"
 #include "storage/attachnames.h"
 #include "storage/fileio.h"

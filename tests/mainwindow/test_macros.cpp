@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "editing_fixture.h"
-#include "mainwindow/attachments.h"
-#include "mainwindow/macros.h"
+#include "entry/attachments.h"
+#include "entry/macros.h"
 #include "mainwindow/startup.h"
 #include "platform/scripted_keys.h"
 #include "storage/fileio.h"

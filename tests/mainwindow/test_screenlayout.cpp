@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "mainwindow/screenlayout.h"
+#include "entry/screenlayout.h"
 #include "support/testkit.h"
 
 namespace {

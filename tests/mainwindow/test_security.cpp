@@ -2,9 +2,9 @@
 
 #include "editing_fixture.h"
 #include "dialogs/scripted_prompts.h"
-#include "mainwindow/attachments.h"
-#include "mainwindow/macros.h"
-#include "mainwindow/security.h"
+#include "entry/attachments.h"
+#include "entry/macros.h"
+#include "entry/security.h"
 #include "storage/fileio.h"
 #include "storage/macrofile.h"
 #include "storage/mbf.h"

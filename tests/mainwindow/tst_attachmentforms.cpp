@@ -8,12 +8,12 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "mainwindow/attachments.h"
-#include "mainwindow/entrycommands.h"
+#include "entry/attachments.h"
+#include "entry/entrycommands.h"
+#include "entry/textscreen.h"
 #include "mainwindow/frmMemo.h"
 #include "mainwindow/frmPicSound.h"
 #include "mainwindow/frmPicture.h"
-#include "mainwindow/textscreen.h"
 #include "platform/scripted_messages.h"
 #include "storage/attachnames.h"
 #include "storage/catalog.h"

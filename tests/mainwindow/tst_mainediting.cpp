@@ -10,8 +10,8 @@
 #include <QtTest>
 
 #include "dialogs/qt_prompts.h"
+#include "entry/macros.h"
 #include "mainwindow/frmZELMain.h"
-#include "mainwindow/macros.h"
 #include "platform/qt_keys.h"
 #include "platform/scripted_messages.h"
 #include "storage/catalog.h"

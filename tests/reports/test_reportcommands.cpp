@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <random>
 
-#include "mainwindow/textscreen.h"
+#include "entry/textscreen.h"
 #include "platform/scripted_progress.h"
 #include "storage/faultpoints.h"
 #include "storage/fileio.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dialogs/scripted_prompts.h"
-#include "mainwindow/navigation.h"
+#include "entry/navigation.h"
 #include "platform/scripted_printer.h"
 #include "reports/reportsinks.h"
 #include "search/criteria.h"

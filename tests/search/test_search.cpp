@@ -8,8 +8,8 @@
 
 #include "catalogkit.h"
 #include "dialogs/scripted_prompts.h"
-#include "mainwindow/mainstate.h"
-#include "mainwindow/textscreen.h"
+#include "entry/mainstate.h"
+#include "entry/textscreen.h"
 #include "platform/scripted_hourglass.h"
 #include "platform/scripted_printer.h"
 #include "platform/scripted_progress.h"

@@ -4,7 +4,7 @@
 // new-entry screen.
 #pragma once
 
-#include "mainwindow/entryview.h"
+#include "entry/entryview.h"
 
 // Writes entry at number as an active entry and keeps the key indexes in step: opens all
 // indexes, removes the keys of old (the stored entry, when there is one and it is not

@@ -1,11 +1,11 @@
-#include "mainwindow/attachments.h"
+#include "entry/attachments.h"
 
 #include <algorithm>
 
-#include "mainwindow/entrycommands.h"
-#include "mainwindow/hooks.h"
-#include "mainwindow/mainstate.h"
-#include "mainwindow/security.h"
+#include "entry/entrycommands.h"
+#include "entry/hooks.h"
+#include "entry/mainstate.h"
+#include "entry/security.h"
 #include "platform/messages.h"
 #include "platform/waveplayer.h"
 #include "storage/attachnames.h"

@@ -1,4 +1,4 @@
-#include "mainwindow/navigation.h"
+#include "entry/navigation.h"
 
 #include "platform/messages.h"
 #include "storage/catalog.h"

@@ -1,8 +1,8 @@
-#include "mainwindow/entrycommands.h"
+#include "entry/entrycommands.h"
 
 #include "dialogs/prompts.h"
-#include "mainwindow/mainstate.h"
-#include "mainwindow/security.h"
+#include "entry/mainstate.h"
+#include "entry/security.h"
 #include "platform/messages.h"
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"

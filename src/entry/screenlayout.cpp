@@ -1,4 +1,4 @@
-#include "mainwindow/screenlayout.h"
+#include "entry/screenlayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include <array>
 #include <functional>
 
-#include "mainwindow/entryview.h"
+#include "entry/entryview.h"
 
 using Walker = std::function<int32_t(Entry& scratch)>;
 

@@ -1,4 +1,4 @@
-#include "mainwindow/entryview.h"
+#include "entry/entryview.h"
 
 #include "storage/attachnames.h"
 #include "storage/text1252.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "mainwindow/entryview.h"
+#include "entry/entryview.h"
 
 // Largest picture the program loads, in pixels.
 inline constexpr long long kMaxPicturePixels = 50'000'000;

@@ -1,9 +1,9 @@
-#include "mainwindow/macros.h"
+#include "entry/macros.h"
 
 #include <cstring>
 
-#include "mainwindow/hooks.h"
-#include "mainwindow/security.h"
+#include "entry/hooks.h"
+#include "entry/security.h"
 #include "platform/keys.h"
 #include "platform/messages.h"
 #include "storage/macrofile.h"

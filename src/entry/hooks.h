@@ -11,7 +11,7 @@
 bool StartupSecurityCheck();
 
 // Plays the keyboard macro bound to Alt + the key (letter and digit key codes are their
-// upper-case characters); answers whether a macro was sent (mainwindow/macros.h).
+// upper-case characters); answers whether a macro was sent (entry/macros.h).
 bool ExecuteKeyMacro(int keyCode);
 
 // The sound or picture file name held in the text of the entry's 21st field; false when

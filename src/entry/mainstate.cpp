@@ -1,4 +1,4 @@
-#include "mainwindow/mainstate.h"
+#include "entry/mainstate.h"
 
 #include "storage/fieldindex.h"
 

@@ -1,8 +1,8 @@
-#include "mainwindow/security.h"
+#include "entry/security.h"
 
 #include "dialogs/prompts.h"
-#include "mainwindow/entrycommands.h"
-#include "mainwindow/hooks.h"
+#include "entry/entrycommands.h"
+#include "entry/hooks.h"
 #include "platform/messages.h"
 #include "storage/settings.h"
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <map>
 
-#include "mainwindow/entryview.h"
+#include "entry/entryview.h"
 
 class TextScreen : public EntryView {
 public:
