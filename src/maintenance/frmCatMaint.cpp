@@ -16,28 +16,9 @@
 #include "dialogs/qt_dirlists.h"
 #include "dialogs/qt_formkit.h"
 #include "maintenance/frmCatSetup.h"
-#include "mainwindow/frmZELMain.h"
 #include "platform/qt_text.h"
 
 namespace {
-
-// The main window as the catalog manager sees it.
-class MainWindowHost final : public MaintenanceHost {
-public:
-    explicit MainWindowHost(frmZELMain& w) : w_(w) {}
-    void SetPanel(const char* key, const std::string& text) override { w_.SetPanel(key, text); }
-    void EnableCatalogCommands() override { w_.EnableCatalogCommands(); }
-    void DisableCatalogCommands() override { w_.DisableCatalogCommands(); }
-    void FitScreenToCatalog() override { w_.FitScreenToCatalog(); }
-    void EraseScreen() override { w_.mnuEEraseScreen_Click(); }
-    void ShowCatalogManager() override {
-        frmCatMaint dialog(*this, &w_);
-        dialog.exec();
-    }
-
-private:
-    frmZELMain& w_;
-};
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
@@ -53,11 +34,6 @@ QLabel* Label(QWidget* parent, const char* name, const char* text) {
 }
 
 }  // namespace
-
-void RunCatalogMaintenance(frmZELMain& window) {
-    MainWindowHost host(window);
-    OpenCatalogMaintenance(host);
-}
 
 frmCatMaint::frmCatMaint(MaintenanceHost& host, QWidget* parent) : QDialog(parent), manager_(host, *this) {
     setObjectName("frmCatMaint");

@@ -16,9 +16,6 @@
 #include "dialogs/qt_formkit.h"
 #include "dialogs/qt_pictures.h"
 #include "entry/hooks.h"
-#include "maintenance/frmCatMaint.h"
-#include "maintenance/frmSortSetup.h"
-#include "maintenance/sortcatalog.h"
 #include "mainwindow/appwindow.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmStart.h"
@@ -682,7 +679,6 @@ void frmZELMain::mnuHAbout_Click() {
 // Commands of other modules: each is connected when its module lands.
 // ---------------------------------------------------------------------------
 
-void frmZELMain::mnuFCatalogMaintenance_Click() { RunCatalogMaintenance(*this); }
 void frmZELMain::mnuVListRange_Click() {
     MainView view(*this);
     ListRangeCommand(view, [this] {
@@ -731,15 +727,6 @@ void frmZELMain::mnuVSpeed_Click(int index) {
     SpeedSearch(view, field, FromQt(lblFieldName[static_cast<size_t>(field)]->text()));
 }
 void frmZELMain::mnuRSelectLayout_Click() { ShowReportMaintenance(this); }
-void frmZELMain::mnuUReIndex_Click() {
-    MainView view(*this);
-    ReIndexCommand(view, [this](bool on) { setEnabled(on); });
-}
-
-void frmZELMain::mnuUSort_Click() {
-    MainView view(*this);
-    SortCommand(view, [this] { return ShowSortSetup(this); }, [this](bool on) { setEnabled(on); });
-}
 void frmZELMain::cmdPrevious_Click() { mnuVPrevious_Click(); }
 void frmZELMain::cmdNext_Click() { mnuVNext_Click(); }
 void frmZELMain::cmdCopyLast_Click() { mnuECopyLast_Click(); }
