@@ -31,9 +31,7 @@ void BuildPrompt(QDialog* form, QLabel*& label, QLineEdit* box, QPushButton*& ok
     ok = new QPushButton("&OK", form);
     ok->setObjectName("cmdOK");
     ok->setDefault(true);
-    cancel = new QPushButton("&Cancel", form);
-    cancel->setObjectName("cmdCancel");
-    cancel->setAutoDefault(false);
+    cancel = DialogButton(form, "cmdCancel", "&Cancel");
     auto* grid = new QGridLayout(form);
     grid->setContentsMargins(18, 14, 18, 14);
     grid->setHorizontalSpacing(12);

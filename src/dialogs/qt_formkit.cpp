@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -172,4 +173,10 @@ QPushButton* DialogButton(QWidget* parent, const char* name, const char* caption
     b->setObjectName(name);
     b->setAutoDefault(false);
     return b;
+}
+
+QLabel* DialogLabel(QWidget* parent, const char* name, const char* text) {
+    auto* l = new QLabel(QString::fromLatin1(text), parent);
+    l->setObjectName(name);
+    return l;
 }

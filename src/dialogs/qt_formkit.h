@@ -12,6 +12,7 @@
 #include "entry/screenlayout.h"
 
 class QEvent;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPainter;
@@ -45,6 +46,8 @@ void SetReadOnly(QLineEdit* box);
 bool RefusedKey(const QEvent* event, const std::function<bool(int key)>& passes);
 // A dialog's push button with that objectName and caption, not a default button on its own.
 QPushButton* DialogButton(QWidget* parent, const char* name, const char* caption);
+// A dialog's label with that objectName and text.
+QLabel* DialogLabel(QWidget* parent, const char* name, const char* text);
 // Tab stops (dialog units) for the items of a list box: each tab in an item's text moves
 // the rest of the text to the next stop.
 void SetListTabStops(QListWidget* list, const std::vector<int>& stops);

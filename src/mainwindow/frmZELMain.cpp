@@ -258,9 +258,7 @@ void frmZELMain::BuildMenus() {
 }
 
 QPushButton* frmZELMain::AddButton(const char* name, const char* caption, int leftTwips, int widthTwips) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), area_);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
+    QPushButton* b = DialogButton(area_, name, caption);
     b->setGeometry(TwipsToPixelsX(leftTwips), 0, TwipsToPixelsX(widthTwips), TwipsToPixelsY(kButtonHeightTwips));
     b->installEventFilter(this);
     return b;

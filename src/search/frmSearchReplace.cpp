@@ -20,8 +20,7 @@
 namespace {
 
 QLabel* AddLabel(QWidget* parent, const char* name, const char* text, int left, int top) {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setObjectName(name);
+    QLabel* label = DialogLabel(parent, name, text);
     label->move(TwipsToPixelsX(left), TwipsToPixelsY(top));
     return label;
 }
