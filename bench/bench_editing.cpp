@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench.h"
-#include "mainwindow/entrycommands.h"
+#include "entry/entrycommands.h"
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"
 #include "storage/fileio.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bench.h"
-#include "mainwindow/textscreen.h"
+#include "entry/textscreen.h"
 #include "search/listcommands.h"
 #include "search/resultsink.h"
 #include "search/walkers.h"

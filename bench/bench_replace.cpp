@@ -3,7 +3,7 @@
 #include <string>
 
 #include "bench.h"
-#include "mainwindow/textscreen.h"
+#include "entry/textscreen.h"
 #include "search/replace.h"
 #include "storage/catalog.h"
 #include "storage/globals.h"

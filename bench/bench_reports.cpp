@@ -9,7 +9,7 @@
 #include <string>
 
 #include "bench.h"
-#include "mainwindow/scripted_prompts.h"
+#include "dialogs/scripted_prompts.h"
 #include "platform/messages.h"
 #include "platform/qt_printer.h"
 #include "reports/printcommands.h"

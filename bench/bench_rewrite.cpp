@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "bench.h"
+#include "entry/textscreen.h"
 #include "maintenance/copyentries.h"
 #include "maintenance/purge.h"
-#include "mainwindow/textscreen.h"
 #include "platform/messages.h"
 #include "storage/fileio.h"
 #include "storage/globals.h"

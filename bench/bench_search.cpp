@@ -3,7 +3,7 @@
 #include <string>
 
 #include "bench.h"
-#include "mainwindow/textscreen.h"
+#include "entry/textscreen.h"
 #include "search/quickview.h"
 #include "search/resultsink.h"
 #include "search/runsearch.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dbase/dbfengine.h"
-#include "mainwindow/prompts.h"
+#include "dialogs/prompts.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "reports/printcommands.h"

@@ -13,8 +13,8 @@
 #include "dbase/expreval.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
-#include "storage/faultpoints.h"
 #include "storage/catalog.h"
+#include "storage/faultpoints.h"
 #include "storage/fileio.h"
 #include "storage/text1252.h"
 

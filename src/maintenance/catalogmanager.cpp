@@ -12,10 +12,10 @@
 #include <filesystem>
 
 #include "dbase/dbfimport.h"
+#include "dialogs/prompts.h"
+#include "entry/mainstate.h"
 #include "maintenance/catalogrewrite.h"
 #include "maintenance/changeformat.h"
-#include "mainwindow/mainstate.h"
-#include "mainwindow/prompts.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/programrunner.h"

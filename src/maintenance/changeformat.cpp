@@ -5,8 +5,8 @@
 #include "maintenance/catalogrewrite.h"
 #include "maintenance/recordrewrite.h"
 #include "platform/hourglass.h"
-#include "search/recordscan.h"
 #include "platform/messages.h"
+#include "search/recordscan.h"
 #include "storage/fileio.h"
 
 bool FieldLengthsDiffer(const CatalogHeader& oldHeader, const CatalogHeader& newHeader) {

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
+#include "dialogs/gauge.h"
+#include "entry/entrycommands.h"
+#include "entry/mainstate.h"
 #include "maintenance/catalogrewrite.h"
 #include "maintenance/recordrewrite.h"
-#include "mainwindow/entrycommands.h"
-#include "mainwindow/gauge.h"
-#include "mainwindow/mainstate.h"
 #include "platform/hourglass.h"
-#include "search/recordscan.h"
 #include "platform/messages.h"
+#include "search/recordscan.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
 #include "storage/text1252.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/entryview.h"
+#include "entry/entryview.h"
 #include "storage/catalog.h"
 #include "storage/globals.h"
 

@@ -12,52 +12,11 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "dialogs/frmOpen.h"
+#include "dialogs/qt_dirlists.h"
+#include "dialogs/qt_formkit.h"
 #include "maintenance/frmCatSetup.h"
-#include "mainwindow/frmOpen.h"
-#include "mainwindow/frmZELMain.h"
-#include "mainwindow/qt_dirlists.h"
-#include "mainwindow/qt_formkit.h"
 #include "platform/qt_text.h"
-
-namespace {
-
-// The main window as the catalog manager sees it.
-class MainWindowHost final : public MaintenanceHost {
-public:
-    explicit MainWindowHost(frmZELMain& w) : w_(w) {}
-    void SetPanel(const char* key, const std::string& text) override { w_.SetPanel(key, text); }
-    void EnableCatalogCommands() override { w_.EnableCatalogCommands(); }
-    void DisableCatalogCommands() override { w_.DisableCatalogCommands(); }
-    void FitScreenToCatalog() override { w_.FitScreenToCatalog(); }
-    void EraseScreen() override { w_.mnuEEraseScreen_Click(); }
-    void ShowCatalogManager() override {
-        frmCatMaint dialog(*this, &w_);
-        dialog.exec();
-    }
-
-private:
-    frmZELMain& w_;
-};
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* Label(QWidget* parent, const char* name, const char* text) {
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
-    l->setObjectName(name);
-    return l;
-}
-
-}  // namespace
-
-void RunCatalogMaintenance(frmZELMain& window) {
-    MainWindowHost host(window);
-    OpenCatalogMaintenance(host);
-}
 
 frmCatMaint::frmCatMaint(MaintenanceHost& host, QWidget* parent) : QDialog(parent), manager_(host, *this) {
     setObjectName("frmCatMaint");
@@ -71,21 +30,21 @@ frmCatMaint::frmCatMaint(MaintenanceHost& host, QWidget* parent) : QDialog(paren
     dirList->setObjectName("dirList");
     lblDir = new PathLabel(this);
     lblDir->setObjectName("lblDir");
-    lblDB = Label(this, "lblDB", "Catalogs");
-    Label1 = Label(this, "Label1", "# Entries");
+    lblDB = DialogLabel(this, "lblDB", "Catalogs");
+    Label1 = DialogLabel(this, "Label1", "# Entries");
     lstDB = new QListWidget(this);
     lstDB->setObjectName("lstDB");
-    Label2 = Label(this, "Label2", "Current Catalog:");
-    lblCurCatalog = Label(this, "lblCurCatalog", "");
-    cmdNew = Button(this, "cmdNew", "&New");
-    cmdSelect = Button(this, "cmdSelect", "&Select");
-    cmdRename = Button(this, "cmdRename", "&Rename");
-    cmdDelete = Button(this, "cmdDelete", "&Delete");
-    cmdBackup = Button(this, "cmdBackup", "Bac&kup");
-    cmdReserveSpace = Button(this, "cmdReserveSpace", "Reserve S&pace");
-    cmdChangeFormat = Button(this, "cmdChangeFormat", "Change &Format");
-    cmdImportDBase = Button(this, "cmdImportDBase", "Import D&Base");
-    cmdOK = Button(this, "cmdOK", "&OK");
+    Label2 = DialogLabel(this, "Label2", "Current Catalog:");
+    lblCurCatalog = DialogLabel(this, "lblCurCatalog", "");
+    cmdNew = DialogButton(this, "cmdNew", "&New");
+    cmdSelect = DialogButton(this, "cmdSelect", "&Select");
+    cmdRename = DialogButton(this, "cmdRename", "&Rename");
+    cmdDelete = DialogButton(this, "cmdDelete", "&Delete");
+    cmdBackup = DialogButton(this, "cmdBackup", "Bac&kup");
+    cmdReserveSpace = DialogButton(this, "cmdReserveSpace", "Reserve S&pace");
+    cmdChangeFormat = DialogButton(this, "cmdChangeFormat", "Change &Format");
+    cmdImportDBase = DialogButton(this, "cmdImportDBase", "Import D&Base");
+    cmdOK = DialogButton(this, "cmdOK", "&OK");
     cmdOK->setDefault(true);
 
     auto* grid = new QGridLayout(this);

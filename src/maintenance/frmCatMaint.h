@@ -12,7 +12,6 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class PathLabel;
-class frmZELMain;
 
 class frmCatMaint final : public QDialog, public ManagerForms {
     Q_OBJECT
@@ -64,6 +63,3 @@ private:
     bool mLoading = false;
     bool refreshing_ = false;
 };
-
-// The main window's File > Catalog Maintenance.
-void RunCatalogMaintenance(frmZELMain& window);

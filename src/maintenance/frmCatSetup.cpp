@@ -12,8 +12,8 @@
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
-#include "mainwindow/qt_formkit.h"
-#include "mainwindow/qt_pictures.h"
+#include "dialogs/qt_formkit.h"
+#include "dialogs/qt_pictures.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
@@ -39,19 +39,6 @@ constexpr int kLengthLeft = 3960;
 constexpr int kLengthWidth = 375;
 constexpr int kFirstRowTop = 480;
 constexpr int kRightColumnLeft = 4700;
-
-QLabel* Label(QWidget* parent, const char* name, const char* text) {
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 
 }  // namespace
 
@@ -102,16 +89,16 @@ frmCatSetup::frmCatSetup(QWidget* parent) : QDialog(parent) {
     connect(group, &QButtonGroup::idClicked, this, &frmCatSetup::optField_Click);
 
     const int headTop = TwipsToPixelsY(kFirstRowTop) - h - 2;
-    Label1 = Label(this, "Label1", "Field Name");
+    Label1 = DialogLabel(this, "Label1", "Field Name");
     Label1->move(TwipsToPixelsX(kNameLeft), headTop);
-    Label2 = Label(this, "Label2", "Options");
+    Label2 = DialogLabel(this, "Label2", "Options");
     Label2->move(TwipsToPixelsX(kKeySpotLeft), headTop);
-    Label3 = Label(this, "Label3", "Length (1 - 64)");
+    Label3 = DialogLabel(this, "Label3", "Length (1 - 64)");
     Label3->move(TwipsToPixelsX(kLengthLeft - 400), headTop);
 
     const int right = TwipsToPixelsX(kRightColumnLeft);
     const int buttonWidth = TwipsToPixelsX(1200);
-    Label4 = Label(this, "Label4", "Options");
+    Label4 = DialogLabel(this, "Label4", "Options");
     Label4->move(right, top0);
     optKey = new QCheckBox("&Key", this);
     optKey->setObjectName("optKey");
@@ -119,10 +106,10 @@ frmCatSetup::frmCatSetup(QWidget* parent) : QDialog(parent) {
     optSum = new QCheckBox("Su&m", this);
     optSum->setObjectName("optSum");
     optSum->setGeometry(right, top0 + 3 * h + 4, buttonWidth, h);
-    cmdAdd = Button(this, "cmdAdd", "&Add");
-    cmdSubtract = Button(this, "cmdSubtract", "&Subtract");
-    cmdOK = Button(this, "cmdOK", "&OK");
-    cmdCancel = Button(this, "cmdCancel", "&Cancel");
+    cmdAdd = DialogButton(this, "cmdAdd", "&Add");
+    cmdSubtract = DialogButton(this, "cmdSubtract", "&Subtract");
+    cmdOK = DialogButton(this, "cmdOK", "&OK");
+    cmdCancel = DialogButton(this, "cmdCancel", "&Cancel");
     int y = top0 + 6 * h;
     for (QPushButton* b : {cmdAdd, cmdSubtract, cmdOK, cmdCancel}) {
         b->setGeometry(right, y, buttonWidth, b->sizeHint().height());
@@ -136,7 +123,7 @@ frmCatSetup::frmCatSetup(QWidget* parent) : QDialog(parent) {
     connect(cmdCancel, &QPushButton::clicked, this, &frmCatSetup::cmdCancel_Click);
 
     const int bottom = top0 + kFieldCount * (h + 3) + 8;
-    lblSamp = Label(this, "lblSamp", "Sample");
+    lblSamp = DialogLabel(this, "lblSamp", "Sample");
     lblSamp->move(TwipsToPixelsX(kOptionLeft), bottom + 4);
     panSample = new QFrame(this);
     panSample->setObjectName("panSample");

@@ -8,8 +8,8 @@
 #include <QPixmap>
 #include <array>
 
+#include "entry/screenlayout.h"
 #include "maintenance/layouteditor.h"
-#include "mainwindow/screenlayout.h"
 
 class QCheckBox;
 class QFrame;

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "mainwindow/qt_formkit.h"
+#include "dialogs/qt_formkit.h"
 #include "platform/hourglass.h"
 #include "platform/qt_text.h"
 #include "storage/text1252.h"
@@ -37,15 +37,10 @@ frmConfigCpy::frmConfigCpy(QWidget* parent) : QDialog(parent) {
     setObjectName("frmConfigCpy");
     setWindowTitle("Configure Copy");
     setFont(ProgramFont());
-    auto label = [&](const char* name, const char* text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(name);
-        return l;
-    };
-    Label3 = label("Label3", "Copy From:");
-    lblName1 = label("lblName1", "");
-    Label4 = label("Label4", "To:");
-    lblName2 = label("lblName2", "");
+    Label3 = DialogLabel(this, "Label3", "Copy From:");
+    lblName1 = DialogLabel(this, "lblName1", "");
+    Label4 = DialogLabel(this, "Label4", "To:");
+    lblName2 = DialogLabel(this, "lblName2", "");
     auto* rows = new QGridLayout;
     rows->setVerticalSpacing(3);
     rows->setHorizontalSpacing(4);

@@ -6,9 +6,9 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "dialogs/qt_formkit.h"
+#include "dialogs/qt_place.h"
 #include "maintenance/sortsetup.h"
-#include "mainwindow/qt_formkit.h"
-#include "mainwindow/qt_place.h"
 #include "platform/qt_text.h"
 #include "storage/globals.h"
 #include "storage/text1252.h"

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "dialogs/qt_formkit.h"
 #include "maintenance/copyentries.h"
-#include "mainwindow/qt_formkit.h"
 #include "platform/qt_text.h"
 
 frmSrcDest::frmSrcDest(QWidget* parent) : QDialog(parent) {

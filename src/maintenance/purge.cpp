@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include "dialogs/gauge.h"
+#include "entry/entrycommands.h"
 #include "maintenance/catalogrewrite.h"
 #include "maintenance/recordrewrite.h"
-#include "mainwindow/entrycommands.h"
-#include "mainwindow/gauge.h"
 #include "platform/hourglass.h"
-#include "search/recordscan.h"
 #include "platform/messages.h"
+#include "search/recordscan.h"
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"
 #include "storage/fileio.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "mainwindow/entryview.h"
+#include "entry/entryview.h"
 
 struct PurgeResult {
     int32_t kept = 0;

@@ -45,8 +45,8 @@
 #include <span>
 #include <thread>
 
-#include "mainwindow/entrycommands.h"
-#include "mainwindow/gauge.h"
+#include "dialogs/gauge.h"
+#include "entry/entrycommands.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "storage/catalog.h"

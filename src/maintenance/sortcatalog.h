@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/entryview.h"
+#include "entry/entryview.h"
 
 inline constexpr int kMaxSortLevels = 9;
 

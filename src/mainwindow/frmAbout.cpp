@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "dialogs/qt_formkit.h"
+#include "dialogs/qt_pictures.h"
 #include "mainwindow/appwindow.h"
-#include "mainwindow/qt_formkit.h"
-#include "mainwindow/qt_pictures.h"
 #include "mainwindow/sysfacts.h"
 #include "platform/hourglass.h"
 

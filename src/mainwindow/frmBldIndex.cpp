@@ -3,7 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
-#include "mainwindow/qt_formkit.h"
+#include "dialogs/qt_formkit.h"
 
 frmBldIndex::frmBldIndex(QWidget* parent) : QDialog(parent) {
     setObjectName("frmBldIndex");

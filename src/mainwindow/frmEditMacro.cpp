@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "mainwindow/macros.h"
-#include "mainwindow/qt_place.h"
+#include "dialogs/qt_place.h"
+#include "entry/macros.h"
 #include "platform/qt_text.h"
 #include "storage/macrotext.h"
 

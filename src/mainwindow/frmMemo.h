@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "mainwindow/entryview.h"
+#include "entry/entryview.h"
 
 class QPlainTextEdit;
 class QPushButton;

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "mainwindow/entryview.h"
+#include "entry/entryview.h"
 
 class QLabel;
 class QLineEdit;

@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
+#include "dialogs/qt_place.h"
 #include "mainwindow/qt_picture.h"
-#include "mainwindow/qt_place.h"
 #include "platform/messages.h"
 #include "storage/attachnames.h"
 

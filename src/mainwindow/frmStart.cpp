@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QTimer>
 
-#include "mainwindow/qt_formkit.h"
-#include "mainwindow/qt_pictures.h"
+#include "dialogs/qt_formkit.h"
+#include "dialogs/qt_pictures.h"
 
 frmStart::frmStart(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName("frmStart");

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "mainwindow/qt_formkit.h"
+#include "dialogs/qt_formkit.h"
 #include "storage/catalog.h"
 
 frmWrongCatalog::frmWrongCatalog(QWidget* parent) : QDialog(parent) {

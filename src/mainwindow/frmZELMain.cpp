@@ -13,23 +13,20 @@
 #include <QTimer>
 
 #include "dbase/dbfexport.h"
-#include "maintenance/frmSortSetup.h"
-#include "maintenance/sortcatalog.h"
+#include "dialogs/qt_formkit.h"
+#include "dialogs/qt_pictures.h"
+#include "entry/hooks.h"
 #include "mainwindow/appwindow.h"
-#include "maintenance/frmCatMaint.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmStart.h"
 #include "mainwindow/help.h"
-#include "mainwindow/hooks.h"
-#include "mainwindow/qt_formkit.h"
 #include "mainwindow/qt_mainview.h"
-#include "mainwindow/qt_pictures.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
 #include "reports/frmReportDest.h"
-#include "reports/reportsinks.h"
 #include "reports/frmRptMaintenance.h"
+#include "reports/reportsinks.h"
 #include "search/frmGlobalSearch.h"
 #include "search/frmListAlpha.h"
 #include "search/frmListRange.h"
@@ -261,9 +258,7 @@ void frmZELMain::BuildMenus() {
 }
 
 QPushButton* frmZELMain::AddButton(const char* name, const char* caption, int leftTwips, int widthTwips) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), area_);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
+    QPushButton* b = DialogButton(area_, name, caption);
     b->setGeometry(TwipsToPixelsX(leftTwips), 0, TwipsToPixelsX(widthTwips), TwipsToPixelsY(kButtonHeightTwips));
     b->installEventFilter(this);
     return b;
@@ -682,7 +677,6 @@ void frmZELMain::mnuHAbout_Click() {
 // Commands of other modules: each is connected when its module lands.
 // ---------------------------------------------------------------------------
 
-void frmZELMain::mnuFCatalogMaintenance_Click() { RunCatalogMaintenance(*this); }
 void frmZELMain::mnuVListRange_Click() {
     MainView view(*this);
     ListRangeCommand(view, [this] {
@@ -731,15 +725,6 @@ void frmZELMain::mnuVSpeed_Click(int index) {
     SpeedSearch(view, field, FromQt(lblFieldName[static_cast<size_t>(field)]->text()));
 }
 void frmZELMain::mnuRSelectLayout_Click() { ShowReportMaintenance(this); }
-void frmZELMain::mnuUReIndex_Click() {
-    MainView view(*this);
-    ReIndexCommand(view, [this](bool on) { setEnabled(on); });
-}
-
-void frmZELMain::mnuUSort_Click() {
-    MainView view(*this);
-    SortCommand(view, [this] { return ShowSortSetup(this); }, [this](bool on) { setEnabled(on); });
-}
 void frmZELMain::cmdPrevious_Click() { mnuVPrevious_Click(); }
 void frmZELMain::cmdNext_Click() { mnuVNext_Click(); }
 void frmZELMain::cmdCopyLast_Click() { mnuECopyLast_Click(); }

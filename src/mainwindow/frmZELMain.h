@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "mainwindow/mainstate.h"  // mSearchIndex, mPlayingSound
-#include "mainwindow/screenlayout.h"
+#include "entry/mainstate.h"  // mSearchIndex, mPlayingSound
+#include "entry/screenlayout.h"
 #include "mainwindow/startup.h"
 #include "storage/globals.h"
 

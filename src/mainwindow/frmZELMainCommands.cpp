@@ -5,17 +5,17 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "mainwindow/attachments.h"
-#include "mainwindow/entrycommands.h"
+#include "entry/attachments.h"
+#include "entry/entrycommands.h"
+#include "entry/navigation.h"
+#include "entry/security.h"
 #include "mainwindow/frmEditMacro.h"
 #include "mainwindow/frmMemo.h"
 #include "mainwindow/frmPicSound.h"
 #include "mainwindow/frmPicture.h"
 #include "mainwindow/frmZELMain.h"
-#include "mainwindow/navigation.h"
 #include "mainwindow/qt_mainview.h"
 #include "mainwindow/qt_picture.h"
-#include "mainwindow/security.h"
 #include "platform/qt_text.h"
 #include "storage/attachnames.h"
 

@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "mainwindow/attachments.h"
+#include "entry/attachments.h"
+#include "entry/security.h"
 #include "mainwindow/frmBldIndex.h"
 #include "mainwindow/frmZELMain.h"
 #include "mainwindow/qt_picture.h"
-#include "mainwindow/security.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "mainwindow/entryview.h"
+#include "entry/entryview.h"
 
 class frmZELMain;
 class frmBldIndex;

@@ -2,7 +2,7 @@
 
 #include <QImageReader>
 
-#include "mainwindow/attachments.h"
+#include "entry/attachments.h"
 #include "platform/messages.h"
 #include "storage/attachnames.h"
 

@@ -2,8 +2,8 @@
 
 #include <exception>
 
-#include "mainwindow/attachments.h"
-#include "mainwindow/hooks.h"
+#include "entry/attachments.h"
+#include "entry/hooks.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/sounddevice.h"

@@ -1,5 +1,5 @@
 // The progress window seam: the window of a long loop with its bar, message and Cancel
-// button. The step arithmetic lives in mainwindow/gauge.h; this seam only shows it.
+// button. The step arithmetic lives in dialogs/gauge.h; this seam only shows it.
 #pragma once
 
 #include <string>

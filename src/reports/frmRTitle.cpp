@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "mainwindow/qt_formkit.h"
+#include "dialogs/qt_formkit.h"
 #include "platform/messages.h"
 #include "storage/globals.h"
 

@@ -10,8 +10,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "mainwindow/promptkeys.h"
-#include "mainwindow/qt_formkit.h"
+#include "dialogs/promptkeys.h"
+#include "dialogs/qt_formkit.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
 #include "reports/printcommands.h"

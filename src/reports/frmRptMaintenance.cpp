@@ -4,7 +4,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "mainwindow/qt_place.h"
+#include "dialogs/qt_place.h"
 #include "platform/qt_text.h"
 #include "reports/frmRptSetup.h"
 

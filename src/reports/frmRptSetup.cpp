@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "mainwindow/qt_place.h"
+#include "dialogs/qt_place.h"
 #include "platform/hourglass.h"
 #include "platform/qt_text.h"
 
@@ -22,8 +22,7 @@ QToolButton* ArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow)
 }
 
 QLabel* Caption(QWidget* parent, const char* name, const char* text, int left, int top, int width) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
+    QLabel* l = DialogLabel(parent, name, text);
     PlaceTwips(l, left, top, width, 315);
     return l;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "mainwindow/gauge.h"
-#include "mainwindow/hooks.h"
+#include "dialogs/gauge.h"
+#include "entry/hooks.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "platform/printer.h"

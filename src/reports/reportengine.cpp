@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "mainwindow/prompts.h"
+#include "dialogs/prompts.h"
 #include "platform/messages.h"
 #include "platform/printer.h"
 #include "storage/catalog.h"

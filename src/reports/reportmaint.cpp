@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "mainwindow/prompts.h"
+#include "dialogs/prompts.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "reports/columnwidths.h"

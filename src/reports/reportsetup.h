@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "mainwindow/entryview.h"
+#include "entry/entryview.h"
 
 enum class SetupBox { None, PageLength, TopMargin, QVMaxLines, QVColWidth };
 

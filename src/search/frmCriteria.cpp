@@ -3,7 +3,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 
-#include "mainwindow/qt_formkit.h"
+#include "dialogs/qt_formkit.h"
 #include "search/qt_criteriarows.h"
 #include "search/runsearch.h"
 #include "storage/globals.h"

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "mainwindow/qt_formkit.h"
+#include "dialogs/qt_formkit.h"
 #include "search/frmCriteria.h"
 #include "search/frmSearch.h"
 #include "search/listcommands.h"

@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "mainwindow/promptkeys.h"
-#include "mainwindow/qt_formkit.h"
+#include "dialogs/promptkeys.h"
+#include "dialogs/qt_formkit.h"
 #include "platform/qt_text.h"
 #include "search/frmSearch.h"
 #include "search/listcommands.h"

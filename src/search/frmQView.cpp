@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "mainwindow/qt_place.h"
+#include "dialogs/qt_place.h"
 #include "platform/qt_text.h"
 #include "storage/globals.h"
 

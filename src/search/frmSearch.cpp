@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "mainwindow/qt_formkit.h"
+#include "dialogs/qt_formkit.h"
 #include "search/frmCriteria.h"
 #include "search/listcommands.h"
 #include "search/qt_criteriarows.h"

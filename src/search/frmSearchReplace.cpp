@@ -9,8 +9,8 @@
 #include <QRadioButton>
 #include <string>
 
-#include "mainwindow/promptkeys.h"
-#include "mainwindow/qt_place.h"
+#include "dialogs/promptkeys.h"
+#include "dialogs/qt_place.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
 #include "search/replace.h"
@@ -20,8 +20,7 @@
 namespace {
 
 QLabel* AddLabel(QWidget* parent, const char* name, const char* text, int left, int top) {
-    auto* label = new QLabel(QString::fromLatin1(text), parent);
-    label->setObjectName(name);
+    QLabel* label = DialogLabel(parent, name, text);
     label->move(TwipsToPixelsX(left), TwipsToPixelsY(top));
     return label;
 }

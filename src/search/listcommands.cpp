@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/entrycommands.h"
-#include "mainwindow/gauge.h"
-#include "mainwindow/mainstate.h"
+#include "dialogs/gauge.h"
+#include "entry/entrycommands.h"
+#include "entry/mainstate.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "search/criteria.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "mainwindow/entryview.h"
+#include "entry/entryview.h"
 #include "storage/globals.h"
 
 // View > List Range: shows the range dialog (showDialog), then lists gRangeStart to

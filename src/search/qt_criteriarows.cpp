@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <QPainter>
 
-#include "mainwindow/qt_formkit.h"
+#include "dialogs/qt_formkit.h"
 #include "platform/qt_text.h"
 #include "search/runsearch.h"
 

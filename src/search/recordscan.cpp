@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mainwindow/gauge.h"
+#include "dialogs/gauge.h"
 #include "storage/fieldindex.h"
 #include "storage/fileio.h"
 #include "storage/mbf.h"

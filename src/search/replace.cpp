@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "mainwindow/entrycommands.h"
-#include "mainwindow/gauge.h"
+#include "dialogs/gauge.h"
+#include "entry/entrycommands.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "search/recordscan.h"

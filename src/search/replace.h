@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "mainwindow/entryview.h"
+#include "entry/entryview.h"
 #include "storage/globals.h"
 
 inline constexpr int32_t kReplaceCommitEvery = 1000;

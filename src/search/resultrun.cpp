@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "mainwindow/entrycommands.h"
-#include "mainwindow/gauge.h"
-#include "mainwindow/mainstate.h"
+#include "dialogs/gauge.h"
+#include "entry/entrycommands.h"
+#include "entry/mainstate.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 

@@ -34,7 +34,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "mainwindow/entryview.h"
+#include "entry/entryview.h"
 #include "search/resultsink.h"
 
 // The quick view's row limit: the catalog's QVMaxLines held to 1..2000.

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "mainwindow/entrycommands.h"
-#include "mainwindow/gauge.h"
-#include "mainwindow/mainstate.h"
-#include "mainwindow/prompts.h"
+#include "dialogs/gauge.h"
+#include "dialogs/prompts.h"
+#include "entry/entrycommands.h"
+#include "entry/mainstate.h"
 #include "platform/messages.h"
 #include "search/criteria.h"
 #include "search/recordscan.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/entryview.h"
+#include "entry/entryview.h"
 #include "storage/globals.h"
 
 // Runs the search that gSearchCriteria, gKeyField, gSearchMode and the points describe.

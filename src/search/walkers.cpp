@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "mainwindow/mainstate.h"
-#include "mainwindow/navigation.h"
+#include "entry/mainstate.h"
+#include "entry/navigation.h"
 #include "platform/hourglass.h"
 #include "platform/messages.h"
 #include "search/criteria.h"

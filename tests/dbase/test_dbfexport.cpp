@@ -11,7 +11,7 @@
 #include "catalogkit.h"
 #include "dbase/dbfengine.h"
 #include "dbase/dbfexport.h"
-#include "mainwindow/scripted_prompts.h"
+#include "dialogs/scripted_prompts.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
 #include "testkit.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/scripted_prompts.h"
 #include "maintenance/catalogmanager.h"
-#include "mainwindow/scripted_prompts.h"
 #include "platform/scripted_hourglass.h"
 #include "platform/scripted_programrunner.h"
 #include "storage/catalog.h"

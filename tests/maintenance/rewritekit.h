@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/mainstate.h"
-#include "mainwindow/textscreen.h"
+#include "entry/mainstate.h"
+#include "entry/textscreen.h"
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"
 #include "storage/fileio.h"

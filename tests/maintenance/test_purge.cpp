@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "entry/mainstate.h"
 #include "maintenance/purge.h"
-#include "mainwindow/mainstate.h"
 #include "platform/scripted_progress.h"
 #include "rewritekit.h"
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <map>
 
+#include "entry/textscreen.h"
 #include "maintenance/sortcatalog.h"
-#include "mainwindow/textscreen.h"
 #include "sortkit.h"
 #include "storage/faultpoints.h"
 #include "storage/mbf.h"

@@ -12,10 +12,10 @@
 #include <QClipboard>
 #include <QtTest>
 
+#include "dialogs/frmOpen.h"
+#include "dialogs/qt_dirlists.h"
 #include "maintenance/frmCatMaint.h"
 #include "maintenance/frmCatSetup.h"
-#include "mainwindow/frmOpen.h"
-#include "mainwindow/qt_dirlists.h"
 #include "mainwindow/qt_mainview.h"
 #include "platform/scripted_programrunner.h"
 #include "storage/catalog.h"

@@ -6,10 +6,10 @@
 #include <QtTest>
 #include <sstream>
 
+#include "dialogs/qt_formkit.h"
+#include "entry/textscreen.h"
 #include "maintenance/frmSortSetup.h"
 #include "maintenance/sortcatalog.h"
-#include "mainwindow/qt_formkit.h"
-#include "mainwindow/textscreen.h"
 #include "mainwindow/frmZELMain.h"
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"

@@ -8,18 +8,18 @@
 #include <QtTest>
 #include <filesystem>
 
-#include "mainwindow/attachments.h"
-#include "mainwindow/entrycommands.h"
+#include "entry/attachments.h"
+#include "entry/entrycommands.h"
+#include "entry/textscreen.h"
 #include "mainwindow/frmMemo.h"
 #include "mainwindow/frmPicSound.h"
 #include "mainwindow/frmPicture.h"
-#include "mainwindow/textscreen.h"
 #include "platform/scripted_messages.h"
 #include "storage/attachnames.h"
 #include "storage/catalog.h"
 #include "storage/fileio.h"
-#include "storage/memofile.h"
 #include "storage/mbf.h"
+#include "storage/memofile.h"
 #include "support/testkit.h"
 
 class AttachmentForms : public QObject {

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "entry/macros.h"
 #include "mainwindow/frmEditMacro.h"
-#include "mainwindow/macros.h"
 #include "platform/qt_keys.h"
 #include "platform/scripted_messages.h"
 #include "storage/catalog.h"

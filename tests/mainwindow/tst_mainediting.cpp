@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "dialogs/qt_prompts.h"
+#include "entry/macros.h"
 #include "mainwindow/frmZELMain.h"
-#include "mainwindow/macros.h"
-#include "mainwindow/qt_prompts.h"
 #include "platform/qt_keys.h"
 #include "platform/scripted_messages.h"
 #include "storage/catalog.h"

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "mainwindow/attachments.h"
+#include "entry/attachments.h"
+#include "entry/macros.h"
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
-#include "mainwindow/macros.h"
 #include "mainwindow/qt_mainview.h"
 #include "platform/scripted_hourglass.h"
 #include "platform/scripted_sounddevice.h"

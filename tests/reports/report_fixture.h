@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/scripted_prompts.h"
+#include "dialogs/scripted_prompts.h"
 #include "platform/scripted_printer.h"
 #include "reports/printcommands.h"
 #include "reports/reportengine.h"

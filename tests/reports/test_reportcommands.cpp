@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <random>
 
-#include "mainwindow/textscreen.h"
+#include "entry/textscreen.h"
+#include "platform/scripted_progress.h"
 #include "storage/faultpoints.h"
 #include "storage/fileio.h"
 #include "storage/text1252.h"
-#include "platform/scripted_progress.h"
 #include "report_fixture.h"
 #include "reports/reportsetup.h"
 #include "storage/settings.h"

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "catalogkit.h"
-#include "mainwindow/scripted_prompts.h"
+#include "dialogs/scripted_prompts.h"
 #include "platform/scripted_hourglass.h"
 #include "reports/reportmaint.h"
 #include "storage/catalog.h"

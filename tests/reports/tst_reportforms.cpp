@@ -7,8 +7,8 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "mainwindow/qt_formkit.h"
-#include "mainwindow/scripted_prompts.h"
+#include "dialogs/qt_formkit.h"
+#include "dialogs/scripted_prompts.h"
 #include "reports/frmRptMaintenance.h"
 #include "reports/frmRptSetup.h"
 #include "storage/catalog.h"

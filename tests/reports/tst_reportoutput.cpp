@@ -12,7 +12,7 @@
 #include <QtTest>
 #include <sstream>
 
-#include "mainwindow/textscreen.h"
+#include "entry/textscreen.h"
 #include "platform/qt_printer.h"
 #include "platform/scripted_printer.h"
 #include "reports/frmRTitle.h"

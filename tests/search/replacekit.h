@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/textscreen.h"
+#include "entry/textscreen.h"
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"
 #include "storage/fileio.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "catalogkit.h"
-#include "mainwindow/mainstate.h"
-#include "mainwindow/textscreen.h"
+#include "entry/mainstate.h"
+#include "entry/textscreen.h"
 #include "platform/scripted_hourglass.h"
 #include "platform/scripted_progress.h"
 #include "recordingsink.h"

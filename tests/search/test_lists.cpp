@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "mainwindow/navigation.h"
-#include "mainwindow/scripted_prompts.h"
+#include "dialogs/scripted_prompts.h"
+#include "entry/navigation.h"
 #include "platform/scripted_printer.h"
 #include "reports/reportsinks.h"
 #include "search/criteria.h"

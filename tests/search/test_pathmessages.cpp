@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "dbase/dbfexport.h"
-#include "dbase/dbftest.h"
 #include "dbase/dbfimport.h"
+#include "dbase/dbftest.h"
+#include "dialogs/scripted_prompts.h"
 #include "mainwindow/help.h"
-#include "mainwindow/scripted_prompts.h"
 #include "platform/scripted_helpviewer.h"
 #include "reports/reportengine.h"
 #include "reports/reportsinks.h"

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <set>
 
-#include "mainwindow/gauge.h"
+#include "dialogs/gauge.h"
 #include "replacekit.h"
 #include "search/replace.h"
-#include "storage/fileio.h"
 #include "storage/faultpoints.h"
+#include "storage/fileio.h"
 #include "storage/ndx.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "catalogkit.h"
-#include "mainwindow/mainstate.h"
-#include "mainwindow/scripted_prompts.h"
-#include "mainwindow/textscreen.h"
-#include "platform/scripted_printer.h"
+#include "dialogs/scripted_prompts.h"
+#include "entry/mainstate.h"
+#include "entry/textscreen.h"
 #include "platform/scripted_hourglass.h"
+#include "platform/scripted_printer.h"
 #include "platform/scripted_progress.h"
 #include "recordingsink.h"
 #include "songsfixture.h"

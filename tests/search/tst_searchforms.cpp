@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "mainwindow/scripted_prompts.h"
+#include "dialogs/scripted_prompts.h"
 #include "search/frmCriteria.h"
 #include "search/frmSearch.h"
 #include "search/qt_criteriarows.h"

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "mainwindow/mainstate.h"
+#include "entry/mainstate.h"
 #include "storage/text1252.h"
 
 namespace {

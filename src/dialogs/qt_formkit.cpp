@@ -1,0 +1,182 @@
+#include "dialogs/qt_formkit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QPainter>
+#include <QScreen>
+#include <QStyledItemDelegate>
+
+#include "platform/messages.h"
+#include "platform/qt_text.h"
+
+TwipScale ScreenTwipScale() {
+    TwipScale s;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        if (screen->logicalDotsPerInchX() > 0) s.x = 1440.0 / screen->logicalDotsPerInchX();
+        if (screen->logicalDotsPerInchY() > 0) s.y = 1440.0 / screen->logicalDotsPerInchY();
+    }
+    return s;
+}
+
+int TwipsToPixelsX(int twips) { return PixelsX(twips, ScreenTwipScale()); }
+
+int TwipsToPixelsY(int twips) { return PixelsY(twips, ScreenTwipScale()); }
+
+QFont ProgramFont() {
+    QFont f("DejaVu Sans");
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(8.25);
+    f.setBold(true);
+    return f;
+}
+
+void UseLightGrey(QWidget* w, QPalette::ColorRole background) {
+    const QColor lightGrey(0xC0, 0xC0, 0xC0);
+    const QColor disabledText(0x60, 0x60, 0x60);  // about 3.4 to 1 on the light grey
+    QPalette pal = w->palette();
+    pal.setColor(background, lightGrey);
+    for (QPalette::ColorRole text : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        pal.setColor(QPalette::Disabled, text, disabledText);
+    w->setPalette(pal);
+}
+
+void CenterForm(QWidget* form) {
+    QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    QRect r = screen->geometry();
+    QSize size = form->frameGeometry().size();
+    form->move(r.x() + (r.width() - size.width()) / 2, r.y() + (r.height() - size.height()) / 2);
+}
+
+void Draw3DFrame(QPainter& painter, const QWidget* ctl) {
+    QRect g = ctl->geometry();
+    for (const FrameLine& l : SunkenFrameLines(g.x(), g.y(), g.width(), g.height(), 1, 1)) {
+        painter.setPen(QPen(l.dark ? Qt::black : Qt::white, 1));
+        painter.drawLine(l.x1, l.y1, l.x2, l.y2);
+    }
+}
+
+void SetReadOnly(QLineEdit* box) { box->setReadOnly(true); }
+
+bool RefusedKey(const QEvent* event, const std::function<bool(int key)>& passes) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* e = static_cast<const QKeyEvent*>(event);
+    int key = -1;  // the character code typed; -1 for keys that type nothing
+    if (e->key() == Qt::Key_Backspace) {
+        key = 8;
+    } else if (!(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+        const QString t = e->text();
+        if (t.size() == 1 && t[0].unicode() >= 0x20 && t[0].unicode() != 0x7F) {
+            const Text b = FromQt(t);
+            key = b.size() == 1 && FitsAnsi(t) ? static_cast<unsigned char>(b[0]) : 0x100;
+        }
+    }
+    if (key < 0 || (key < 0x100 && passes(key))) return false;
+    Beep();
+    return true;
+}
+
+namespace {
+
+// Where an item's text begins, from the left of its cell.
+constexpr int kItemTextInset = 2;
+
+// A stop in dialog units as pixels: a unit is a quarter of the average character width of
+// the list's font.
+int TabStopPixels(const QListWidget* list, int stop) {
+    return stop * QFontMetrics(list->font()).averageCharWidth() / 4;
+}
+
+class TabStopDelegate final : public QStyledItemDelegate {
+public:
+    TabStopDelegate(QObject* parent, std::vector<int> stopsPx) : QStyledItemDelegate(parent), stops_(std::move(stopsPx)) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QString text = opt.text;
+        opt.text.clear();
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        painter->save();
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QStringList parts = text.split('\t');
+        int x = opt.rect.x() + kItemTextInset;
+        for (int i = 0; i < parts.size(); ++i) {
+            if (i > 0) {
+                int stop = i - 1 < static_cast<int>(stops_.size())
+                               ? opt.rect.x() + kItemTextInset + stops_[static_cast<size_t>(i - 1)]
+                               : x + 8;
+                x = std::max(x, stop);
+            }
+            painter->drawText(QRect(x, opt.rect.y(), opt.rect.right() - x, opt.rect.height()),
+                              Qt::AlignVCenter | Qt::AlignLeft, parts[i]);
+            x += opt.fontMetrics.horizontalAdvance(parts[i]);
+        }
+        painter->restore();
+    }
+
+private:
+    std::vector<int> stops_;
+};
+
+}  // namespace
+
+void SetListTabStops(QListWidget* list, const std::vector<int>& stops) {
+    std::vector<int> px;
+    for (int s : stops) px.push_back(TabStopPixels(list, s));
+    list->setItemDelegate(new TabStopDelegate(list, std::move(px)));
+}
+
+int ListTabStopX(const QListWidget* list, int stop) {
+    // The items' cells begin at the left of the list's contents (inside its frame).
+    return list->contentsRect().left() + kItemTextInset + TabStopPixels(list, stop);
+}
+
+WideCaretStyle::WideCaretStyle() : QProxyStyle() {}
+
+int WideCaretStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+    if (metric == PM_TextCursorWidth) return 4;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+int WideCaretStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                              QStyleHintReturn* returnData) const {
+    if (hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+QStyle* SharedWideCaretStyle() {
+    static WideCaretStyle* style = [] {
+        auto* s = new WideCaretStyle;
+        s->setParent(qApp);
+        return s;
+    }();
+    return style;
+}
+
+AnsiValidator::AnsiValidator(QObject* parent, std::function<bool(const std::string&)> test)
+    : QValidator(parent), test_(std::move(test)) {}
+
+QValidator::State AnsiValidator::validate(QString& input, int&) const {
+    if (!FitsAnsi(input)) return Invalid;
+    if (test_ && !test_(FromQt(input))) return Invalid;
+    return Acceptable;
+}
+
+QPushButton* DialogButton(QWidget* parent, const char* name, const char* caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* DialogLabel(QWidget* parent, const char* name, const char* text) {
+    auto* l = new QLabel(QString::fromLatin1(text), parent);
+    l->setObjectName(name);
+    return l;
+}

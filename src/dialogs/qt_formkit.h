@@ -1,0 +1,77 @@
+// Dialog routines shared by every window: twips to pixels, the program's font and light
+// grey, centring, the sunken frame painted around text boxes, read-only boxes, list tab
+// stops, the wide text caret, and the input rules of text boxes (Windows-1252 only).
+#pragma once
+
+#include <QPalette>
+#include <QProxyStyle>
+#include <QValidator>
+#include <functional>
+#include <vector>
+
+#include "entry/screenlayout.h"
+
+class QEvent;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPainter;
+class QPushButton;
+class QWidget;
+
+// Twips per pixel of the primary screen (1440 / logical dots per inch).
+TwipScale ScreenTwipScale();
+int TwipsToPixelsX(int twips);
+int TwipsToPixelsY(int twips);
+
+// The windows' font: a common sans-serif, 8.25 points, bold.
+QFont ProgramFont();
+
+// Gives w the program's light grey (#C0C0C0: the main window, its field boxes, the
+// about box) as its background role (Window for a window or label, Base for a text box),
+// and its disabled texts (labels, menu titles, buttons, text boxes; w's children inherit
+// them) a grey that still reads on it: the default disabled grey is all but the light
+// grey itself.
+void UseLightGrey(QWidget* w, QPalette::ColorRole background);
+
+// Moves the window to the middle of the screen.
+void CenterForm(QWidget* form);
+// Paints the sunken frame around ctl (a child of the widget painted on) with painter.
+void Draw3DFrame(QPainter& painter, const QWidget* ctl);
+void SetReadOnly(QLineEdit* box);
+// For the key filters of text boxes: true, after a beep, when event is a key press typing a
+// character that passes refuses. passes sees Windows-1252 codes (8 = backspace); other
+// characters are refused. Keys that type nothing (movement keys, and chords such as
+// Ctrl+V, whose pasted text a validator checks) are never refused.
+bool RefusedKey(const QEvent* event, const std::function<bool(int key)>& passes);
+// A dialog's push button with that objectName and caption, not a default button on its own.
+QPushButton* DialogButton(QWidget* parent, const char* name, const char* caption);
+// A dialog's label with that objectName and text.
+QLabel* DialogLabel(QWidget* parent, const char* name, const char* text);
+// Tab stops (dialog units) for the items of a list box: each tab in an item's text moves
+// the rest of the text to the next stop.
+void SetListTabStops(QListWidget* list, const std::vector<int>& stops);
+// Where the text after a tab to stop (dialog units) begins in a list with SetListTabStops:
+// pixels from the list's left edge, so that a heading can stand over that column.
+int ListTabStopX(const QListWidget* list, int stop);
+
+// A style whose text caret is 4 pixels wide and whose password character is "*".
+class WideCaretStyle final : public QProxyStyle {
+public:
+    WideCaretStyle();
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override;
+};
+QStyle* SharedWideCaretStyle();
+
+// Accepts text whose characters Windows-1252 holds and that passes an extra test on its
+// Windows-1252 bytes (none: everything passes). Pasted text is held to the same rule.
+class AnsiValidator final : public QValidator {
+public:
+    explicit AnsiValidator(QObject* parent, std::function<bool(const std::string&)> test = {});
+    State validate(QString& input, int& pos) const override;
+
+private:
+    std::function<bool(const std::string&)> test_;
+};

@@ -1,0 +1,2 @@
+#include "entry/hooks.h"
+

@@ -1,0 +1,23 @@
+// Routines of the main window's later commands that the start-up, the entry screen and
+// the shutdown call. hooks.cpp holds stand-ins that do nothing until each command's own
+// module replaces its stand-in (remove it from hooks.cpp when you add the real one).
+#pragma once
+
+#include "storage/globals.h"
+
+// The security-code check of the start-up, after the shared settings are loaded. Answers
+// false when the program must end; may switch the program to read-only use
+// (gSharedSettings.SecurityCode = -1).
+bool StartupSecurityCheck();
+
+// Plays the keyboard macro bound to Alt + the key (letter and digit key codes are their
+// upper-case characters); answers whether a macro was sent (entry/macros.h).
+bool ExecuteKeyMacro(int keyCode);
+
+// The sound or picture file name held in the text of the entry's 21st field; false when
+// the text names none.
+bool FindSoundName(const Text& field20, Text& name);
+bool FindPictureName(const Text& field20, Text& name);
+
+// Ends the printer's current document (called at shutdown).
+void EndPrintDocument();

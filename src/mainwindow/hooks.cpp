@@ -1,2 +1,0 @@
-#include "mainwindow/hooks.h"
-
