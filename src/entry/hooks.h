@@ -1,6 +1,6 @@
-// Routines of the main window's later commands that the start-up, the entry screen and
-// the shutdown call. hooks.cpp holds stand-ins that do nothing until each command's own
-// module replaces its stand-in (remove it from hooks.cpp when you add the real one).
+// Routines that the start-up, the entry screen and the shutdown call, defined by the
+// modules of the commands they belong to: the security check and the attachments and
+// macros of src/entry, and the printer's end of document in src/reports.
 #pragma once
 
 #include "storage/globals.h"
