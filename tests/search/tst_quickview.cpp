@@ -561,6 +561,12 @@ private slots:
             QVERIFY2(form.grdQV->grab(strip).toImage() == atFirst, qPrintable(QString::number(v)));
             QVERIFY(v == 0 || form.grdQV->viewport()->grab().toImage() != cellsAtFirst);
         }
+        // A click on an entry number picks its row's first field.
+        const QPoint fifth(numbers->width() / 2, numbers->sectionViewportPosition(4) + numbers->sectionSize(4) / 2);
+        QTest::mouseClick(numbers->viewport(), Qt::LeftButton, Qt::NoModifier, fifth);
+        QCOMPARE(Cell(form), QPoint(1, 5));
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(BoxInView(form));
     }
 
     // A key index that cannot be opened is told once in a session, however many cells
