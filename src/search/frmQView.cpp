@@ -166,8 +166,12 @@ frmQView::frmQView(QuickViewRows& rows, QWidget* parent) : QDialog(parent) {
             [this](const QModelIndex& current) { CurrentCellChanged(current); });
     connect(grdQV->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
     connect(grdQV->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
-    // A click on an entry number picks its row's first field.
-    connect(grdQV->verticalHeader(), &QHeaderView::sectionPressed, this, [this](int row) { SetCurrent(row + 1, 1); });
+    // A click on an entry number picks its row's first field (a hidden edit box comes back
+    // when that is its cell).
+    connect(grdQV->verticalHeader(), &QHeaderView::sectionPressed, this, [this](int row) {
+        SetCurrent(row + 1, 1);
+        if (editorHidden_) ShowHiddenEditor();
+    });
     // A click on the current cell (which changes no cell) shows a hidden edit box again.
     connect(grdQV, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
         if (editorHidden_ && index.row() + 1 == mEditRow && index.column() == mEditCol) ShowHiddenEditor();

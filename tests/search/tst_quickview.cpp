@@ -561,12 +561,34 @@ private slots:
             QVERIFY2(form.grdQV->grab(strip).toImage() == atFirst, qPrintable(QString::number(v)));
             QVERIFY(v == 0 || form.grdQV->viewport()->grab().toImage() != cellsAtFirst);
         }
-        // A click on an entry number picks its row's first field.
-        const QPoint fifth(numbers->width() / 2, numbers->sectionViewportPosition(4) + numbers->sectionSize(4) / 2);
-        QTest::mouseClick(numbers->viewport(), Qt::LeftButton, Qt::NoModifier, fifth);
+    }
+
+    // A click on an entry number picks its row's first field, from any place of the
+    // sideways bar; when that is the current cell under an edit box that a scroll hid, the
+    // edit box comes back with what it held.
+    void aClickOnAnEntryNumberPicksItsRowsFirstField() {
+        OpenWithRows(WideEntries(), WideFields());
+        frmQView form(rows);
+        ShowActive(form);
+        QScrollBar* bar = form.grdQV->horizontalScrollBar();
+        QHeaderView* numbers = form.grdQV->verticalHeader();
+        const auto clickNumber = [&](int row) {
+            const QPoint at(numbers->width() / 2,
+                            numbers->sectionViewportPosition(row - 1) + numbers->sectionSize(row - 1) / 2);
+            QTest::mouseClick(numbers->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        };
+        ScrollSideways(form, "thumb", bar->maximum());
+        clickNumber(5);
         QCOMPARE(Cell(form), QPoint(1, 5));
         QCOMPARE(bar->value(), 0);
         QVERIFY(BoxInView(form));
+        QTest::keyClicks(form.Text1(), "Five");
+        Scroll(form, "scroll bar", 1);
+        QVERIFY(!form.Text1());
+        clickNumber(5);
+        QCOMPARE(Cell(form), QPoint(1, 5));
+        QVERIFY(BoxInView(form));
+        QCOMPARE(form.Text1()->text(), QString("Five"));
     }
 
     // A key index that cannot be opened is told once in a session, however many cells
