@@ -176,6 +176,12 @@ class QuickViewForm : public QObject {
             QVERIFY(!IndexRows(fresh / name).isEmpty());
         }
     }
+    // The wide catalog holds its entries as written, but for these fields of entry 1.
+    void ExpectWideWithEntry1(const std::vector<std::pair<int, std::string>>& edits) {
+        std::vector<std::vector<std::string>> want = WideEntries();
+        for (const auto& [field, text] : edits) want[0][static_cast<size_t>(field)] = text;
+        ExpectCatalog(WideFields(), want);
+    }
     // Scrolls the grid sideways as the user does, until the bar stands at least at value
     // (or, going left, at most): clicks on the bar's arrow or its track, a drag of its
     // thumb, a sideways wheel or Shift+wheel over the cells.
@@ -457,10 +463,7 @@ private slots:
         QTest::keyClicks(form.Text1(), "QQQ");
         QTest::keyClick(form.Text1(), Qt::Key_Return);  // OK
         QVERIFY(!form.isVisible());
-        std::vector<std::vector<std::string>> want = WideEntries();
-        want[0][1] = "Edited";
-        want[0][static_cast<size_t>(first - 1)] = "QQQ";
-        ExpectCatalog(WideFields(), want);
+        ExpectWideWithEntry1({{1, "Edited"}, {first - 1, "QQQ"}});
     }
 
     // A sideways scroll that leaves the current cell right of the view hides the edit box,
@@ -487,9 +490,7 @@ private slots:
         ClickCell(form, 3, 1);
         QCOMPARE(Cell(form), QPoint(1, 3));
         QCOMPARE(form.Text1()->text(), QString("Title 03"));
-        std::vector<std::vector<std::string>> want = WideEntries();
-        want[0][5] = "Typed";
-        ExpectCatalog(WideFields(), want);
+        ExpectWideWithEntry1({{5, "Typed"}});
     }
 
     // Scrolling back brings the hidden edit box to its cell with what it held; Up, Down,
@@ -535,9 +536,7 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), "Title 2");
         QCOMPARE(Cell(form), QPoint(FirstInView(form), 1));
         ClickCell(form, 10, FirstInView(form));
-        std::vector<std::vector<std::string>> want = WideEntries();
-        want[0][1] = "Kept";
-        ExpectCatalog(WideFields(), want);
+        ExpectWideWithEntry1({{1, "Kept"}});
     }
 
     // Column 0 holds the entry numbers at the left at every place of the sideways bar: the
