@@ -541,17 +541,23 @@ private slots:
 
     // Column 0 holds the entry numbers at the left at every place of the sideways bar: the
     // grid's left strip, as wide as that column, looks the same at every place, and its
-    // row headers are the rows' entry numbers.
+    // row headers are the rows' entry numbers (here the last entry comes first).
     void theEntryNumbersStayAtTheLeft() {
         OpenWithRows(WideEntries(), WideFields());
+        rows.Load();
+        for (int32_t r = 1; r <= 30; ++r) {
+            Entry e;
+            ReadEntry(e, gHeader, 31 - r, gDataFile);
+            rows.AddQuickViewRow(31 - r, e, r);
+        }
         frmQView form(rows);
         ShowActive(form);
         QScrollBar* bar = form.grdQV->horizontalScrollBar();
         QVERIFY(bar->maximum() >= 3);
         QHeaderView* numbers = form.grdQV->verticalHeader();
         QVERIFY(numbers->isVisible());
-        for (int r = 0; r < rows.RowCount(); ++r)
-            QCOMPARE(form.grdQV->model()->headerData(r, Qt::Vertical).toString(), QString::number(r + 1));
+        for (int r = 1; r <= 30; ++r)
+            QCOMPARE(form.grdQV->model()->headerData(r - 1, Qt::Vertical).toString(), QString::number(31 - r));
         const QRect strip(0, 0, numbers->geometry().right() + 1, form.grdQV->viewport()->geometry().bottom() + 1);
         const QImage atFirst = form.grdQV->grab(strip).toImage();
         const QImage cellsAtFirst = form.grdQV->viewport()->grab().toImage();
