@@ -127,10 +127,9 @@ class QuickViewForm : public QObject {
     // Catalog CDS with seven fields, three of them key fields, whose columns (20 characters
     // at most) are together much wider than the grid; thirty entries.
     static const std::vector<FieldSpec>& WideFields() {
-        static const std::vector<FieldSpec> fields = {{"Title", 20, kKeyField}, {"Artist", 20, kKeyField},
-                                                      {"Year", 4},  {"Price", 8, kSumField},
-                                                      {"Notes", 40}, {"Code", 10, kKeyField},
-                                                      {"Text6", 10}};
+        static const std::vector<FieldSpec> fields = {
+            {"Title", 20, kKeyField}, {"Artist", 20, kKeyField}, {"Year", 4},  {"Price", 8, kSumField},
+            {"Notes", 40},            {"Code", 10, kKeyField},   {"Text6", 10}};
         return fields;
     }
     static std::vector<std::vector<std::string>> WideEntries() {
