@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "dialogs/qt_place.h"
 #include "platform/qt_text.h"
@@ -46,6 +47,28 @@ int CharPixels(const QWidget* w) {
     return gMaxCharWidth > 0 ? TwipsToPixelsX(gMaxCharWidth) : w->fontMetrics().horizontalAdvance(QLatin1Char('W'));
 }
 
+// The first scrolling column in view. Column 0 (the entry numbers) is hidden in the table
+// and shown by its row header, which stays at the left; the sideways bar counts the
+// scrolling columns from 0, so its value v shows column v + 1 first.
+int FirstScrollingColumn(const QTableView* grid) { return grid->horizontalScrollBar()->value() + 1; }
+
+// The grid scrolls a new current cell into view row by row as a table does, and column by
+// column as the window's keys want: a column left of the view becomes the first one in
+// view; a column that starts right of the view moves the bar on one column at a time
+// until it starts inside, or the bar is at its end (a column can be wider than the grid).
+class QuickViewGrid final : public QTableView {
+public:
+    using QTableView::QTableView;
+    void scrollTo(const QModelIndex& index, ScrollHint hint) override {
+        if (!index.isValid()) return;
+        QTableView::scrollTo(model()->index(index.row(), FirstScrollingColumn(this)), hint);  // the row only
+        QScrollBar* bar = horizontalScrollBar();
+        if (index.column() < FirstScrollingColumn(this)) bar->setValue(index.column() - 1);
+        while (columnViewportPosition(index.column()) >= viewport()->width() && bar->value() < bar->maximum())
+            bar->setValue(bar->value() + 1);
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -66,8 +89,9 @@ QVariant QuickViewModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant QuickViewModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 1 || section > rows_.ColumnCount())
-        return {};
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return data(index(section, 0), role);  // column 0, fixed at the left
+    if (section < 1 || section > rows_.ColumnCount()) return {};
     return ToQt(rows_.Column(section).header);
 }
 
@@ -92,26 +116,30 @@ frmQView::frmQView(QuickViewRows& rows, QWidget* parent) : QDialog(parent) {
     setWindowTitle("Quick View");
     model_ = new QuickViewModel(rows, this);
 
-    grdQV = new QTableView(this);
+    grdQV = new QuickViewGrid(this);
     grdQV->setObjectName("grdQV");
+    grdQV->horizontalScrollBar()->setObjectName("HScroll1");
+    grdQV->verticalScrollBar()->setObjectName("VScroll1");
     grdQV->setModel(model_);
     grdQV->setItemDelegate(new CellDelegate(rows, grdQV));
     grdQV->setSelectionMode(QAbstractItemView::SingleSelection);
     grdQV->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdQV->setTabKeyNavigation(false);
-    grdQV->verticalHeader()->hide();
     grdQV->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdQV->horizontalHeader()->setHighlightSections(false);
     grdQV->installEventFilter(this);
+    grdQV->viewport()->installEventFilter(this);
     const int rowPx = QLineEdit().sizeHint().height();
     grdQV->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdQV->verticalHeader()->setDefaultSectionSize(rowPx);
     grdQV->horizontalHeader()->setFixedHeight(rowPx);
 
-    // One column per field in use, as wide as its width in characters; column 0 holds
-    // the entry numbers.
+    // One column per field in use, as wide as its width in characters. Column 0, the entry
+    // numbers, is the rows' header, which stays at the left while the other columns scroll.
     const int charPx = CharPixels(this);
-    grdQV->setColumnWidth(0, 6 * charPx);
+    grdQV->setColumnHidden(0, true);
+    grdQV->verticalHeader()->setFixedWidth(6 * charPx);
+    grdQV->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int c = 1; c <= rows.ColumnCount(); ++c) grdQV->setColumnWidth(c, rows.Column(c).widthChars * charPx);
     // The header row and 24 data rows.
     const int gridHeight = rowPx * (kVisibleDataRows + 1) + grdQV->frameWidth() * 2 +
@@ -137,6 +165,13 @@ frmQView::frmQView(QuickViewRows& rows, QWidget* parent) : QDialog(parent) {
     connect(grdQV->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { CurrentCellChanged(current); });
     connect(grdQV->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
+    connect(grdQV->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
+    // A click on an entry number picks its row's first field (a hidden edit box comes back
+    // when that is its cell).
+    connect(grdQV->verticalHeader(), &QHeaderView::sectionPressed, this, [this](int row) {
+        SetCurrent(row + 1, 1);
+        if (editorHidden_) ShowHiddenEditor();
+    });
     // A click on the current cell (which changes no cell) shows a hidden edit box again.
     connect(grdQV, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
         if (editorHidden_ && index.row() + 1 == mEditRow && index.column() == mEditCol) ShowHiddenEditor();
@@ -163,11 +198,19 @@ void frmQView::Form_Activate() {
     if (rows > 0 && model_->Rows().ColumnCount() > 0) SetCurrent(1, 1);
 }
 
-void frmQView::SetCurrent(int row, int col) {
+void frmQView::SetCurrent(int row, int col, bool scroll) {
     // The grid scrolls to show the new cell: that scroll is the move's, not the user's.
     moving_ = true;
+    grdQV->setAutoScroll(scroll);
     grdQV->setCurrentIndex(model_->index(row - 1, col));
+    grdQV->setAutoScroll(true);
     moving_ = false;
+}
+
+bool frmQView::CellInView(int row, int col) const {
+    const int y = grdQV->rowViewportPosition(row - 1);
+    return col >= FirstScrollingColumn(grdQV) && grdQV->columnViewportPosition(col) < grdQV->viewport()->width() &&
+           y >= 0 && y < grdQV->viewport()->height();
 }
 
 Text frmQView::EditedText() const {
@@ -208,15 +251,35 @@ void frmQView::MoveEditor(int row, int col) {
     }
 }
 
-// A vertical scroll made by the user hides the edit box, whose cell may have left the
-// view; the focus goes to the grid, which passes no key to any cell.
-void frmQView::VScroll1_Change() {
+// The edit box goes, keeping what it holds for its cell; the focus goes to the grid, which
+// passes no key to any cell.
+void frmQView::HideEditor() {
     QLineEdit* box = Text1();
-    if (!mReady || moving_ || !box) return;
+    if (!box) return;
     hiddenText_ = FromQt(box->text());
     editorHidden_ = true;
     grdQV->setFocus();
     grdQV->closePersistentEditor(model_->index(mEditRow - 1, mEditCol));
+}
+
+// A vertical scroll made by the user hides the edit box, whose cell may have left the view.
+void frmQView::VScroll1_Change() {
+    if (mReady && !moving_) HideEditor();
+}
+
+// A sideways scroll made by the user: a current column now left of the first one in view
+// moves to that one, its row kept (the edit box's text goes to its own cell first, as on
+// every change of cell). The edit box then lies on the current cell when that cell is in
+// view, and is hidden, its text kept, when it is not (after a scroll to the left, or
+// when a vertical scroll took its row out of view).
+void frmQView::HScroll1_Change() {
+    if (!mReady || moving_ || mEditRow < 1) return;
+    const int first = FirstScrollingColumn(grdQV);
+    if (mEditCol < first) SetCurrent(mEditRow, first, false);
+    if (!CellInView(mEditRow, mEditCol))
+        HideEditor();
+    else if (editorHidden_)
+        ShowHiddenEditor();
 }
 
 // The user picked the edit cell again: the edit box comes back with what it held.
@@ -245,8 +308,7 @@ void frmQView::MoveRight() {
     if (mEditCol < model_->Rows().ColumnCount()) {
         SetCurrent(mEditRow, mEditCol + 1);
     } else if (mEditRow < model_->rowCount()) {
-        SetCurrent(mEditRow + 1, 1);
-        grdQV->horizontalScrollBar()->setValue(0);
+        SetCurrent(mEditRow + 1, 1);  // the grid scrolls back to its first column
     }
 }
 
@@ -282,6 +344,16 @@ bool frmQView::HandleKey(QEvent* event) {
 }
 
 bool frmQView::eventFilter(QObject* watched, QEvent* event) {
+    // Shift turns the wheel over the cells sideways.
+    if (event->type() == QEvent::Wheel && watched == grdQV->viewport()) {
+        const auto* w = static_cast<QWheelEvent*>(event);
+        if ((w->modifiers() & Qt::ShiftModifier) && w->angleDelta().x() == 0) {
+            QWheelEvent sideways(w->position(), w->globalPosition(), w->pixelDelta(), w->angleDelta(), w->buttons(),
+                                 w->modifiers() & ~Qt::ShiftModifier, w->phase(), w->inverted(), w->source());
+            QApplication::sendEvent(grdQV->horizontalScrollBar(), &sideways);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         if (HandleKey(event)) return true;
         // While the edit box is hidden no key reaches a cell, nor picks one by its letters.

@@ -4,10 +4,14 @@
 // text back into the entry (a cell whose text is as stored is never written). Enter and
 // Escape press OK.
 //
-// Scrolling the grid vertically (wheel, scroll bar) hides the edit box, keeping what was
-// typed in it for its cell: keys then go to no cell, until the user picks a cell again by
-// clicking it or moving with Up, Down or Tab. An index that cannot be opened is told once
-// for the whole session.
+// The entry numbers stay at the left while the other columns scroll sideways. Scrolling the
+// grid vertically (wheel, scroll bar) hides the edit box, keeping what was typed in it for
+// its cell: keys then go to no cell, until the user picks a cell again by clicking it or
+// moving with Up, Down or Tab. Scrolling sideways (scroll bar, a sideways wheel or
+// Shift+wheel) moves a current column that leaves the view on the left to the first one in
+// view, after writing back a changed text as leaving a cell does; when the current cell is
+// out of view the edit box is hidden as after a vertical scroll. An index that cannot be
+// opened is told once for the whole session.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -50,7 +54,7 @@ public:
     QLabel* lblEntries;
     QLabel* lblDesc;
     // The edit box on the current cell (nullptr in read-only use, where cells do not edit,
-    // and while a vertical scroll has hidden it).
+    // and while a scroll has hidden it).
     QLineEdit* Text1() const;
 
     int mEditCol = 0;
@@ -69,10 +73,14 @@ protected:
 
 private:
     void Form_Activate();
-    void SetCurrent(int row, int col);
+    // Makes (row, col) the current cell; scroll false leaves the grid where it is.
+    void SetCurrent(int row, int col, bool scroll = true);
+    bool CellInView(int row, int col) const;
     void CurrentCellChanged(const QModelIndex& current);
     void MoveEditor(int row, int col);
+    void HideEditor();
     void VScroll1_Change();
+    void HScroll1_Change();
     void ShowHiddenEditor();
     // The text for the edit cell: the edit box's, the one it held when it was hidden, or
     // the stored text when there is neither.
@@ -84,7 +92,7 @@ private:
     bool mReady = false;
     Text mEditText;
     bool moving_ = false;        // the window itself is changing the current cell
-    bool editorHidden_ = false;  // a vertical scroll hid the edit box
+    bool editorHidden_ = false;  // a scroll hid the edit box
     Text hiddenText_;            // what the edit box held then
 };
 

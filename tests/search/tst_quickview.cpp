@@ -6,9 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTableView>
 #include <QWheelEvent>
 #include <QtTest>
+#include <sqlite3.h>
+
 #include <cstdio>
 
 #include "mainwindow/frmZELMain.h"
@@ -45,9 +48,10 @@ class QuickViewForm : public QObject {
 
     // Catalog CDS: fields 0, 1 and 3 in use (field 2 has length 0), Title a key field;
     // every entry in the rows.
-    void OpenWithRows(const std::vector<std::vector<std::string>>& entries) {
-        MakeTestCatalog(env->dir.path(), "CDS", {{"Title", 10, kKeyField}, {"Artist", 10}, {"Gap", 0}, {"Label", 10}},
-                        entries);
+    void OpenWithRows(const std::vector<std::vector<std::string>>& entries,
+                      const std::vector<FieldSpec>& fields = {
+                          {"Title", 10, kKeyField}, {"Artist", 10}, {"Gap", 0}, {"Label", 10}}) {
+        MakeTestCatalog(env->dir.path(), "CDS", fields, entries);
         QVERIFY(RebuildAllIndexes(gCatalogDir, "CDS"));
         gCatalogName = "CDS";
         gDataFile = OpenCatalog(gCatalogDir, gCatalogName);
@@ -120,6 +124,130 @@ class QuickViewForm : public QObject {
         }
         QVERIFY(down ? bar->value() >= top : bar->value() <= top);
     }
+    // Catalog CDS with seven fields, three of them key fields, whose columns (20 characters
+    // at most) are together much wider than the grid; thirty entries.
+    static const std::vector<FieldSpec>& WideFields() {
+        static const std::vector<FieldSpec> fields = {
+            {"Title", 20, kKeyField}, {"Artist", 20, kKeyField}, {"Year", 4},  {"Price", 8, kSumField},
+            {"Notes", 40},            {"Code", 10, kKeyField},   {"Text6", 10}};
+        return fields;
+    }
+    static std::vector<std::vector<std::string>> WideEntries() {
+        std::vector<std::vector<std::string>> entries;
+        for (int i = 1; i <= 30; ++i) {
+            const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+            entries.push_back({"Title " + n, "Artist " + n, "19" + n, n + ".50", "Notes of entry " + n, "A" + n,
+                               "Six " + n});
+        }
+        return entries;
+    }
+    // The keys of an index file, each with its entry number, in the index's order.
+    static QStringList IndexRows(const std::string& path) {
+        NdxRelease(path);
+        QStringList out;
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT key, entry FROM keys ORDER BY fold, ord, entry", -1, &st, nullptr) ==
+                SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out << QString::fromLatin1(static_cast<const char*>(sqlite3_column_blob(st, 0)),
+                                           sqlite3_column_bytes(st, 0)) +
+                           "=" + QString::number(sqlite3_column_int(st, 1));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return out;
+    }
+    // The catalog holds exactly the entries want: its data file byte for byte, and every
+    // key index whole (each key's bytes and entry), as a catalog written afresh with them.
+    void ExpectCatalog(const std::vector<FieldSpec>& fields, const std::vector<std::vector<std::string>>& want) {
+        for (size_t n = 0; n < want.size(); ++n)
+            for (size_t f = 0; f < want[n].size(); ++f)
+                QCOMPARE(StoredText(static_cast<int32_t>(n + 1), static_cast<int>(f)), RTrim(want[n][f]));
+        TempDir fresh;
+        MakeTestCatalog(fresh.path(), "CDS", fields, want);
+        QVERIFY(RebuildAllIndexes(fresh.path(), "CDS"));
+        QVERIFY(ReadFileBytes(env->dir / "CDS.DAT") == ReadFileBytes(fresh / "CDS.DAT"));
+        for (size_t f = 0; f < fields.size(); ++f) {
+            if (!IsIndexedType(fields[f].type)) continue;
+            const std::string name = IndexFileName(static_cast<int>(f), "CDS");
+            QCOMPARE(IndexRows(env->dir / name), IndexRows(fresh / name));
+            QVERIFY(!IndexRows(fresh / name).isEmpty());
+        }
+    }
+    // The wide catalog holds its entries as written, but for these fields of entry 1.
+    void ExpectWideWithEntry1(const std::vector<std::pair<int, std::string>>& edits) {
+        std::vector<std::vector<std::string>> want = WideEntries();
+        for (const auto& [field, text] : edits) want[0][static_cast<size_t>(field)] = text;
+        ExpectCatalog(WideFields(), want);
+    }
+    // Scrolls the grid sideways as the user does, until the bar stands at least at value
+    // (or, going left, at most): clicks on the bar's arrow or its track, a drag of its
+    // thumb, a sideways wheel or Shift+wheel over the cells.
+    static void ScrollSideways(frmQView& form, const QString& how, int value) {
+        QScrollBar* bar = form.grdQV->horizontalScrollBar();
+        const bool right = value > bar->value();
+        const auto there = [&] { return right ? bar->value() >= value : bar->value() <= value; };
+        for (int step = 0; step < 20 && !there(); ++step) {
+            if (how.endsWith("wheel")) {
+                const bool shift = how == "shift+wheel";
+                QWidget* over = form.grdQV->viewport();
+                const QPointF at(over->rect().center());
+                const int notch = right ? -120 : 120;
+                QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), shift ? QPoint(0, notch) : QPoint(notch, 0),
+                                  Qt::NoButton, shift ? Qt::ShiftModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(over, &wheel);
+                continue;
+            }
+            QStyleOptionSlider opt;
+            opt.initFrom(bar);
+            opt.subControls = QStyle::SC_All;
+            opt.orientation = Qt::Horizontal;
+            opt.state |= QStyle::State_Horizontal;
+            opt.minimum = bar->minimum();
+            opt.maximum = bar->maximum();
+            opt.sliderPosition = opt.sliderValue = bar->value();
+            opt.singleStep = bar->singleStep();
+            opt.pageStep = bar->pageStep();
+            const auto part = [&](QStyle::SubControl sc) {
+                return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, sc, bar).center();
+            };
+            if (how == "thumb") {
+                const QPoint from = part(QStyle::SC_ScrollBarSlider);
+                const QPoint to = from + QPoint(right ? bar->width() : -bar->width(), 0);
+                QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
+                QMouseEvent move(QEvent::MouseMove, to, bar->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(bar, &move);
+                QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, to);
+            } else if (how == "arrow") {
+                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                                  part(right ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine));
+            } else {
+                QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                                  part(right ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage));
+            }
+        }
+        QVERIFY2(there(), qPrintable(how));
+    }
+    static void SidewaysData() {
+        QTest::addColumn<QString>("how");
+        for (const char* how : {"arrow", "track", "thumb", "wheel", "shift+wheel"}) QTest::newRow(how) << QString(how);
+    }
+    // The first scrolling column whose left edge is in view.
+    static int FirstInView(const frmQView& form) {
+        const int col = form.grdQV->columnAt(0);
+        return form.grdQV->columnViewportPosition(col) < 0 ? col + 1 : col;
+    }
+    // The edit box is shown and starts inside the cells' area.
+    static bool BoxInView(const frmQView& form) {
+        QLineEdit* box = form.Text1();
+        if (!box || !box->isVisible()) return false;
+        const QRect r = box->geometry();
+        return r.left() >= 0 && r.left() < form.grdQV->viewport()->width() && r.top() >= 0 &&
+               r.bottom() < form.grdQV->viewport()->height();
+    }
+
     static void ShowActive(frmQView& form) {
         form.show();
         form.activateWindow();
@@ -244,8 +372,8 @@ private slots:
         QVERIFY(Filed(1));
     }
 
-    // A vertical scroll hides the edit box: typing then changes no cell, and clicking
-    // another cell writes nothing.
+    // A vertical scroll hides the edit box: typing then changes no cell, nor picks a row by
+    // its first letters, and clicking another cell writes nothing.
     void keysAfterAScrollReachNoCell() {
         for (const char* how : {"scroll bar", "wheel"}) {
             rows.Unload();
@@ -258,8 +386,10 @@ private slots:
             Scroll(form, how, 10);
             QVERIFY2(!form.Text1(), how);
             QVERIFY(QApplication::focusWidget());
-            QTest::keyClicks(QApplication::focusWidget(), "wheel");
+            QTest::keyClicks(QApplication::focusWidget(), "Title 2");
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            QCOMPARE(Cell(form), QPoint(1, 1));
+            QVERIFY(!form.Text1());
             ClickCell(form, 20, 2);
             QCOMPARE(Cell(form), QPoint(2, 20));
             QCOMPARE(form.Text1()->text(), QString("Artist 20"));
@@ -309,25 +439,231 @@ private slots:
         QVERIFY(form.Text1()->isVisible());
     }
 
+    // A sideways scroll that takes the edited cell out of view on the left writes its text
+    // into its own cell at once; the edit box moves to the first column in view, on the
+    // same row, and what is typed there goes there.
+    void aScrollToTheRightMovesTheEditBoxIntoView_data() { SidewaysData(); }
+    void aScrollToTheRightMovesTheEditBoxIntoView() {
+        QFETCH(QString, how);
+        OpenWithRows(WideEntries(), WideFields());
+        frmQView form(rows);
+        ShowActive(form);
+        Key(form, Qt::Key_Tab);
+        QCOMPARE(Cell(form), QPoint(2, 1));
+        QTest::keyClicks(form.Text1(), "Edited");
+        ScrollSideways(form, how, 2);
+        const int first = FirstInView(form);
+        QVERIFY(first > 2);
+        QCOMPARE(StoredText(1, 1), Text("Edited"));
+        QCOMPARE(Cell(form), QPoint(first, 1));
+        QVERIFY(BoxInView(form));
+        QCOMPARE(form.Text1()->text(), QString::fromStdString(WideEntries()[0][static_cast<size_t>(first - 1)]));
+        QVERIFY(form.Text1()->hasFocus());
+        QTest::keyClicks(form.Text1(), "QQQ");
+        QTest::keyClick(form.Text1(), Qt::Key_Return);  // OK
+        QVERIFY(!form.isVisible());
+        ExpectWideWithEntry1({{1, "Edited"}, {first - 1, "QQQ"}});
+    }
+
+    // A sideways scroll that leaves the current cell right of the view hides the edit box,
+    // keeping its text for its cell: keys then reach no cell (not even the grid's pick of a
+    // row by its first letters), and clicking another cell writes the kept text alone.
+    void aScrollToTheLeftHidesTheEditBox_data() { SidewaysData(); }
+    void aScrollToTheLeftHidesTheEditBox() {
+        QFETCH(QString, how);
+        OpenWithRows(WideEntries(), WideFields());
+        frmQView form(rows);
+        ShowActive(form);
+        for (int i = 0; i < 5; ++i) Key(form, Qt::Key_Tab);
+        QCOMPARE(Cell(form), QPoint(6, 1));
+        QVERIFY(BoxInView(form));
+        QTest::keyClicks(form.Text1(), "Typed");
+        ScrollSideways(form, how, 0);
+        QVERIFY(form.grdQV->columnViewportPosition(6) >= form.grdQV->viewport()->width());
+        QVERIFY(!form.Text1());
+        QVERIFY(QApplication::focusWidget());
+        for (Qt::Key key : {Qt::Key_A, Qt::Key_2, Qt::Key_Right, Qt::Key_End, Qt::Key_Backspace})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QCOMPARE(Cell(form), QPoint(6, 1));
+        QVERIFY(!form.Text1());
+        ClickCell(form, 3, 1);
+        QCOMPARE(Cell(form), QPoint(1, 3));
+        QCOMPARE(form.Text1()->text(), QString("Title 03"));
+        ExpectWideWithEntry1({{5, "Typed"}});
+    }
+
+    // Scrolling back brings the hidden edit box to its cell with what it held; Up, Down,
+    // Tab and Shift+Tab bring its cell into view.
+    void theHiddenEditBoxComesBackOnItsCell() {
+        OpenWithRows(WideEntries(), WideFields());
+        frmQView form(rows);
+        ShowActive(form);
+        QScrollBar* bar = form.grdQV->horizontalScrollBar();
+        for (int i = 0; i < 5; ++i) Key(form, Qt::Key_Tab);
+        QTest::keyClicks(form.Text1(), "Typed");
+        const int shown = bar->value();
+        ScrollSideways(form, "arrow", 0);
+        QVERIFY(!form.Text1());
+        ScrollSideways(form, "arrow", shown);
+        QVERIFY(BoxInView(form));
+        QCOMPARE(form.Text1()->text(), QString("Typed"));
+        QCOMPARE(StoredText(1, 5), Text("A01"));
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Tab, Qt::Key_Backtab}) {
+            ScrollSideways(form, "arrow", 0);
+            QVERIFY(!form.Text1());
+            Key(form, key);
+            QVERIFY2(BoxInView(form), qPrintable(QString::number(key, 16)));
+        }
+        QCOMPARE(Cell(form), QPoint(6, 1));
+        QCOMPARE(StoredText(1, 5), Text("Typed"));
+    }
+
+    // After a vertical scroll took the edited row out of view, a sideways scroll that moves
+    // the current column leaves the edit box hidden: the text goes to its own cell, and keys
+    // reach no cell.
+    void aSidewaysScrollKeepsTheEditBoxOffARowOutOfView() {
+        OpenWithRows(WideEntries(), WideFields());
+        frmQView form(rows);
+        ShowActive(form);
+        Key(form, Qt::Key_Tab);
+        QTest::keyClicks(form.Text1(), "Kept");
+        Scroll(form, "wheel", 6);
+        QVERIFY(!form.Text1());
+        ScrollSideways(form, "arrow", 2);
+        QCOMPARE(Cell(form), QPoint(FirstInView(form), 1));
+        QVERIFY(!form.Text1());
+        QTest::keyClicks(QApplication::focusWidget(), "Title 2");
+        QCOMPARE(Cell(form), QPoint(FirstInView(form), 1));
+        ClickCell(form, 10, FirstInView(form));
+        ExpectWideWithEntry1({{1, "Kept"}});
+    }
+
+    // Column 0 holds the entry numbers at the left at every place of the sideways bar: the
+    // grid's left strip, as wide as that column, looks the same at every place, and its
+    // row headers are the rows' entry numbers (here the last entry comes first).
+    void theEntryNumbersStayAtTheLeft() {
+        OpenWithRows(WideEntries(), WideFields());
+        rows.Load();
+        for (int32_t r = 1; r <= 30; ++r) {
+            Entry e;
+            ReadEntry(e, gHeader, 31 - r, gDataFile);
+            rows.AddQuickViewRow(31 - r, e, r);
+        }
+        frmQView form(rows);
+        ShowActive(form);
+        QScrollBar* bar = form.grdQV->horizontalScrollBar();
+        QVERIFY(bar->maximum() >= 3);
+        QHeaderView* numbers = form.grdQV->verticalHeader();
+        QVERIFY(numbers->isVisible());
+        for (int r = 1; r <= 30; ++r)
+            QCOMPARE(form.grdQV->model()->headerData(r - 1, Qt::Vertical).toString(), QString::number(31 - r));
+        const QRect strip(0, 0, numbers->geometry().right() + 1, form.grdQV->viewport()->geometry().bottom() + 1);
+        const QImage atFirst = form.grdQV->grab(strip).toImage();
+        const QImage cellsAtFirst = form.grdQV->viewport()->grab().toImage();
+        for (int v = bar->minimum(); v <= bar->maximum(); ++v) {
+            bar->setValue(v);
+            QVERIFY2(form.grdQV->grab(strip).toImage() == atFirst, qPrintable(QString::number(v)));
+            QVERIFY(v == 0 || form.grdQV->viewport()->grab().toImage() != cellsAtFirst);
+        }
+    }
+
+    // A click on an entry number picks its row's first field, from any place of the
+    // sideways bar; when that is the current cell under an edit box that a scroll hid, the
+    // edit box comes back with what it held.
+    void aClickOnAnEntryNumberPicksItsRowsFirstField() {
+        OpenWithRows(WideEntries(), WideFields());
+        frmQView form(rows);
+        ShowActive(form);
+        QScrollBar* bar = form.grdQV->horizontalScrollBar();
+        QHeaderView* numbers = form.grdQV->verticalHeader();
+        const auto clickNumber = [&](int row) {
+            const QPoint at(numbers->width() / 2,
+                            numbers->sectionViewportPosition(row - 1) + numbers->sectionSize(row - 1) / 2);
+            QTest::mouseClick(numbers->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        };
+        ScrollSideways(form, "thumb", bar->maximum());
+        clickNumber(5);
+        QCOMPARE(Cell(form), QPoint(1, 5));
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(BoxInView(form));
+        QTest::keyClicks(form.Text1(), "Five");
+        Scroll(form, "scroll bar", 1);
+        QVERIFY(!form.Text1());
+        clickNumber(5);
+        QCOMPARE(Cell(form), QPoint(1, 5));
+        QVERIFY(BoxInView(form));
+        QCOMPARE(form.Text1()->text(), QString("Five"));
+    }
+
     // A key index that cannot be opened is told once in a session, however many cells
-    // are written; the cells are written all the same.
+    // are written, and once again in the next session; the cells are written all the same.
     void aBrokenKeyIndexIsToldOncePerSession() {
         OpenWithRows({{"One", "Ann"}, {"Two", "Bob"}, {"Three", "Cy"}});
         InitIndexes();
         WriteFileBytes(env->dir / "CDSXXX00.WDX", "this is no index file, just some text of a different program");
-        env->msgs.Clear();
-        frmQView form(rows);
-        form.show();
-        for (const char* text : {"Eins", "Zwei"}) {
-            QTest::keyClicks(form.Text1(), text);
-            Key(form, Qt::Key_Down);
+        for (const std::string session : {"1", "2"}) {
+            env->msgs.Clear();
+            frmQView form(rows);
+            form.show();
+            for (const char* text : {"Eins", "Zwei"}) {
+                QTest::keyClicks(form.Text1(), QString::fromStdString(text + session));
+                Key(form, Qt::Key_Down);
+            }
+            QTest::keyClicks(form.Text1(), QString::fromStdString("Drei" + session));
+            form.cmdOK_Click();
+            QCOMPARE(env->msgs.shown.size(), size_t{1});
+            QCOMPARE(env->msgs.shown[0].title, std::string("ERROR OPENING INDEX FILE"));
+            QCOMPARE(StoredText(1, 0), "Eins" + session);
+            QCOMPARE(StoredText(3, 0), "Drei" + session);
         }
-        QTest::keyClicks(form.Text1(), "Drei");
-        form.cmdOK_Click();
-        QCOMPARE(env->msgs.shown.size(), size_t{1});
-        QCOMPARE(env->msgs.shown[0].title, std::string("ERROR OPENING INDEX FILE"));
-        QCOMPARE(StoredText(1, 0), Text("Eins"));
-        QCOMPARE(StoredText(3, 0), Text("Drei"));
+    }
+
+    // Tab moves the sideways bar on by one column when the next column starts right of the
+    // grid, and not when it starts inside; Shift+Tab into a column left of the view makes
+    // it the first one in view. The edit box is always in view.
+    void tabAndShiftTabScrollAsLittleAsKeepsTheEditBoxInView() {
+        OpenWithRows(WideEntries(), WideFields());
+        frmQView form(rows);
+        ShowActive(form);
+        QScrollBar* bar = form.grdQV->horizontalScrollBar();
+        const int width = form.grdQV->viewport()->width();
+        int stepped = 0, cutOff = 0;
+        for (int col = 1; col < 7; ++col) {
+            const int before = bar->value();
+            const int left = form.grdQV->columnViewportPosition(col + 1);
+            const bool startsOutside = left >= width;
+            cutOff += !startsOutside && left + form.grdQV->columnWidth(col + 1) > width;
+            Key(form, Qt::Key_Tab);
+            QCOMPARE(Cell(form), QPoint(col + 1, 1));
+            QVERIFY(BoxInView(form));
+            QCOMPARE(bar->value(), before + (startsOutside ? 1 : 0));
+            stepped += startsOutside;
+        }
+        QVERIFY(stepped > 0 && cutOff > 0);  // both kinds of step were taken
+        Key(form, Qt::Key_Tab);  // the end of the row: the start of the next
+        QCOMPARE(Cell(form), QPoint(1, 2));
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(BoxInView(form));
+        for (int i = 0; i < 6; ++i) Key(form, Qt::Key_Tab);
+        QCOMPARE(Cell(form), QPoint(7, 2));
+        int jumped = 0;
+        for (int col = 7; col > 1; --col) {
+            const int before = bar->value();
+            const bool leftOfView = col - 1 < FirstInView(form);
+            if (col % 2)
+                Key(form, Qt::Key_Tab, Qt::ShiftModifier);
+            else
+                Key(form, Qt::Key_Backtab);
+            QCOMPARE(Cell(form), QPoint(col - 1, 2));
+            QVERIFY(BoxInView(form));
+            if (leftOfView)
+                QCOMPARE(form.grdQV->columnViewportPosition(col - 1), 0);
+            else
+                QCOMPARE(bar->value(), before);
+            jumped += leftOfView;
+        }
+        QVERIFY(jumped > 0);
+        QCOMPARE(bar->value(), 0);
     }
 
     void tabWrapsAtTheRowsEndAndStopsAtTheEdges() {

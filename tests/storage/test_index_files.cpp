@@ -161,7 +161,8 @@ TEST_F(FieldIndexTest, AnEmptyIndexHasNoFirstKey) {
 
 // A key index that cannot be opened is told when it is opened; the routines over all key
 // fields pass its slot over without a message of their own. While an IndexFaultsOnce
-// lives, each such file is told once, however often it is opened.
+// lives, each such file is told once, however often it is opened; the next scope tells
+// it once again.
 TEST_F(FieldIndexTest, FailedOpensAreToldOncePerFileWithinAScope) {
     MakeCatalog("MUSIC", {{10, kKeyField}, {10, kKeyField}, {10, kKeyField}}, {{{"a", "b", "c"}}});
     IndexOneByOne();
@@ -193,7 +194,14 @@ TEST_F(FieldIndexTest, FailedOpensAreToldOncePerFileWithinAScope) {
     }
     EXPECT_EQ(msgs.Texts(), bothFiles);
     msgs.Clear();
-    rewrite();  // the next command tells them again
+    {
+        const IndexFaultsOnce next;
+        rewrite();
+        rewrite();
+    }
+    EXPECT_EQ(msgs.Texts(), bothFiles);
+    msgs.Clear();
+    rewrite();  // a command without a scope tells them again
     EXPECT_EQ(msgs.Texts(), bothFiles);
     EXPECT_EQ(Walk(1), std::vector<int32_t>{1});
 }
