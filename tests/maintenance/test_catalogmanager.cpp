@@ -795,40 +795,54 @@ TEST_F(ManagerTest, OpeningTheManagerTakesItsResultOverIntoTheMainWindow) {
 // Failures of the file system on the way
 // ---------------------------------------------------------------------------
 
+// Also where the file system lacks the rename that refuses to replace (a second name,
+// then the first removed): no file is ever left under both names.
 TEST_F(ManagerTest, RenameThatFailsAnywhereLeavesTheCatalogWholeUnderOneName) {
     MakeBooks(dir.path());
     OpenAsCurrent(dir.path(), "BOOKS");
     const auto before = Digests(dir.path());
     manager.Load();
-    prompts.Answer(Text("NOVELS"));
-    DisarmFaults();
-    manager.Rename();
-    const long points = FaultChecksPassed();
-    ASSERT_GE(points, 6);  // at least the six renames
-    prompts.Answer(Text("BOOKS"));
-    manager.Rename();
-    ASSERT_EQ(Digests(dir.path()), before);
-
-    for (long k = 1; k <= points; ++k) {
-        SCOPED_TRACE(k);
-        msgs.Clear();
+    for (int noFlag : {0, EINVAL}) {
+        SCOPED_TRACE(noFlag ? "without the flag" : "with the flag");
+        const auto arm = [&] {
+            if (noFlag) ArmMissingFeature(FsFeature::NoReplaceRename, noFlag);
+        };
         prompts.Answer(Text("NOVELS"));
-        ArmFault(k, FaultAction::Fail, ENOSPC);
+        DisarmFaults();
+        arm();
+        manager.Rename();
+        const long points = FaultChecksPassed();
+        ASSERT_GE(points, 6);  // at least the six renames
+        prompts.Answer(Text("BOOKS"));
         manager.Rename();
         DisarmFaults();
-        const auto after = Digests(dir.path());
-        const Text now = after.count("BOOKS.DAT") ? "BOOKS" : "NOVELS";
-        EXPECT_EQ(gCatalogName, now);
-        EXPECT_GT(gDataFile, 0);
-        EXPECT_EQ(manager.Highlighted(), now);
-        for (const char* ext : {".DAT", ".SET", ".MCR", ".MEM"}) EXPECT_TRUE(after.count(now + ext)) << ext;
-        if (now == "BOOKS") {
-            EXPECT_FALSE(msgs.Texts().empty());
-            for (const auto& [file, digest] : before)
-                if (file != "BOOKS.DAT") EXPECT_EQ(after.at(file), digest) << file;  // the header may be rewritten
-        } else {
-            prompts.Answer(Text("BOOKS"));
+        ASSERT_EQ(Digests(dir.path()), before);
+
+        for (long k = 1; k <= points; ++k) {
+            SCOPED_TRACE(k);
+            msgs.Clear();
+            prompts.Answer(Text("NOVELS"));
+            arm();
+            ArmFault(k, FaultAction::Fail, ENOSPC);
             manager.Rename();
+            DisarmFaults();
+            const auto after = Digests(dir.path());
+            const Text now = after.count("BOOKS.DAT") ? "BOOKS" : "NOVELS";
+            EXPECT_EQ(after.size(), before.size());  // each file under one name
+            EXPECT_EQ(gCatalogName, now);
+            EXPECT_GT(gDataFile, 0);
+            EXPECT_EQ(manager.Highlighted(), now);
+            for (const char* ext : {".DAT", ".SET", ".MCR", ".MEM"}) EXPECT_TRUE(after.count(now + ext)) << ext;
+            if (now == "BOOKS") {
+                EXPECT_FALSE(msgs.Texts().empty());
+                for (const auto& [file, digest] : before)
+                    if (file != "BOOKS.DAT") EXPECT_EQ(after.at(file), digest) << file;  // the header may be rewritten
+            } else {
+                arm();
+                prompts.Answer(Text("BOOKS"));
+                manager.Rename();
+                DisarmFaults();
+            }
         }
     }
 }
