@@ -741,37 +741,52 @@ TEST(Durevar, RefusesABadNameAndAMissingCatalog) {
 // Import and opening the manager
 // ---------------------------------------------------------------------------
 
-TEST_F(ManagerTest, ImportRefusesATakenNameAndListsTheNewCatalog) {
+// A taken name, and a file that the dBase reader refuses, make nothing: every file of the
+// directory stays as it was and the list does not change.
+TEST_F(ManagerTest, ImportRefusesATakenNameOrAnUnreadableFileAndListsTheNewCatalog) {
+    const std::string people = DbfBytes({{"NAME", 'C', 12}}, {" Ann         ", " Bob         "});
+    Text notDbase;
+    DbfErrorText(115, notDbase);
     struct Case {
         const char* what;
         bool books;  // BOOKS in the directory before
         Text typed;
-        const char* firstMessage;
+        std::string dbf;  // the bytes of the file chosen
+        std::vector<std::string> messages;  // {} for the refused file's
         std::vector<std::string> lines;
         Text highlighted;
     };
     const Case cases[] = {
-        {"name taken", true, "books", "Catalog already exists. Import Aborted.", {"BOOKS   \t3"}, "BOOKS"},
-        {"beside another catalog", true, "people", "DBASE contains 2 Records", {"BOOKS   \t3", "PEOPLE  \t2"}, "BOOKS"},
-        {"first catalog of the directory", false, "people", "DBASE contains 2 Records", {"PEOPLE  \t2"}, "PEOPLE"},
+        {"name taken", true, "books", people, {"Catalog already exists. Import Aborted."}, {"BOOKS   \t3"}, "BOOKS"},
+        {"a file the reader refuses", true, "badimp", "Titles of my songs, and who sang them\n", {}, {"BOOKS   \t3"}, "BOOKS"},
+        {"beside another catalog", true, "people", people, {"DBASE contains 2 Records"}, {"BOOKS   \t3", "PEOPLE  \t2"},
+         "BOOKS"},
+        {"first catalog of the directory", false, "people", people, {"DBASE contains 2 Records"}, {"PEOPLE  \t2"},
+         "PEOPLE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir here;
         if (c.books) MakeBooks(here.path());
-        WriteFileBytes(here / "PEOPLE.DBF", DbfBytes({{"NAME", 'C', 12}}, {" Ann         ", " Bob         "}));
+        WriteFileBytes(here / "BAD.DBF", c.dbf);
         gCatalogDir = here.path();
         CatalogManager m(host, forms);
         m.Load();
+        const auto before = Digests(here.path());
+        const auto linesBefore = LineTexts(m);
         msgs.Clear();
-        forms.chosen = here / "PEOPLE.DBF";
+        forms.chosen = here / "BAD.DBF";
         prompts.Answer(c.typed);
         m.ImportDBase();
-        ASSERT_FALSE(msgs.Texts().empty());
-        EXPECT_EQ(msgs.Texts().front(), c.firstMessage);
+        const std::vector<std::string> refused = {notDbase + "When Opening DBaseIII File: " + (here / "BAD.DBF"),
+                                                  "The catalog BADIMP was not made from " + (here / "BAD.DBF") + "."};
+        EXPECT_EQ(msgs.Texts(), c.messages.empty() ? refused : c.messages);
         EXPECT_EQ(LineTexts(m), c.lines);
         EXPECT_EQ(m.Highlighted(), c.highlighted);
         EXPECT_EQ(ButtonText(m.Buttons()), "xxxxxxxx");
+        if (LineTexts(m) == linesBefore) {
+            EXPECT_EQ(Digests(here.path()), before);
+        }
     }
 }
 
