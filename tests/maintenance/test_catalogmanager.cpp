@@ -5,11 +5,14 @@
 #include <filesystem>
 
 #include "dbase/dbftest.h"
+#include "entry/attachments.h"
+#include "entry/textscreen.h"
 #include "manager_fixture.h"
 #include "rewritekit.h"
 #include "storage/faultpoints.h"
 #include "storage/fieldindex.h"
 #include "storage/macrofile.h"
+#include "storage/memofile.h"
 #include "storage/reportfile.h"
 #include "storage/text1252.h"
 
@@ -328,7 +331,10 @@ TEST_F(ManagerTest, DeleteAndRenameLeaveTheIndexFilesThatAnotherCatalogNames) {
     }
 }
 
-TEST_F(ManagerTest, ANewCatalogStartsWithoutTheIndexFilesOfAnEarlierOneOfItsName) {
+// Files an earlier catalog of the name left behind (index files, in any letter case, also
+// of a field that was no key field; its macros and memos) are not taken over by New or
+// Import: the new catalog has no keys, plays no macros and starts a memo file of its own.
+TEST_F(ManagerTest, ANewCatalogTakesNoFileOfAnEarlierOneOfItsName) {
     enum Command { kNew, kImport };
     for (int command : {kNew, kImport}) {
         SCOPED_TRACE(command == kNew ? "new" : "import");
@@ -366,8 +372,12 @@ TEST_F(ManagerTest, ANewCatalogStartsWithoutTheIndexFilesOfAnEarlierOneOfItsName
             m.Delete();
         }
         // Files an earlier version left behind go too, in any letter case.
-        WriteFileBytes(here / "BOOKSX01.WDX", leftover);
-        WriteFileBytes(here / "booksx05.wdx", leftover);
+        const std::vector<std::string> strays = {"BOOKSX01.WDX", "booksx01.wdx", "booksx05.wdx", "BOOKS.MCR", "books.mem"};
+        for (const std::string& f : strays) WriteFileBytes(here / f, leftover);
+        Text macros(kMacroSlotBytes * kMacroSlots, ' ');
+        macros.replace(0, 5, "hello");
+        WriteFileBytes(here / "BOOKS.MCR", macros);
+        WriteFileBytes(here / "books.mem", Text(kMemoBytes, 'm'));
         prompts.Answer(Text("BOOKS"));
         if (command == kNew) {
             m.New();
@@ -378,8 +388,24 @@ TEST_F(ManagerTest, ANewCatalogStartsWithoutTheIndexFilesOfAnEarlierOneOfItsName
         }
         EXPECT_TRUE(FileExists(here / "BOOKS.DAT"));
         EXPECT_EQ(IndexOrder(here.path(), "BOOKS", 1), "");
-        EXPECT_FALSE(FileExists(here / "booksx05.wdx"));
+        for (const std::string& f : strays) EXPECT_FALSE(fs::exists(here / f)) << f;
+
+        // Selected, the catalog keeps the macros in memory and starts its memo file anew.
+        for (Text& macro : gMacro) macro.clear();
+        m.SelectLine(0);
+        ASSERT_EQ(m.Highlighted(), "BOOKS");
+        m.Select();
+        ASSERT_EQ(gCatalogName, "BOOKS");
+        for (const Text& macro : gMacro) EXPECT_EQ(macro, "");
+        TextScreen screen;
+        gEntry = Entry{};
+        gCurrentEntry = 1;
+        ASSERT_TRUE(WriteMemo(screen, "a memo"));
+        EXPECT_EQ(gEntry.MemoRecord, 1);
+        EXPECT_EQ(ReadFileBytes(here / "BOOKS.MEM"), PadOrCut("a memo", kMemoBytes));
         CloseAllFiles();
+        gCatalogName.clear();
+        gDataFile = 0;
     }
 }
 
