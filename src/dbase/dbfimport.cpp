@@ -85,6 +85,12 @@ void TellCreateFailure(int err, const Text& name) {
         MsgBox("Could not create the catalog " + name + ".", MsgButtons::OK, MsgIcon::Exclamation);
 }
 
+// After the failure itself: the user must also know that nothing was made.
+void TellNotMade(const Text& name, const std::string& dbfPath) {
+    MsgBox("The catalog " + name + " was not made from " + AnsiFromUtf8(dbfPath) + ".", MsgButtons::OK,
+           MsgIcon::Exclamation);
+}
+
 std::string MakeStaging(const std::string& dir, const Text& name) {
     std::string pattern = JoinPath(dir, "." + name + ".import-XXXXXX");
     std::vector<char> buf(pattern.begin(), pattern.end());
@@ -257,6 +263,11 @@ void ImportDbf3(const std::string& dbfPath, const Text& catalogName, const std::
     DbfFieldList fields;
     int32_t records = 0;
     OpenDbf3(dbfPath, handle, fields, records);
+    if (handle <= 0) {  // refused by the reader (told): a catalog without fields is no use
+        TellNotMade(catalogName, dbfPath);
+        HourglassOff();
+        return;
+    }
     MsgBox("DBASE contains " + std::to_string(records) + " Records");
     const int n = std::min(std::atoi(fields[0][0].c_str()), kMaxImportFields);
 
@@ -307,9 +318,7 @@ void ImportDbf3(const std::string& dbfPath, const Text& catalogName, const std::
     if (ok) {
         if (int err = PlaceImported(staging, catalogDir, catalogName)) TellCreateFailure(err, catalogName);
     } else if (!staging.empty()) {
-        // The failure itself has been told; the user must also know that nothing was made.
-        MsgBox("The catalog " + catalogName + " was not made from " + AnsiFromUtf8(dbfPath) + ".", MsgButtons::OK,
-               MsgIcon::Exclamation);
+        TellNotMade(catalogName, dbfPath);
     }
     if (!staging.empty()) RemoveStaging(staging, catalogName);
     HourglassOff();

@@ -28,6 +28,7 @@ void OpenDbf3(const std::string& path, int16_t& handle, DbfFieldList& fields, in
 // Reads record recNo into field texts (values[0] the record as stored); status 0, or the
 // code of the failure with the fields read before it.
 void ReadDbf3Fields(int16_t handle, int16_t& status, int16_t& fieldCount, std::vector<Text>& values, int32_t recNo);
-// Creates the catalog catalogName in catalogDir from the dBase file. When a record cannot
-// be read or written, the failure is told and then that the catalog was not made.
+// Creates the catalog catalogName in catalogDir from the dBase file. When the file cannot be
+// opened (the reader refuses it), or a record cannot be read or written, the failure is
+// told and then that the catalog was not made; no file of the catalog is left.
 void ImportDbf3(const std::string& dbfPath, const Text& catalogName, const std::string& catalogDir);

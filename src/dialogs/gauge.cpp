@@ -44,6 +44,13 @@ bool GaugeStep() {
     return gGaugeCancel;
 }
 
+bool GaugeStepTo(double done) {
+    if (!gGaugeShown) return false;
+    while (gGaugeCount < done && !gGaugeCancel) GaugeStep();
+    if (!gGaugeCancel) DoEvents();
+    return gGaugeCancel;
+}
+
 bool GaugeStepPumps() { return gGaugeShown && gGaugeStep > 0 && (gGaugeCount + 1) % gGaugeStep == 0; }
 
 void CloseGauge() {

@@ -75,6 +75,14 @@ std::vector<std::string> IndexFilesOf(const Text& name) {
     return files;
 }
 
+// The files that a catalog new under name would take over when an earlier catalog of that
+// name left them (after a failed Delete, or copied in by hand): its macros, memos and keys.
+std::vector<std::string> StrayFilesOf(const Text& name) {
+    std::vector<std::string> files = {name + ".MCR", name + ".MEM"};
+    for (std::string& index : IndexFilesOf(name)) files.push_back(std::move(index));
+    return files;
+}
+
 // The names of the subfolders of dir.
 std::vector<std::string> SubfolderNames(const std::string& dir) {
     std::vector<std::string> names;
@@ -263,8 +271,7 @@ bool CatalogManager::RemoveLeftovers(const std::vector<std::string>& names) {
 void CatalogManager::New() {
     Text name;
     if (!AskNewName("New Catalog", name) || NameRefused(name, {}, "NEW")) return;
-    // Index files left by an earlier catalog of that name would give the new one its keys.
-    if (!RemoveLeftovers(IndexFilesOf(name))) return;
+    if (!RemoveLeftovers(StrayFilesOf(name))) return;
     NewCatalogDefinition(dir_, name, gWorkFieldDefs, gWorkHeader);
     const Text highlighted = Highlighted();
     if (!highlighted.empty() &&
@@ -536,7 +543,7 @@ void CatalogManager::ImportDBase() {
     if (!forms_.ChooseDbaseFile()) return;
     Text name;
     if (!AskNewName("New Catalog", name) || NameRefused(name, {}, "Import")) return;
-    if (!RemoveLeftovers(IndexFilesOf(name))) return;
+    if (!RemoveLeftovers(StrayFilesOf(name))) return;
     ImportDbf3(gChosenFile, name, dir_);
     const int line = AddCatalog(name);
     if (line >= 0 && selected_ < 0) {

@@ -41,13 +41,15 @@ constexpr int32_t kAddShare = 4;
 // Makes temp a copy of the old index file with the keys of entries kept + 1 to the count
 // added. Answers true when done. False with nothing told when the old index cannot be
 // taken (missing, in use, left with a journal, not holding one key per kept entry): temp
-// is then empty again, to be built. False with failed set after telling the user.
+// is then empty again, to be built. False with failed set after telling the user, or
+// without a word when progress (asked with the number of keys added so far) answered false.
 bool AddToOldIndex(const std::string& oldIndex, const std::string& temp, const std::string& dataPath,
-                   const CatalogHeader& header, const IndexBuild& b, int32_t kept, bool& failed) {
+                   const CatalogHeader& header, const IndexBuild& b, int32_t kept,
+                   const std::function<bool(size_t added)>& progress, bool& failed) {
     failed = false;
     if (!FileExists(oldIndex) || FileExists(oldIndex + "-journal") || NdxFileInUse(oldIndex)) return false;
     failed = true;
-    if (!CopyFileBytes(oldIndex, temp)) return false;
+    if (!CopyFileBytes(oldIndex, temp) || !progress(0)) return false;
     const int f = OpenDataFile(dataPath, kModeInput, 0);
     if (f <= 0) return false;
     std::vector<NdxKeyRow> rows;
@@ -58,40 +60,55 @@ bool AddToOldIndex(const std::string& oldIndex, const std::string& temp, const s
     const bool read = !in.Failed();
     CloseFile(f);
     if (!read) return false;
-    const int rc = AddRowsInto(temp, kept, rows);
+    const int rc = AddRowsInto(temp, kept, rows, progress);
     if (rc == kNdxOk) {
-        failed = false;
-        return true;
+        failed = !progress(rows.size());
+        return !failed;
     }
     if (rc == kNdxMissing && ::truncate(temp.c_str(), 0) == 0) {
         failed = false;
         return false;
     }
-    MsgBox(kIndexNotWritten);
+    if (rc != kNdxCancelled) MsgBox(kIndexNotWritten);
     return false;
 }
 
 }  // namespace
 
 bool WriteNewIndexes(PendingReplace& files, const std::string& dir, const Text& name, const std::vector<int>& fields,
-                     const std::string& dataPath, const CatalogHeader& header, int32_t kept) {
+                     const std::string& dataPath, const CatalogHeader& header, int32_t kept,
+                     const std::function<bool(int32_t done)>& progress) {
     if (fields.empty()) return true;
+    bool cancelled = false;
+    const auto ask = [&](double done) {
+        cancelled = cancelled || (progress && !progress(static_cast<int32_t>(done)));
+        return !cancelled;
+    };
     const auto offsets = FieldOffsets(header);
-    const bool adding = kept > 0 && header.EntryCount - kept <= kept / kAddShare;
+    const int32_t added = header.EntryCount - kept;
+    const bool adding = kept > 0 && added <= kept / kAddShare;
     std::vector<IndexBuild> builds;
-    for (int f : fields) {
-        const auto k = static_cast<size_t>(f);
-        const std::string index = ResolvePath(JoinPath(dir, IndexFileName(f, name)));
+    for (size_t j = 0; j < fields.size(); ++j) {
+        const auto k = static_cast<size_t>(fields[j]);
+        const std::string index = ResolvePath(JoinPath(dir, IndexFileName(fields[j], name)));
         const std::string temp = files.Add(index);
         if (temp.empty()) return false;
         const IndexBuild b{offsets[k], header.FieldLength[k], temp};
         bool failed = false;
-        if (adding && AddToOldIndex(index, temp, dataPath, header, b, kept, failed)) continue;
+        // Adding to the old indexes one after the other takes the count from the kept
+        // entries to all of them.
+        const auto share = [&](size_t rows) {
+            return ask(kept + (static_cast<double>(added) * static_cast<double>(j) + static_cast<double>(rows)) /
+                                  static_cast<double>(fields.size()));
+        };
+        if (adding && AddToOldIndex(index, temp, dataPath, header, b, kept, share, failed)) continue;
         if (failed) return false;
         builds.push_back(b);
     }
-    if (builds.empty() || BuildIndexesFromData(dataPath, header, builds)) return true;
-    MsgBox(kIndexNotWritten);
+    if (builds.empty()) return true;
+    if (ask(0) && BuildIndexesFromData(dataPath, header, builds, progress ? std::function<bool(int32_t)>(ask) : nullptr))
+        return true;
+    if (!cancelled) MsgBox(kIndexNotWritten);
     return false;
 }
 

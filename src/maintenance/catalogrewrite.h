@@ -3,6 +3,7 @@
 // and checking and opening a catalog other than the open one.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,13 @@ std::vector<int> KeyFieldsOf(const FieldDefs& defs);
 // data file at dataPath, laid out by header. Entries 1 to kept are those the old index
 // files hold already: when few entries follow them, an old index file that holds one key
 // per kept entry is copied and given the keys of the others, which is faster than
-// building the index anew from all entries (as it is built otherwise). Answers false
-// after telling the user; the new files are then thrown away with the rest of files.
+// building the index anew from all entries (as it is built otherwise). progress (may be
+// empty) is asked now and then with how far the indexes are, counted in entries of the new
+// data file; answering false cancels. Answers false after telling the user, or without a
+// word when cancelled; the new files are then thrown away with the rest of files.
 bool WriteNewIndexes(PendingReplace& files, const std::string& dir, const Text& name, const std::vector<int>& fields,
-                     const std::string& dataPath, const CatalogHeader& header, int32_t kept = 0);
+                     const std::string& dataPath, const CatalogHeader& header, int32_t kept = 0,
+                     const std::function<bool(int32_t done)>& progress = {});
 
 // Writes the bytes of the file at from into the file at to (created or emptied first), in
 // blocks; false after telling the user.

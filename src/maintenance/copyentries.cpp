@@ -112,7 +112,7 @@ void ReleaseSide(const CopySide& side) {
 // Writes the destination's new data file into temp: its bytes as they are, the copies
 // after its last entry and the raised count in its header. Answers false when cancelled
 // or when a read or write failed (told to the user).
-bool WriteDataWithCopies(const CopySide& src, const CopySide& dst, const std::string& temp, bool& cancelled) {
+bool WriteDataWithCopies(const CopySide& src, const CopySide& dst, const std::string& temp) {
     if (!CopyFileBytes(FilePath(dst.fileNo), temp)) return false;
     const int out = OpenDataFile(temp, kModeBinary, 0);
     if (out <= 0) return false;
@@ -122,6 +122,7 @@ bool WriteDataWithCopies(const CopySide& src, const CopySide& dst, const std::st
     const int64_t recordLength = dst.header.RecordLength;
     const int64_t base = dst.header.EntryCount;
     bool ok = true;
+    bool cancelled = false;
     int32_t number = 0;
     FileBeginBatch(out);
     for (int32_t n = 1; n <= src.header.EntryCount; ++n) {
@@ -178,30 +179,41 @@ bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnab
 
     // A key index held by a search lets go of its file (the screen is erased afterwards).
     CloseHeldIndex();
-    ShowGauge(count, "Copying Entries....", true);
+    double gaugeRun = count;  // the records of the gauge shown
+    ShowGauge(gaugeRun, "Copying Entries....", true);
     enable(false);
     // The destination's new files (its data file with the copies and the raised count, its
     // key indexes, and its definition file marked unsorted when it was sorted) are written
-    // beside the old ones and put in place together.
+    // beside the old ones and put in place together. Until then Cancel leaves every file
+    // of the destination as it was.
     const bool open = dst.fileNo == gDataFile;
     const std::string set = ResolvePath(CatalogFilePath(gCatalogDir, dst.name, ".SET"));
     const bool unsort = count > 0 && (open ? gSettings.Sorted != 0 : StoredAsSorted(set));
-    bool cancelled = false;
     bool ok = true;
     {
         PendingReplace files;
         if (count > 0) {
             const std::string datTemp = files.Add(FilePath(dst.fileNo));
-            ok = !datTemp.empty() && WriteDataWithCopies(src, dst, datTemp, cancelled);
+            ok = !datTemp.empty() && WriteDataWithCopies(src, dst, datTemp);
             CatalogHeader raised = dst.header;
             raised.EntryCount += count;
-            ok = ok && WriteNewIndexes(files, gCatalogDir, dst.name, KeyFieldsOf(dst.defs), datTemp, raised,
-                                       dst.header.EntryCount);
+            const std::vector<int> keys = KeyFieldsOf(dst.defs);
+            if (ok && !keys.empty()) {
+                // The indexes have a gauge of their own, over the entries they hold.
+                CloseGauge();
+                gaugeRun = raised.EntryCount;
+                ShowGauge(gaugeRun, "Building Indexes....", true);
+                ok = WriteNewIndexes(files, gCatalogDir, dst.name, keys, datTemp, raised, dst.header.EntryCount,
+                                     [](int32_t done) { return !GaugeStepTo(done); });
+            }
         }
         if (ok && unsort) {
             const std::string setTemp = files.Add(set);
             ok = !setTemp.empty() && CopyFileBytes(set, setTemp) && WriteUnsortedAt(setTemp);
         }
+        // The last moment for Cancel: the files are put in place next.
+        if (ok && GaugeStepTo(gaugeRun)) ok = false;
+        CloseGauge();
         release();
         if (ok && count > 0) {
             // The open catalog's data file number lets go of the old file; the catalog is
@@ -220,7 +232,6 @@ bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnab
     }
     if (!ok) HourglassOff();
     enable(true);
-    CloseGauge();
     if (copied && ok) *copied = count;
     if (ok) {
         HourglassOff();

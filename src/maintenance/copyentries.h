@@ -43,8 +43,10 @@ std::vector<Text> CatalogNamesIn(const std::string& dir);
 // after its last entry, the raised count), its key indexes built from it and, when it was
 // sorted, its definition file marked unsorted are written beside its files and replace
 // them together, so that a crash or a failure leaves the old catalog or the new one.
-// setWindowEnabled (may be empty) disables the main window during the run. Answers true
+// setWindowEnabled (may be empty) disables the main window during the run. A gauge shows
+// the copying, and a second one the building of the key indexes; Cancel in either, up to
+// the moment the files are put in place, stops the copy without a message. Answers true
 // when the entries were copied; a cancel, a refusal or a failure (told to the user) leaves
-// the destination as it was. The entry screen is erased after a run. copied (may be null)
-// receives the number of entries copied.
+// every file of the destination as it was. The entry screen is erased after a run.
+// copied (may be null) receives the number of entries copied.
 bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnabled, int32_t* copied = nullptr);

@@ -795,14 +795,9 @@ bool ReIndexCommand(EntryView& view, const std::function<void(bool)>& enableWind
     HourglassOn();
     enableWindow(false);
     ShowGauge(gHeader.EntryCount, "Building Indexes....", true);
-    int32_t stepped = 0;
     bool cancelled = false;
     const bool ok = RebuildAllIndexes(gCatalogDir, gCatalogName, [&](int32_t done) {
-        for (; stepped < done && !cancelled; ++stepped) cancelled = GaugeStep();
-        if (!cancelled && gGaugeShown) {
-            DoEvents();
-            cancelled = gGaugeCancel;
-        }
+        cancelled = GaugeStepTo(done);
         return !cancelled;
     });
     CloseGauge();

@@ -502,8 +502,9 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
     err = MissingFeatureCheck(FsFeature::HardLink);
     if (err == 0) err = ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
     if (err == 0) {
-        if (::unlink(from.c_str()) == 0) return 0;
-        err = errno;
+        err = FaultCheck(FaultOp::Remove);
+        if (err == 0 && ::unlink(from.c_str()) == 0) return 0;
+        if (err == 0) err = errno;
         ::unlink(to.c_str());  // the file keeps its first name only
         return err;
     }

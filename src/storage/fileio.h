@@ -75,6 +75,7 @@ bool ReplaceFile(const std::string& newPath, const std::string& targetPath);
 bool RemoveFile(const std::string& path);
 // Renames a file without ever replacing an existing one; answers 0 or the errno of the
 // failure (EEXIST when the target exists). Where the file system lacks the rename that
-// refuses to replace, a second name and the removal of the first do the same; where it
+// refuses to replace, a second name and the removal of the first do the same (should the
+// first name stay, the second goes again: the file is never left under both); where it
 // has no second names either, the target is checked absent just before a plain rename.
 int RenameNoReplace(const std::string& from, const std::string& to);

@@ -762,7 +762,8 @@ int WriteRowsInto(const std::string& tmp, const NdxRowSource& next, const std::a
 
 }  // namespace
 
-int AddRowsInto(const std::string& tmp, int64_t keysBefore, std::vector<NdxKeyRow>& rows) {
+int AddRowsInto(const std::string& tmp, int64_t keysBefore, std::vector<NdxKeyRow>& rows,
+                const std::function<bool(size_t added)>& progress) {
     if (!HeaderIsOurs(tmp)) return kNdxMissing;
     sqlite3* db = OpenDb(tmp, false);
     if (!db) return kNdxMissing;
@@ -793,6 +794,7 @@ int AddRowsInto(const std::string& tmp, int64_t keysBefore, std::vector<NdxKeyRo
         sqlite3_bind_int64(ins, 3, r.entry);
         sqlite3_bind_blob(ins, 4, r.key, static_cast<int>(n), SQLITE_STATIC);
         if (Run(ins) != SQLITE_DONE) result = kNdxFailed;
+        if (result == kNdxOk && progress && ((i + 1) & 0xFFF) == 0 && !progress(i + 1)) result = kNdxCancelled;
     }
     sqlite3_finalize(ins);
     if (result == kNdxOk && !Exec(db, "COMMIT")) result = kNdxFailed;

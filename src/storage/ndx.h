@@ -83,8 +83,10 @@ int BuildNDXInto(const std::string& tmp, std::vector<NdxKeyRow>& rows, const std
 // written without a journal as BuildNDXInto writes. kNdxMissing: tmp is no index file to
 // add to (not one of ours, one with keys of other orders than 0, or one that does not hold
 // keysBefore keys); nothing was written. kNdxFailed: a write failed; tmp is to be thrown
-// away.
-int AddRowsInto(const std::string& tmp, int64_t keysBefore, std::vector<NdxKeyRow>& rows);
+// away. progress (may be empty) is asked every few thousand rows with the number added so
+// far; answering false stops with kNdxCancelled, tmp to be thrown away.
+int AddRowsInto(const std::string& tmp, int64_t keysBefore, std::vector<NdxKeyRow>& rows,
+                const std::function<bool(size_t added)>& progress = {});
 // Where BuildNDXFrom takes its rows: each call points rows at the next ones, in key order
 // after those of the call before (a negative order counts as 0; a row equal to the one
 // before is left out), and answers true; rows empty means there are no more. False: the

@@ -159,38 +159,44 @@ std::string WithCount(std::string bytes, int32_t count) {
     return bytes;
 }
 
-TEST_F(DbfImportTest, HostileFilesAreRefusedWithOneMessageAndAnEmptyCatalog) {
+// A file the reader refuses (a hostile header, another program's table beyond what it
+// reads, no dBase file at all) makes no catalog: its message, then that the catalog was not
+// made, and every file of the folder as it was.
+TEST_F(DbfImportTest, AFileTheReaderRefusesMakesNoCatalog) {
     const std::string good = DbfBytes({{"NAME", 'C', 10}}, {" aaaaaaaaaa", " bbbbbbbbbb"});
     std::vector<DbfFieldSpec> wide;
     for (int i = 0; i < 17; ++i) wide.push_back({"W" + std::to_string(i), 'C', 254});
+    std::vector<DbfFieldSpec> many;
+    for (int i = 0; i < 282; ++i) many.push_back({"F" + std::to_string(i), 'C', 2});
     struct Case {
         const char* what;
         std::string bytes;
-        int code;  // 0: imported without an error
+        int code;
     };
     const Case cases[] = {
+        {"a text file", "Titles of my songs\r\nAnd who sang them\r\n", 115},
         {"version 0x30", DbfBytes({{"NAME", 'C', 10}}, {" aaaaaaaaaa"}, 0x30), 115},
         {"descriptors cut off", good.substr(0, 40), 62},
         {"negative count", WithCount(good, -1), 113},
         {"count above 16,777,216", WithCount(good, 16777217), 113},
         {"records above 4096 bytes", DbfBytes(wide, {}), 118},
         {"an N field of 24", DbfBytes({{"REAL", 'N', 24, 15}}, {}), 110},
+        {"282 fields", DbfBytes(many, {std::string(1 + 2 * 282, 'x')}), 116},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove(dir / "IMP.DAT");
-        std::filesystem::remove(dir / "IMP.SET");
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(dir / "IN.DBF", c.bytes);
+        std::vector<std::string> before;
+        for (const std::string& name : Listing()) before.push_back(name + " " + FileDigest(dir / name));
         msgs.Clear();
-        Import(c.bytes);
-        const std::vector<std::string> texts = msgs.Texts();
-        ASSERT_EQ(texts.size(), 2u) << c.what;
+        ImportDbf3(dir / "IN.DBF", "IMP", dir.path());
         Text error;
         DbfErrorText(static_cast<int16_t>(c.code), error);
-        EXPECT_EQ(texts[0], error + "When Opening DBaseIII File: " + (dir / "IN.DBF")) << c.what;
-        EXPECT_EQ(texts[1], "DBASE contains 0 Records") << c.what;
-        Catalog cat = Load();
-        ASSERT_TRUE(cat.exists) << c.what;
-        EXPECT_EQ(cat.header.EntryCount, 0) << c.what;
-        for (int16_t l : cat.header.FieldLength) EXPECT_EQ(l, 0) << c.what;
+        EXPECT_EQ(msgs.Texts(), (std::vector<std::string>{error + "When Opening DBaseIII File: " + (dir / "IN.DBF"),
+                                                           "The catalog IMP was not made from " + (dir / "IN.DBF") + "."}));
+        std::vector<std::string> after;
+        for (const std::string& name : Listing()) after.push_back(name + " " + FileDigest(dir / name));
+        EXPECT_EQ(after, before);
     }
 }
 

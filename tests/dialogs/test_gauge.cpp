@@ -85,6 +85,32 @@ TEST_F(Gauge, CancelPressedDuringAPumpIsAnsweredByTheNextStep) {
     EXPECT_FALSE(progress.open);
 }
 
+// Work that reports how far it is: the bar follows it forward only, every report lets
+// events run, and Cancel pressed meanwhile is answered.
+TEST_F(Gauge, StepsToTheCountReportedAndPumpsAtEachReport) {
+    ShowGauge(1000, "Building", true);
+    msgs.Clear();
+    EXPECT_FALSE(GaugeStepTo(505));
+    EXPECT_EQ(progress.values.back(), 50);
+    EXPECT_EQ(msgs.pumps, 51);  // 50 steps, then the report's own
+    EXPECT_FALSE(GaugeStepTo(300));  // no step back; the events still run
+    EXPECT_EQ(progress.values.back(), 50);
+    EXPECT_EQ(msgs.pumps, 52);
+    msgs.OnPump([&] {
+        if (progress.values.back() == 70) gGaugeCancel = true;
+    });
+    EXPECT_TRUE(GaugeStepTo(1000));
+    EXPECT_LT(progress.values.back(), 80);  // no steps once Cancel was seen
+    CloseGauge();
+
+    ShowGauge(149, "Short run", true);
+    msgs.Clear();
+    gGaugeCancel = true;  // no window, so nothing can have pressed Cancel
+    EXPECT_FALSE(GaugeStepTo(149));
+    EXPECT_EQ(msgs.pumps, 0);
+    CloseGauge();
+}
+
 TEST_F(Gauge, ARunThatCannotBeCancelledSaysSo) {
     ShowGauge(500, "Purging", false);
     EXPECT_FALSE(progress.cancellable);

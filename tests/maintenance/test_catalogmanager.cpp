@@ -5,11 +5,14 @@
 #include <filesystem>
 
 #include "dbase/dbftest.h"
+#include "entry/attachments.h"
+#include "entry/textscreen.h"
 #include "manager_fixture.h"
 #include "rewritekit.h"
 #include "storage/faultpoints.h"
 #include "storage/fieldindex.h"
 #include "storage/macrofile.h"
+#include "storage/memofile.h"
 #include "storage/reportfile.h"
 #include "storage/text1252.h"
 
@@ -328,7 +331,10 @@ TEST_F(ManagerTest, DeleteAndRenameLeaveTheIndexFilesThatAnotherCatalogNames) {
     }
 }
 
-TEST_F(ManagerTest, ANewCatalogStartsWithoutTheIndexFilesOfAnEarlierOneOfItsName) {
+// Files an earlier catalog of the name left behind (index files, in any letter case, also
+// of a field that was no key field; its macros and memos) are not taken over by New or
+// Import: the new catalog has no keys, plays no macros and starts a memo file of its own.
+TEST_F(ManagerTest, ANewCatalogTakesNoFileOfAnEarlierOneOfItsName) {
     enum Command { kNew, kImport };
     for (int command : {kNew, kImport}) {
         SCOPED_TRACE(command == kNew ? "new" : "import");
@@ -366,8 +372,12 @@ TEST_F(ManagerTest, ANewCatalogStartsWithoutTheIndexFilesOfAnEarlierOneOfItsName
             m.Delete();
         }
         // Files an earlier version left behind go too, in any letter case.
-        WriteFileBytes(here / "BOOKSX01.WDX", leftover);
-        WriteFileBytes(here / "booksx05.wdx", leftover);
+        const std::vector<std::string> strays = {"BOOKSX01.WDX", "booksx01.wdx", "booksx05.wdx", "BOOKS.MCR", "books.mem"};
+        for (const std::string& f : strays) WriteFileBytes(here / f, leftover);
+        Text macros(kMacroSlotBytes * kMacroSlots, ' ');
+        macros.replace(0, 5, "hello");
+        WriteFileBytes(here / "BOOKS.MCR", macros);
+        WriteFileBytes(here / "books.mem", Text(kMemoBytes, 'm'));
         prompts.Answer(Text("BOOKS"));
         if (command == kNew) {
             m.New();
@@ -378,8 +388,24 @@ TEST_F(ManagerTest, ANewCatalogStartsWithoutTheIndexFilesOfAnEarlierOneOfItsName
         }
         EXPECT_TRUE(FileExists(here / "BOOKS.DAT"));
         EXPECT_EQ(IndexOrder(here.path(), "BOOKS", 1), "");
-        EXPECT_FALSE(FileExists(here / "booksx05.wdx"));
+        for (const std::string& f : strays) EXPECT_FALSE(fs::exists(here / f)) << f;
+
+        // Selected, the catalog keeps the macros in memory and starts its memo file anew.
+        for (Text& macro : gMacro) macro.clear();
+        m.SelectLine(0);
+        ASSERT_EQ(m.Highlighted(), "BOOKS");
+        m.Select();
+        ASSERT_EQ(gCatalogName, "BOOKS");
+        for (const Text& macro : gMacro) EXPECT_EQ(macro, "");
+        TextScreen screen;
+        gEntry = Entry{};
+        gCurrentEntry = 1;
+        ASSERT_TRUE(WriteMemo(screen, "a memo"));
+        EXPECT_EQ(gEntry.MemoRecord, 1);
+        EXPECT_EQ(ReadFileBytes(here / "BOOKS.MEM"), PadOrCut("a memo", kMemoBytes));
         CloseAllFiles();
+        gCatalogName.clear();
+        gDataFile = 0;
     }
 }
 
@@ -741,37 +767,52 @@ TEST(Durevar, RefusesABadNameAndAMissingCatalog) {
 // Import and opening the manager
 // ---------------------------------------------------------------------------
 
-TEST_F(ManagerTest, ImportRefusesATakenNameAndListsTheNewCatalog) {
+// A taken name, and a file that the dBase reader refuses, make nothing: every file of the
+// directory stays as it was and the list does not change.
+TEST_F(ManagerTest, ImportRefusesATakenNameOrAnUnreadableFileAndListsTheNewCatalog) {
+    const std::string people = DbfBytes({{"NAME", 'C', 12}}, {" Ann         ", " Bob         "});
+    Text notDbase;
+    DbfErrorText(115, notDbase);
     struct Case {
         const char* what;
         bool books;  // BOOKS in the directory before
         Text typed;
-        const char* firstMessage;
+        std::string dbf;  // the bytes of the file chosen
+        std::vector<std::string> messages;  // {} for the refused file's
         std::vector<std::string> lines;
         Text highlighted;
     };
     const Case cases[] = {
-        {"name taken", true, "books", "Catalog already exists. Import Aborted.", {"BOOKS   \t3"}, "BOOKS"},
-        {"beside another catalog", true, "people", "DBASE contains 2 Records", {"BOOKS   \t3", "PEOPLE  \t2"}, "BOOKS"},
-        {"first catalog of the directory", false, "people", "DBASE contains 2 Records", {"PEOPLE  \t2"}, "PEOPLE"},
+        {"name taken", true, "books", people, {"Catalog already exists. Import Aborted."}, {"BOOKS   \t3"}, "BOOKS"},
+        {"a file the reader refuses", true, "badimp", "Titles of my songs, and who sang them\n", {}, {"BOOKS   \t3"}, "BOOKS"},
+        {"beside another catalog", true, "people", people, {"DBASE contains 2 Records"}, {"BOOKS   \t3", "PEOPLE  \t2"},
+         "BOOKS"},
+        {"first catalog of the directory", false, "people", people, {"DBASE contains 2 Records"}, {"PEOPLE  \t2"},
+         "PEOPLE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir here;
         if (c.books) MakeBooks(here.path());
-        WriteFileBytes(here / "PEOPLE.DBF", DbfBytes({{"NAME", 'C', 12}}, {" Ann         ", " Bob         "}));
+        WriteFileBytes(here / "BAD.DBF", c.dbf);
         gCatalogDir = here.path();
         CatalogManager m(host, forms);
         m.Load();
+        const auto before = Digests(here.path());
+        const auto linesBefore = LineTexts(m);
         msgs.Clear();
-        forms.chosen = here / "PEOPLE.DBF";
+        forms.chosen = here / "BAD.DBF";
         prompts.Answer(c.typed);
         m.ImportDBase();
-        ASSERT_FALSE(msgs.Texts().empty());
-        EXPECT_EQ(msgs.Texts().front(), c.firstMessage);
+        const std::vector<std::string> refused = {notDbase + "When Opening DBaseIII File: " + (here / "BAD.DBF"),
+                                                  "The catalog BADIMP was not made from " + (here / "BAD.DBF") + "."};
+        EXPECT_EQ(msgs.Texts(), c.messages.empty() ? refused : c.messages);
         EXPECT_EQ(LineTexts(m), c.lines);
         EXPECT_EQ(m.Highlighted(), c.highlighted);
         EXPECT_EQ(ButtonText(m.Buttons()), "xxxxxxxx");
+        if (LineTexts(m) == linesBefore) {
+            EXPECT_EQ(Digests(here.path()), before);
+        }
     }
 }
 
@@ -795,40 +836,54 @@ TEST_F(ManagerTest, OpeningTheManagerTakesItsResultOverIntoTheMainWindow) {
 // Failures of the file system on the way
 // ---------------------------------------------------------------------------
 
+// Also where the file system lacks the rename that refuses to replace (a second name,
+// then the first removed): no file is ever left under both names.
 TEST_F(ManagerTest, RenameThatFailsAnywhereLeavesTheCatalogWholeUnderOneName) {
     MakeBooks(dir.path());
     OpenAsCurrent(dir.path(), "BOOKS");
     const auto before = Digests(dir.path());
     manager.Load();
-    prompts.Answer(Text("NOVELS"));
-    DisarmFaults();
-    manager.Rename();
-    const long points = FaultChecksPassed();
-    ASSERT_GE(points, 6);  // at least the six renames
-    prompts.Answer(Text("BOOKS"));
-    manager.Rename();
-    ASSERT_EQ(Digests(dir.path()), before);
-
-    for (long k = 1; k <= points; ++k) {
-        SCOPED_TRACE(k);
-        msgs.Clear();
+    for (int noFlag : {0, EINVAL}) {
+        SCOPED_TRACE(noFlag ? "without the flag" : "with the flag");
+        const auto arm = [&] {
+            if (noFlag) ArmMissingFeature(FsFeature::NoReplaceRename, noFlag);
+        };
         prompts.Answer(Text("NOVELS"));
-        ArmFault(k, FaultAction::Fail, ENOSPC);
+        DisarmFaults();
+        arm();
+        manager.Rename();
+        const long points = FaultChecksPassed();
+        ASSERT_GE(points, 6);  // at least the six renames
+        prompts.Answer(Text("BOOKS"));
         manager.Rename();
         DisarmFaults();
-        const auto after = Digests(dir.path());
-        const Text now = after.count("BOOKS.DAT") ? "BOOKS" : "NOVELS";
-        EXPECT_EQ(gCatalogName, now);
-        EXPECT_GT(gDataFile, 0);
-        EXPECT_EQ(manager.Highlighted(), now);
-        for (const char* ext : {".DAT", ".SET", ".MCR", ".MEM"}) EXPECT_TRUE(after.count(now + ext)) << ext;
-        if (now == "BOOKS") {
-            EXPECT_FALSE(msgs.Texts().empty());
-            for (const auto& [file, digest] : before)
-                if (file != "BOOKS.DAT") EXPECT_EQ(after.at(file), digest) << file;  // the header may be rewritten
-        } else {
-            prompts.Answer(Text("BOOKS"));
+        ASSERT_EQ(Digests(dir.path()), before);
+
+        for (long k = 1; k <= points; ++k) {
+            SCOPED_TRACE(k);
+            msgs.Clear();
+            prompts.Answer(Text("NOVELS"));
+            arm();
+            ArmFault(k, FaultAction::Fail, ENOSPC);
             manager.Rename();
+            DisarmFaults();
+            const auto after = Digests(dir.path());
+            const Text now = after.count("BOOKS.DAT") ? "BOOKS" : "NOVELS";
+            EXPECT_EQ(after.size(), before.size());  // each file under one name
+            EXPECT_EQ(gCatalogName, now);
+            EXPECT_GT(gDataFile, 0);
+            EXPECT_EQ(manager.Highlighted(), now);
+            for (const char* ext : {".DAT", ".SET", ".MCR", ".MEM"}) EXPECT_TRUE(after.count(now + ext)) << ext;
+            if (now == "BOOKS") {
+                EXPECT_FALSE(msgs.Texts().empty());
+                for (const auto& [file, digest] : before)
+                    if (file != "BOOKS.DAT") EXPECT_EQ(after.at(file), digest) << file;  // the header may be rewritten
+            } else {
+                arm();
+                prompts.Answer(Text("BOOKS"));
+                manager.Rename();
+                DisarmFaults();
+            }
         }
     }
 }

@@ -188,21 +188,104 @@ TEST_F(CopyEntriesTest, AFileThatCannotBeOpenedIsToldOnceAndNothingChanges) {
     EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"1 entries were copied from SRC to DST."});
 }
 
-TEST_F(CopyEntriesTest, CancelInTheGaugeKeepsTheOldCountWithoutAMessage) {
+// Cancel at any moment before the destination's files are put in place (in the copying,
+// as the indexes are built anew or as each old index is given the copied keys, and at the
+// last moment before the replacement) stops the copy without a message: every file of the
+// folder stays byte for byte and none is left behind, the open catalog stays open with its
+// old count, the gauges close, and nothing pumps after the Cancel.
+TEST_F(CopyEntriesTest, CancelAtAnyMomentLeavesEveryFileOfTheDestinationAsItWas) {
     ScriptedProgress progress;
-    std::vector<KitEntry> many(400, KitEntry{{"x"}});
-    MakeKitCatalog(dir.path(), "BIG", {{"A", 1}}, many);
-    MakeKitCatalog(dir.path(), "D", {{"A", 1}}, {{{"y"}}});
-    msgs.OnPump([&] {
-        if (progress.open && progress.values.size() > 10) gGaugeCancel = true;
-    });
-    EXPECT_FALSE(Copy("BIG", "D"));
-    EXPECT_TRUE(progress.cancellable);
-    EXPECT_EQ(progress.message, "Copying Entries....");
-    EXPECT_EQ(progress.closed, 1);
-    EXPECT_TRUE(msgs.Texts().empty());
-    EXPECT_EQ(EntryLines(dir.path(), "D").size(), 1u);
-    EXPECT_EQ(OpenFileCount(), 0);
+    const std::vector<FieldSpec> keyed = {{"Title", 6, kKeyField}, {"Note", 3}, {"Code", 4, kKeySumField}};
+    struct Case {
+        const char* what;
+        std::vector<FieldSpec> fields;
+        int destEntries;
+        bool sorted;
+        bool open;
+        // The indexes are built in threads, which pump as long as they take: the pumps that
+        // follow the first one while they work are not the same in every run.
+        bool threads;
+    };
+    const Case cases[] = {
+        {"indexes built anew, a sorted destination", keyed, 20, true, false, true},
+        {"keys added to copies of the old indexes, the open catalog", keyed, 700, false, true, false},
+        {"no key field, the open catalog sorted", {{"Title", 6}, {"Note", 3}}, 5, true, true, false},
+    };
+    const auto entries = [](const char* prefix, int n, size_t fields) {
+        std::vector<KitEntry> e;
+        for (int i = 1; i <= n; ++i) {
+            const std::string t = prefix + std::to_string(i * 7919 % 1000);
+            e.push_back({std::vector<std::string>(fields, t)});
+        }
+        return e;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The catalogs in a folder of their own; answers the digests of its files.
+        const auto make = [&](const TempDir& sub) {
+            CloseAllFiles();
+            InitIndexes();
+            gDataFile = 0;
+            gCatalogName.clear();
+            gCatalogDir = sub.path();
+            MakeKitCatalog(sub.path(), "DST", c.fields, entries("d", c.destEntries, c.fields.size()));
+            MakeKitCatalog(sub.path(), "SRC", c.fields, entries("s", 160, c.fields.size()));
+            CatalogSettings s = NewCatalogSettings();
+            s.Sorted = c.sorted ? 1 : 0;
+            WriteCatalogSettings("DST", s);
+            if (c.open) EXPECT_TRUE(OpenAsCurrent("DST"));
+            return DirectoryDigests(sub.path());
+        };
+        // A copy run through, for the gauge's message at each pump.
+        std::vector<std::string> pumps;
+        {
+            const TempDir sub;
+            make(sub);
+            msgs.OnPump([&] { pumps.push_back(progress.message); });
+            ASSERT_TRUE(Copy("SRC", "DST"));
+        }
+        ASSERT_FALSE(pumps.empty());
+        EXPECT_EQ(pumps.front(), "Copying Entries....");
+        // The key indexes have a gauge of their own.
+        const size_t firstBuild = std::find(pumps.begin(), pumps.end(), "Building Indexes....") - pumps.begin();
+        ASSERT_EQ(firstBuild < pumps.size(), c.fields.size() == keyed.size());
+        const size_t last = c.threads ? firstBuild + 2 : pumps.size() - 1;
+        ASSERT_LT(last, pumps.size());
+        for (size_t k = 0; k <= last; ++k) {
+            // Every ninth pump, and the first and last of each gauge.
+            const bool edge = k == last || (k > 0 && pumps[k] != pumps[k - 1]) || pumps[k + 1] != pumps[k];
+            if (k % 9 != 0 && !edge) continue;
+            SCOPED_TRACE(::testing::Message() << "Cancel at pump " << k << " of " << pumps.size() << ", " << pumps[k]);
+            const TempDir sub;
+            const auto before = make(sub);
+            size_t pumped = 0, afterCancel = 0;
+            msgs.OnPump([&] {
+                if (pumped == k) gGaugeCancel = true;
+                if (pumped++ > k) ++afterCancel;
+            });
+            msgs.Clear();
+            progress.opened = progress.closed = 0;
+            EXPECT_FALSE(Copy("SRC", "DST"));
+            EXPECT_GT(pumped, k);
+            EXPECT_EQ(afterCancel, 0u);
+            EXPECT_TRUE(progress.cancellable);
+            EXPECT_EQ(progress.closed, progress.opened);
+            EXPECT_TRUE(msgs.Texts().empty());
+            if (c.open) {
+                EXPECT_GT(gDataFile, 0);
+                EXPECT_EQ(gHeader.EntryCount, c.destEntries);
+                EXPECT_EQ(gSettings.Sorted, c.sorted ? 1 : 0);
+                EXPECT_EQ(OpenFileCount(), 1);
+                CloseCatalogFile(gDataFile);
+                gDataFile = 0;
+            } else {
+                EXPECT_EQ(OpenFileCount(), 0);
+            }
+            EXPECT_EQ(DirectoryDigests(sub.path()), before);
+        }
+    }
+    msgs.OnPump({});
+    gCatalogName.clear();
 }
 
 TEST_F(CopyEntriesTest, RefusalsWriteNothing) {
@@ -358,7 +441,8 @@ TEST_F(CopyEntriesTest, ARefusedCatalogIsToldBeforeTheFieldMapAndKeepsEveryByte)
 }
 
 // A few copies into a larger catalog: whatever its old index holds (every key, one key
-// short, garbage, nothing), the new index walks every entry, old and copied, in key order.
+// short, garbage, nothing, a key of an unfinished write), the new index walks every entry,
+// old and copied, in key order.
 TEST_F(CopyEntriesTest, AFewCopiesLeaveTheIndexWholeWhateverTheOldOneHeld) {
     const std::vector<std::string> names = {"hotel", "alpha", "golf", "charlie", "echo", "bravo", "foxtrot", "delta"};
     std::vector<KitEntry> eight;
@@ -377,6 +461,16 @@ TEST_F(CopyEntriesTest, AFewCopiesLeaveTheIndexWholeWhateverTheOldOneHeld) {
          }},
         {"garbage", [](const std::string& index) { WriteFileBytes(index, std::string(5000, 'x')); }},
         {"no file", [](const std::string& index) { std::filesystem::remove(index); }},
+        // A crash while a key was being changed: one key altered, the count as it was, and
+        // the journal that would put the key back beside it.
+        {"a key altered, its journal beside it", [](const std::string& index) {
+             int h = -1;
+             ASSERT_EQ(OpenNDX(h, index, 0), kNdxOk);
+             ASSERT_EQ(DeleteKey(h, "golf", 3), kNdxOk);
+             ASSERT_EQ(AddKey(h, "zulu", 3, 0), kNdxOk);
+             CloseNDX(h);
+             WriteFileBytes(index + "-journal", std::string(4096, 'j'));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -391,6 +485,7 @@ TEST_F(CopyEntriesTest, AFewCopiesLeaveTheIndexWholeWhateverTheOldOneHeld) {
         // alpha Bea bravo charlie delta echo foxtrot golf hotel India
         EXPECT_EQ(IndexOrder(dir.path(), "DST", 0), "2 10 6 4 8 5 7 3 1 9 ");
         EXPECT_TRUE(LeftoverTemps(dir.path()).empty());
+        EXPECT_FALSE(std::filesystem::exists(dir / (IndexFileName(0, "DST") + "-journal")));
     }
 }
 

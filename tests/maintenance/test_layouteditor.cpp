@@ -49,10 +49,12 @@ TEST_F(LayoutEditorTest, OkComputesTheRecordLengthAndRefusesNoLengthAtAll) {
         {{}, false, 0, "Must Specify at lease one nozero length field."},
         {{{0, "10"}, {5, "20"}}, true, 54, nullptr},
         {{{0, "40"}, {20, "40"}}, true, 97, nullptr},
+        {{{7, "64"}}, true, 81, nullptr},  // the limit itself is no fault
+        {{{7, "65"}}, true, 81, "Field Length Maximum is 64"},
         {{{7, "99"}}, true, 81, "Field Length Maximum is 64"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.recordLength);
+        SCOPED_TRACE(c.typed.empty() ? std::string("nothing typed") : c.typed.back().second);
         msgs.Clear();
         gWorkHeader.RecordLength = 0;
         gWorkHeader.FieldLength.fill(0);

@@ -184,6 +184,24 @@ TEST_F(FileIoTest, RenameWithoutReplacingWhateverTheFileSystemLacks) {
         ASSERT_EQ(::stat((here / "B").c_str(), &st), 0);
         EXPECT_EQ(st.st_nlink, 1u);  // one name only, never two
     }
+
+    // Without the flag, a failure at either check (the rename's, then the removal of the
+    // first name once the second is made) comes back, and the file keeps its first name
+    // alone.
+    for (long k : {1, 2}) {
+        SCOPED_TRACE(k);
+        TempDir here;
+        WriteFileBytes(here / "A", "first");
+        ArmMissingFeature(FsFeature::NoReplaceRename, EINVAL);
+        ArmFault(k, FaultAction::Fail, EIO);
+        EXPECT_EQ(RenameNoReplace(here / "A", here / "B"), EIO);
+        DisarmFaults();
+        EXPECT_EQ(ReadFileBytes(here / "A"), "first");
+        EXPECT_FALSE(std::filesystem::exists(here / "B"));
+        struct stat st;
+        ASSERT_EQ(::stat((here / "A").c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u);
+    }
 }
 
 TEST_F(FileIoTest, FailedWritesAreToldAndAnswerFailure) {

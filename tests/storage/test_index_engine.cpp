@@ -453,6 +453,35 @@ TEST_F(IndexEngineTest, BulkBuildMatchesKeysAddedOneByOne) {
     EXPECT_FALSE(std::filesystem::exists(dir / "BULK.WDX.new"));
 }
 
+// Rows added into a copy of an index ask how far they are every 4096 rows, and stop when
+// told to.
+TEST_F(IndexEngineTest, RowsAddedIntoACopyReportAndStopWhenTold) {
+    std::vector<NdxKeyRow> base;
+    for (int32_t e = 1; e <= 3; ++e) base.push_back(MakeNdxKeyRow("base", 4, e));
+    ASSERT_EQ(BuildNDX(dir / "BASE.WDX", base), kNdxOk);
+    ASSERT_EQ(PlaceNDX(dir / "BASE.WDX", true), kNdxOk);
+    std::vector<NdxKeyRow> rows;
+    for (int32_t e = 4; e <= 9000; ++e) {
+        const std::string key = "k" + std::to_string(e * 7919 % 9001);
+        rows.push_back(MakeNdxKeyRow(key.data(), key.size(), e));
+    }
+    for (bool go : {true, false}) {
+        SCOPED_TRACE(go ? "going on" : "stopped");
+        WriteFileBytes(dir / "COPY.WDX", ReadFileBytes(dir / "BASE.WDX"));
+        std::vector<size_t> asked;
+        std::vector<NdxKeyRow> added = rows;
+        const int rc = AddRowsInto(dir / "COPY.WDX", 3, added, [&](size_t done) {
+            asked.push_back(done);
+            return go;
+        });
+        EXPECT_EQ(rc, go ? kNdxOk : kNdxCancelled);
+        EXPECT_EQ(asked, go ? (std::vector<size_t>{4096, 8192}) : std::vector<size_t>{4096});
+        if (go) {
+            EXPECT_EQ(CountKeys(dir / "COPY.WDX"), 9000);
+        }
+    }
+}
+
 TEST_F(IndexEngineTest, BulkBuildKeepsOrderValuesAsAddKeyDoes) {
     // Equal keys follow their order values, whatever the entry numbers; a shorter key
     // comes before a longer one it begins.
