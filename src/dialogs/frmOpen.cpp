@@ -41,8 +41,7 @@ frmOpen::frmOpen(QWidget* parent) : QDialog(parent) {
     drvList = new QComboBox(this);
     drvList->setObjectName("drvList");
     Label3->setBuddy(drvList);
-    btnOK = new QPushButton("&OK", this);
-    btnOK->setObjectName("btnOK");
+    btnOK = DialogButton(this, "btnOK", "&OK");
     btnOK->setDefault(true);
     btnCancel = DialogButton(this, "btnCancel", "&Cancel");
 

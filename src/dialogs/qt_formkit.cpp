@@ -5,10 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 
 #include "platform/messages.h"
 #include "platform/qt_text.h"
@@ -159,6 +162,76 @@ QStyle* SharedWideCaretStyle() {
     return style;
 }
 
+namespace {
+
+// Marks the kit's buttons, which take Enter while they have the focus.
+class TakesEnter {
+public:
+    virtual ~TakesEnter() = default;
+};
+
+bool IsEnterKey(const QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return) return e->modifiers() == Qt::NoModifier;
+    return e->key() == Qt::Key_Enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// The default button's frame follows the focus from button to button.
+void RepaintDefaultButtons(const QWidget* window) {
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->isDefault()) b->update();
+}
+
+// A button of the kit: Enter presses it while it has the focus.
+template <class Button>
+class EnterButton : public Button, public TakesEnter {
+public:
+    using Button::Button;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!IsEnterKey(e)) {
+            Button::keyPressEvent(e);
+            return;
+        }
+        this->click();
+        e->accept();
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        Button::focusInEvent(e);
+        RepaintDefaultButtons(this->window());
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        Button::focusOutEvent(e);
+        RepaintDefaultButtons(this->window());
+    }
+};
+
+// A dialog's push button; see DialogButton. Qt's own scheme (autoDefault) stays off: it
+// would make the first button of a dialog without a default button the default one.
+class DialogPushButton final : public EnterButton<QPushButton> {
+public:
+    DialogPushButton(const QString& caption, QWidget* parent) : EnterButton(caption, parent) { setAutoDefault(false); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.features.setFlag(QStyleOptionButton::DefaultButton, WearsDefaultFrame());
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+
+private:
+    // The button with the focus, or the default button while no button of the kit has it.
+    bool WearsDefaultFrame() const {
+        const QWidget* focus = window()->focusWidget();
+        if (focus == this) return true;
+        return isDefault() && !dynamic_cast<const TakesEnter*>(focus);
+    }
+};
+
+}  // namespace
+
 AnsiValidator::AnsiValidator(QObject* parent, std::function<bool(const std::string&)> test)
     : QValidator(parent), test_(std::move(test)) {}
 
@@ -169,9 +242,15 @@ QValidator::State AnsiValidator::validate(QString& input, int&) const {
 }
 
 QPushButton* DialogButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(caption, parent);
+    auto* b = new DialogPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(name);
-    b->setAutoDefault(false);
+    return b;
+}
+
+QToolButton* DialogArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow) {
+    auto* b = new EnterButton<QToolButton>(parent);
+    b->setObjectName(name);
+    b->setArrowType(arrow);
     return b;
 }
 
