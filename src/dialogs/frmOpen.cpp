@@ -24,6 +24,7 @@ frmOpen::frmOpen(QWidget* parent) : QDialog(parent) {
     Label1 = DialogLabel(this, "Label1", "File &Name:");
     txtSearchSpec = new QLineEdit("*.*", this);
     txtSearchSpec->setObjectName("txtSearchSpec");
+    KeepOnOneLine(txtSearchSpec);
     Label1->setBuddy(txtSearchSpec);
     filList = new QListWidget(this);
     filList->setObjectName("filList");

@@ -1,7 +1,7 @@
 // Dialog routines shared by every window: twips to pixels, the program's font and light
 // grey, centring, the sunken frame painted around text boxes, read-only boxes, list tab
 // stops, the wide text caret, the buttons and the keys that press them, and the input
-// rules of text boxes (Windows-1252 only).
+// rules of one-line boxes (Windows-1252 only, pasted text kept on one line).
 #pragma once
 
 #include <QPalette>
@@ -73,8 +73,16 @@ public:
 };
 QStyle* SharedWideCaretStyle();
 
-// Accepts text whose characters Windows-1252 holds and that passes an extra test on its
-// Windows-1252 bytes (none: everything passes). Pasted text is held to the same rule.
+// Keeps text pasted or dropped into box on one line: each line break (CR LF, CR or LF) and
+// each tab becomes one blank before the box's length and character checks see the text.
+void KeepOnOneLine(QLineEdit* box);
+
+// The input rules of a one-line box: accepts text whose characters Windows-1252 holds and
+// that passes an extra test on its Windows-1252 bytes (none: everything passes). Made with
+// its box as parent, it keeps pasted and dropped text on one line (KeepOnOneLine) and holds
+// it to the same rules. Line breaks and tabs set into the box as text (stored bytes) stay
+// as they are until the user changes the text; then they become blanks as well, so that
+// the box holds what it shows.
 class AnsiValidator final : public QValidator {
 public:
     explicit AnsiValidator(QObject* parent, std::function<bool(const std::string&)> test = {});

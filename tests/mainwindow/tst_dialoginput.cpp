@@ -1,13 +1,18 @@
-// Keys in the windows: Enter presses the button that has the focus and, with the focus
-// elsewhere, the dialog's default button.
+// Keys and pasted text in the windows: Enter presses the button that has the focus and,
+// with the focus elsewhere, the dialog's default button; text pasted or dropped into a
+// one-line box keeps to one line before the box's checks, and is stored as it shows.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 #include <functional>
@@ -29,6 +34,7 @@
 #include "mainwindow/frmPicSound.h"
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
+#include "platform/qt_text.h"
 #include "reports/frmRTitle.h"
 #include "reports/frmReportDest.h"
 #include "reports/frmRptMaintenance.h"
@@ -38,8 +44,10 @@
 #include "search/frmGlobalSearch.h"
 #include "search/frmListAlpha.h"
 #include "search/frmListRange.h"
+#include "search/frmQView.h"
 #include "search/frmSearch.h"
 #include "search/frmSearchReplace.h"
+#include "search/quickview.h"
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"
 #include "storage/fileio.h"
@@ -78,6 +86,12 @@ bool ShowActive(QWidget* w) {
     w->show();
     w->activateWindow();
     return QTest::qWaitForWindowActive(w);
+}
+
+void Paste(QLineEdit* box, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
 }
 
 }  // namespace
@@ -301,6 +315,167 @@ private slots:
             e.Field[kArtist] = PadOrCut("Ann", 12);
             QVERIFY(WriteEntry(e, gHeader, 1, gDataFile));
         }
+    }
+
+    // Pasted texts over the kinds of one-line box, each a 12-character box: what is stored
+    // (the data file and the key index) or kept is the text with its line breaks and tabs
+    // as blanks, counted as blanks against the length.
+    void pastedLineBreaksAndTabsBecomeBlanks() {
+        const std::pair<QString, Text> texts[] = {
+            {"abc\ndef\tghi", "abc def ghi"},
+            {"Quiet\r\nStorm!", "Quiet Storm!"},  // 13 characters as pasted, 12 as kept
+            {"\ta\rb\n\nc", " a b  c"},
+            {"long text\r\nthat goes on", "long text th"},
+        };
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        for (const auto& [pasted, kept] : texts) {
+            const QByteArray what = "pasting " + pasted.toUtf8().toPercentEncoding();
+
+            // An entry field of the main window: a new entry saved.
+            w->mnuEEraseScreen->trigger();
+            w->txtFieldData[0]->setText("New");
+            Paste(w->txtFieldData[kArtist], pasted);
+            w->mnuESaveEntry->trigger();
+            const int32_t saved = gHeader.EntryCount;
+            QVERIFY2(Stored(saved, kArtist) == kept, what + " into an entry field");
+            QVERIFY2(Filed(kArtist, kept, saved), what + " into an entry field");
+
+            // A quick-view cell: Artist of entry 1, written when the edit box moves on.
+            {
+                QuickViewRows rows;
+                rows.Load();
+                Entry e;
+                ReadEntry(e, gHeader, 1, gDataFile);
+                rows.AddQuickViewRow(1, e, 1);
+                frmQView grid(rows);
+                QVERIFY(ShowActive(&grid));
+                QTest::keyClick(grid.Text1(), Qt::Key_Tab);
+                QCOMPARE(grid.mEditCol, 2);
+                Paste(grid.Text1(), pasted);
+                QTest::keyClick(grid.Text1(), Qt::Key_Tab);
+                QVERIFY2(Stored(1, kArtist) == kept, what + " into a quick-view cell");
+                QVERIFY2(Filed(kArtist, kept, 1), what + " into a quick-view cell");
+                grid.cmdOK_Click();
+                rows.Unload();
+            }
+
+            // The replacement text of Search and Replace: entry 2's Artist replaced.
+            ModalAnswers answers;
+            answers.Then(
+                [&](QWidget* form) {
+                    form->findChild<QLineEdit*>("txtSearchString")->setText(ToQt(Stored(2, kArtist)));
+                    form->findChild<QComboBox*>("cboFields")->setCurrentIndex(kArtist);
+                    auto* replace = form->findChild<QLineEdit*>("txtReplaceString");
+                    replace->setMaxLength(12);
+                    Paste(replace, pasted);
+                    ClickButton(form, "cmdOK");
+                },
+                "frmSearchReplace");
+            w->mnuVReplace->trigger();
+            QCOMPARE(answers.pending(), 0);
+            QVERIFY2(Stored(2, kArtist) == kept, what + " as the replacement text");
+            QVERIFY2(Filed(kArtist, kept, 2), what + " as the replacement text");
+
+            // The name prompt that takes every key.
+            frmEnterName prompt;
+            prompt.Tag = "1";
+            prompt.txtName->setMaxLength(12);
+            QVERIFY(ShowActive(&prompt));
+            Paste(prompt.txtName, pasted);
+            QVERIFY2(FromQt(prompt.txtName->text()) == kept, what + " into a prompt");
+        }
+    }
+
+    // Other one-line boxes, and the other ways of pasting and dropping: the box holds the
+    // text kept on one line, or refuses it whole when a blank is refused there too.
+    void everyWayIntoEveryBoxKeepsToOneLine() {
+        struct Box {
+            std::function<std::unique_ptr<QWidget>()> make;
+            const char* name;
+            QString kept;  // of "ab\tc\r\nd"; empty: refused
+        };
+        const Box boxes[] = {
+            {[] { return std::make_unique<frmOpen>(); }, "txtSearchSpec", "ab c d"},
+            {[] { return std::make_unique<frmEditMacro>(); }, "txtMacroText", "ab c d"},
+            {[this] { return std::make_unique<frmPicSound>(screen); }, "txtBmpFile", "ab c d"},
+            {[] { return std::make_unique<frmRTitle>(); }, "txtRptTitle", "ab c d"},
+            {[] { return std::make_unique<frmCriteria>(); }, "txtFieldData(1)", "ab c d"},
+            {[] { return std::make_unique<frmGlobalSearch>(); }, "txtGlobalString", "ab c d"},
+            {[] { return std::make_unique<frmCatSetup>(); }, "txtFieldName(2)", "ab c d"},
+            {[] { return std::make_unique<frmEnterName>(); }, "txtName", ""},  // letters and digits only
+            {[] { return std::make_unique<frmListRange>(); }, "txtStartRec", ""},  // digits only
+        };
+        enum Way { Keys, ShiftInsert, Menu, Drop };
+        for (const Box& b : boxes) {
+            for (Way way : {Keys, ShiftInsert, Menu, Drop}) {
+                const QByteArray where = QByteArray(b.name) + " way " + QByteArray::number(way);
+                std::unique_ptr<QWidget> w = b.make();
+                QVERIFY2(ShowActive(w.get()), where);
+                auto* box = w->findChild<QLineEdit*>(b.name);
+                QVERIFY2(box, where);
+                box->clear();
+                box->setFocus();
+                const QString pasted = "ab\tc\r\nd";
+                QApplication::clipboard()->setText(pasted);
+                if (way == Keys) {
+                    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+                } else if (way == ShiftInsert) {
+                    QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+                } else if (way == Menu) {
+                    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2), box->mapToGlobal(QPoint(2, 2)));
+                    QApplication::sendEvent(box, &menuEvent);
+                    QMenu* menu = nullptr;
+                    QTRY_VERIFY2((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())), where);
+                    QAction* paste = nullptr;
+                    for (QAction* a : menu->actions())
+                        if (a->text().startsWith("&Paste")) paste = a;
+                    QVERIFY2(paste, where);
+                    paste->trigger();
+                    menu->close();
+                } else {
+                    QMimeData data;
+                    data.setText(pasted);
+                    const QPoint at(2, box->height() / 2);
+                    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(box, &enter);
+                    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(box, &drop);
+                }
+                QVERIFY2(box->text() == b.kept, where + " holds " + box->text().toUtf8().toPercentEncoding());
+            }
+        }
+    }
+
+    // Bytes stored by an import stay as they are while the user leaves the field alone;
+    // a field the user changes is kept on one line.
+    void storedBreaksStayUntilTheFieldIsEdited() {
+        Entry e;
+        ReadEntry(e, gHeader, 1, gDataFile);
+        e.Field[kArtist] = PadOrCut("Quiet\nLF", 12);
+        QVERIFY(WriteEntry(e, gHeader, 1, gDataFile));
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        ReadEntry(gEntry, gHeader, 1, gDataFile);
+        gCurrentEntry = 1;
+        w->DisplayEntry(gEntry);
+        QCOMPARE(w->txtFieldData[kArtist]->text(), QString("Quiet\nLF"));
+        w->txtFieldData[0]->setFocus();
+        QTest::keyClick(w->txtFieldData[0], Qt::Key_End);
+        QTest::keyClicks(w->txtFieldData[0], "s");
+        w->mnuESaveEntry->trigger();
+        QCOMPARE(Stored(1, 0), Text("Ones"));
+        QCOMPARE(Stored(1, kArtist), Text("Quiet\nLF"));
+
+        ReadEntry(gEntry, gHeader, 1, gDataFile);
+        w->DisplayEntry(gEntry);
+        w->txtFieldData[kArtist]->setFocus();
+        QTest::keyClick(w->txtFieldData[kArtist], Qt::Key_End);
+        QTest::keyClicks(w->txtFieldData[kArtist], "!");
+        QCOMPARE(w->txtFieldData[kArtist]->text(), QString("Quiet LF!"));
+        w->mnuESaveEntry->trigger();
+        QCOMPARE(Stored(1, kArtist), Text("Quiet LF!"));
+        QVERIFY(Filed(kArtist, "Quiet LF!", 1));
     }
 };
 
