@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTimer>
@@ -21,6 +23,8 @@
 #include "maintenance/frmSrcDest.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmBldIndex.h"
+#include "mainwindow/frmEditMacro.h"
+#include "mainwindow/frmMemo.h"
 #include "mainwindow/frmStart.h"
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
@@ -58,6 +62,15 @@ void Save(QWidget* w, const char* name) {
         return;
     }
     std::printf("%s\n", qPrintable(path));
+}
+
+// Saves w with the focus on one of its controls (a button wears the default frame then).
+void SaveFocused(QWidget* w, QWidget* focus, const char* name) {
+    w->show();
+    w->activateWindow();
+    QApplication::processEvents();
+    focus->setFocus(Qt::TabFocusReason);
+    Save(w, name);
 }
 
 }  // namespace
@@ -178,6 +191,20 @@ int main(int argc, char** argv) {
         frmSearchReplace replace(&main);
         replace.txtReplaceString->setText("Hate");
         Save(&replace, "frmSearchReplace");
+        SaveFocused(&replace, replace.cmdCancel, "frmSearchReplace-Cancel");
+    }
+    {
+        MainView view(main);
+        frmMemo memo(view, &main);
+        memo.txtMemo->setPlainText("Recorded live.\nSecond take on side B.");
+        Save(&memo, "frmMemo");
+        SaveFocused(&memo, memo.cmdOK, "frmMemo-OK");
+    }
+    {
+        frmEditMacro macro(&main);
+        macro.txtMacroText->setText("Hi{TAB}there");
+        Save(&macro, "frmEditMacro");
+        SaveFocused(&macro, macro.cmdSave, "frmEditMacro-Save");
     }
     {
         QuickViewRows rows;

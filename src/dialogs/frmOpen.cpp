@@ -24,6 +24,7 @@ frmOpen::frmOpen(QWidget* parent) : QDialog(parent) {
     Label1 = DialogLabel(this, "Label1", "File &Name:");
     txtSearchSpec = new QLineEdit("*.*", this);
     txtSearchSpec->setObjectName("txtSearchSpec");
+    KeepOnOneLine(txtSearchSpec);
     Label1->setBuddy(txtSearchSpec);
     filList = new QListWidget(this);
     filList->setObjectName("filList");
@@ -41,8 +42,7 @@ frmOpen::frmOpen(QWidget* parent) : QDialog(parent) {
     drvList = new QComboBox(this);
     drvList->setObjectName("drvList");
     Label3->setBuddy(drvList);
-    btnOK = new QPushButton("&OK", this);
-    btnOK->setObjectName("btnOK");
+    btnOK = DialogButton(this, "btnOK", "&OK");
     btnOK->setDefault(true);
     btnCancel = DialogButton(this, "btnCancel", "&Cancel");
 

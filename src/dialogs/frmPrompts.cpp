@@ -28,8 +28,7 @@ void BuildPrompt(QDialog* form, QLabel*& label, QLineEdit* box, QPushButton*& ok
     label = new QLabel(form);
     label->setObjectName("lblUserAction");
     label->setWordWrap(true);
-    ok = new QPushButton("&OK", form);
-    ok->setObjectName("cmdOK");
+    ok = DialogButton(form, "cmdOK", "&OK");
     ok->setDefault(true);
     cancel = DialogButton(form, "cmdCancel", "&Cancel");
     auto* grid = new QGridLayout(form);

@@ -1,14 +1,20 @@
 #include "dialogs/qt_formkit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
+#include <QToolButton>
 
 #include "platform/messages.h"
 #include "platform/qt_text.h"
@@ -159,19 +165,190 @@ QStyle* SharedWideCaretStyle() {
     return style;
 }
 
-AnsiValidator::AnsiValidator(QObject* parent, std::function<bool(const std::string&)> test)
-    : QValidator(parent), test_(std::move(test)) {}
+namespace {
 
-QValidator::State AnsiValidator::validate(QString& input, int&) const {
+// Watches a one-line box for the ways text gets into it from outside (the paste keys, the
+// middle button, the box's menu, a drop) and inserts such text with its line breaks and
+// tabs as blanks. Text without any is left to the box.
+class OneLineFilter final : public QObject {
+public:
+    explicit OneLineFilter(QLineEdit* box) : QObject(box), box_(box) { box->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != box_) return false;
+        // The type comes first: a box being destroyed still sends events of other kinds.
+        switch (event->type()) {
+        case QEvent::KeyPress: return !box_->isReadOnly() && PasteKey(static_cast<QKeyEvent*>(event));
+        case QEvent::MouseButtonRelease: return !box_->isReadOnly() && MiddleClick(static_cast<QMouseEvent*>(event));
+        case QEvent::ContextMenu: return !box_->isReadOnly() && ContextMenu(static_cast<QContextMenuEvent*>(event));
+        case QEvent::Drop: return !box_->isReadOnly() && Drop(static_cast<QDropEvent*>(event));
+        default: return false;
+        }
+    }
+
+private:
+    // Pastes the clipboard's (or the selection's) text kept on one line; false, doing
+    // nothing, when it has no line break or tab, so that the box pastes it its own way.
+    static bool PasteOnOneLine(QLineEdit* box, QClipboard::Mode mode) {
+        const QString text = QGuiApplication::clipboard()->text(mode);
+        if (!HasBreaksOrTabs(text)) return false;
+        box->insert(OneLineText(text));
+        return true;
+    }
+
+    bool PasteKey(const QKeyEvent* e) {
+        if (!e->matches(QKeySequence::Paste)) return false;
+        QClipboard::Mode mode = QClipboard::Clipboard;
+        if (QGuiApplication::clipboard()->supportsSelection() && e->key() == Qt::Key_Insert &&
+            e->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier))
+            mode = QClipboard::Selection;
+        return PasteOnOneLine(box_, mode);
+    }
+
+    // The middle button pastes the selection where the desktop has one.
+    bool MiddleClick(const QMouseEvent* e) {
+        if (e->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection()) return false;
+        if (!HasBreaksOrTabs(QGuiApplication::clipboard()->text(QClipboard::Selection))) return false;
+        box_->deselect();
+        return PasteOnOneLine(box_, QClipboard::Selection);
+    }
+
+    // The box's own menu, whose Paste comes here.
+    bool ContextMenu(const QContextMenuEvent* e) {
+        QMenu* menu = box_->createStandardContextMenu();
+        if (!menu) return false;
+        // The menu's Paste is the action connected to the box's paste (by name in Qt 6.4).
+        for (QAction* action : menu->actions())
+            if (disconnect(action, &QAction::triggered, box_, &QLineEdit::paste) ||
+                disconnect(action, SIGNAL(triggered()), box_, SLOT(paste())))
+                connect(action, &QAction::triggered, box_, [box = box_] {
+                    if (!PasteOnOneLine(box, QClipboard::Clipboard)) box->paste();
+                });
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(e->globalPos());
+        return true;
+    }
+
+    // A drop goes on to the box as the same drop of the text kept on one line.
+    bool Drop(QDropEvent* e) {
+        if (forwarding_ || !e->mimeData()->hasText() || !HasBreaksOrTabs(e->mimeData()->text())) return false;
+        QMimeData oneLine;
+        oneLine.setText(OneLineText(e->mimeData()->text()));
+        QDropEvent copy(e->position(), e->possibleActions(), &oneLine, e->buttons(), e->modifiers());
+        copy.setDropAction(e->dropAction());
+        forwarding_ = true;
+        QCoreApplication::sendEvent(box_, &copy);
+        forwarding_ = false;
+        e->setDropAction(copy.dropAction());
+        e->setAccepted(copy.isAccepted());
+        return true;
+    }
+
+    QLineEdit* box_;
+    bool forwarding_ = false;
+};
+
+// Marks the kit's buttons, which take Enter while they have the focus.
+class TakesEnter {
+public:
+    virtual ~TakesEnter() = default;
+};
+
+bool IsEnterKey(const QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return) return e->modifiers() == Qt::NoModifier;
+    return e->key() == Qt::Key_Enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// The default button's frame follows the focus from button to button.
+void RepaintDefaultButtons(const QWidget* window) {
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->isDefault()) b->update();
+}
+
+// A button of the kit: Enter presses it while it has the focus.
+template <class Button>
+class EnterButton : public Button, public TakesEnter {
+public:
+    using Button::Button;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (!IsEnterKey(e)) {
+            Button::keyPressEvent(e);
+            return;
+        }
+        this->click();
+        e->accept();
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        Button::focusInEvent(e);
+        RepaintDefaultButtons(this->window());
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        Button::focusOutEvent(e);
+        RepaintDefaultButtons(this->window());
+    }
+};
+
+// A dialog's push button; see DialogButton. Qt's own scheme (autoDefault) stays off: it
+// would make the first button of a dialog without a default button the default one.
+class DialogPushButton final : public EnterButton<QPushButton> {
+public:
+    DialogPushButton(const QString& caption, QWidget* parent) : EnterButton(caption, parent) { setAutoDefault(false); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.features.setFlag(QStyleOptionButton::DefaultButton, WearsDefaultFrame());
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+
+private:
+    // The button with the focus, or the default button while no button of the kit has it.
+    bool WearsDefaultFrame() const {
+        const QWidget* focus = window()->focusWidget();
+        if (focus == this) return true;
+        return isDefault() && !dynamic_cast<const TakesEnter*>(focus);
+    }
+};
+
+}  // namespace
+
+void KeepOnOneLine(QLineEdit* box) {
+    for (const QObject* child : box->children())
+        if (dynamic_cast<const OneLineFilter*>(child)) return;
+    new OneLineFilter(box);
+}
+
+AnsiValidator::AnsiValidator(QObject* parent, std::function<bool(const std::string&)> test)
+    : QValidator(parent), test_(std::move(test)) {
+    if (auto* box = qobject_cast<QLineEdit*>(parent)) KeepOnOneLine(box);
+}
+
+QValidator::State AnsiValidator::validate(QString& input, int& pos) const {
+    // A box the user has changed holds what it shows; text set into it stays as it is.
+    const auto* box = qobject_cast<const QLineEdit*>(parent());
+    if (box && box->isModified() && HasBreaksOrTabs(input)) {
+        pos = static_cast<int>(OneLineText(input.left(pos)).size());
+        input = OneLineText(input);
+    }
     if (!FitsAnsi(input)) return Invalid;
     if (test_ && !test_(FromQt(input))) return Invalid;
     return Acceptable;
 }
 
 QPushButton* DialogButton(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(caption, parent);
+    auto* b = new DialogPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(name);
-    b->setAutoDefault(false);
+    return b;
+}
+
+QToolButton* DialogArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow) {
+    auto* b = new EnterButton<QToolButton>(parent);
+    b->setObjectName(name);
+    b->setArrowType(arrow);
     return b;
 }
 

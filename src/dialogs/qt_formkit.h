@@ -1,6 +1,7 @@
 // Dialog routines shared by every window: twips to pixels, the program's font and light
 // grey, centring, the sunken frame painted around text boxes, read-only boxes, list tab
-// stops, the wide text caret, and the input rules of text boxes (Windows-1252 only).
+// stops, the wide text caret, the buttons and the keys that press them, and the input
+// rules of one-line boxes (Windows-1252 only, pasted text kept on one line).
 #pragma once
 
 #include <QPalette>
@@ -17,6 +18,7 @@ class QLineEdit;
 class QListWidget;
 class QPainter;
 class QPushButton;
+class QToolButton;
 class QWidget;
 
 // Twips per pixel of the primary screen (1440 / logical dots per inch).
@@ -44,8 +46,14 @@ void SetReadOnly(QLineEdit* box);
 // characters are refused. Keys that type nothing (movement keys, and chords such as
 // Ctrl+V, whose pasted text a validator checks) are never refused.
 bool RefusedKey(const QEvent* event, const std::function<bool(int key)>& passes);
-// A dialog's push button with that objectName and caption, not a default button on its own.
+// A dialog's push button with that objectName and caption. Enter presses the button that
+// has the focus; with the focus anywhere else, a dialog's Enter presses its default button
+// (setDefault), when it has one, and nothing when it has none. The button with the focus
+// wears the default button's frame, which the default button gives up meanwhile.
 QPushButton* DialogButton(QWidget* parent, const char* name, const char* caption);
+// A small button showing an arrow, with that objectName; Enter presses it, too, while it
+// has the focus.
+QToolButton* DialogArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow);
 // A dialog's label with that objectName and text.
 QLabel* DialogLabel(QWidget* parent, const char* name, const char* text);
 // Tab stops (dialog units) for the items of a list box: each tab in an item's text moves
@@ -65,8 +73,16 @@ public:
 };
 QStyle* SharedWideCaretStyle();
 
-// Accepts text whose characters Windows-1252 holds and that passes an extra test on its
-// Windows-1252 bytes (none: everything passes). Pasted text is held to the same rule.
+// Keeps text pasted or dropped into box on one line: each line break (CR LF, CR or LF) and
+// each tab becomes one blank before the box's length and character checks see the text.
+void KeepOnOneLine(QLineEdit* box);
+
+// The input rules of a one-line box: accepts text whose characters Windows-1252 holds and
+// that passes an extra test on its Windows-1252 bytes (none: everything passes). Made with
+// its box as parent, it keeps pasted and dropped text on one line (KeepOnOneLine) and holds
+// it to the same rules. Line breaks and tabs set into the box as text (stored bytes) stay
+// as they are until the user changes the text; then they become blanks as well, so that
+// the box holds what it shows.
 class AnsiValidator final : public QValidator {
 public:
     explicit AnsiValidator(QObject* parent, std::function<bool(const std::string&)> test = {});

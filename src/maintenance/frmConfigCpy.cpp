@@ -62,8 +62,7 @@ frmConfigCpy::frmConfigCpy(QWidget* parent) : QDialog(parent) {
     }
     cboFieldName = new QComboBox(this);
     cboFieldName->setObjectName("cboFieldName");
-    cmdOK = new QPushButton("&OK", this);
-    cmdOK->setObjectName("cmdOK");
+    cmdOK = DialogButton(this, "cmdOK", "&OK");
     cmdOK->setDefault(true);
     cmdCancel = DialogButton(this, "cmdCancel", "&Cancel");
 

@@ -64,9 +64,7 @@ frmSortSetup::frmSortSetup(QWidget* parent) : QDialog(parent) {
     };
     int top = 240;
     for (Button& b : buttons) {
-        b.button = new QPushButton(b.text, this);
-        b.button->setObjectName(b.name);
-        b.button->setAutoDefault(false);
+        b.button = DialogButton(this, b.name, b.text);
         PlaceTwips(b.button, 7080, top, 1215, 375);
         top += b.button == cmdUnsort ? 780 : 480;
         connect(b.button, &QPushButton::clicked, this, b.click);

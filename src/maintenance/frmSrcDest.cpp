@@ -21,8 +21,7 @@ frmSrcDest::frmSrcDest(QWidget* parent) : QDialog(parent) {
     Label2->setObjectName("Label2");
     cboCopyTo = new QComboBox(this);
     cboCopyTo->setObjectName("cboCopyTo");
-    cmdOK = new QPushButton("&OK", this);
-    cmdOK->setObjectName("cmdOK");
+    cmdOK = DialogButton(this, "cmdOK", "&OK");
     cmdOK->setDefault(true);
     cmdCancel = DialogButton(this, "cmdCancel", "&Cancel");
     auto* grid = new QGridLayout(this);

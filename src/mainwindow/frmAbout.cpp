@@ -38,8 +38,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
     lblProcessor = label("lblProcessor", "", 2100, 1620, 4100, 260);
     Label4 = label("Label4", "Memory:", 960, 1920, 1100, 260);
     lblMemory = label("lblMemory", "", 2100, 1920, 4100, 260);
-    cmdOK = new QPushButton("&OK", this);
-    cmdOK->setObjectName("cmdOK");
+    cmdOK = DialogButton(this, "cmdOK", "&OK");
     cmdOK->setDefault(true);
     cmdOK->setGeometry(TwipsToPixelsX(2580), TwipsToPixelsY(2400), TwipsToPixelsX(1215), TwipsToPixelsY(375));
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);

@@ -29,12 +29,9 @@ frmEditMacro::frmEditMacro(QWidget* parent) : QDialog(parent) {
     cboKeys->setObjectName("cboKeys");
     cboKeys->move(TwipsToPixelsX(240), TwipsToPixelsY(1080));
     cboKeys->setFixedWidth(TwipsToPixelsX(1455));
-    cmdSave = new QPushButton("&Save", this);
-    cmdSave->setObjectName("cmdSave");
+    cmdSave = DialogButton(this, "cmdSave", "&Save");
     PlaceTwips(cmdSave, 3000, 1920, 972, 372);
-    cmdSave->setAutoDefault(false);
-    cmdOK = new QPushButton("&Exit", this);
-    cmdOK->setObjectName("cmdOK");
+    cmdOK = DialogButton(this, "cmdOK", "&Exit");
     PlaceTwips(cmdOK, 4320, 1920, 972, 372);
     cmdOK->setDefault(true);  // Enter exits; Escape closes the dialog as well
     CenterForm(this);

@@ -22,14 +22,10 @@ frmMemo::frmMemo(EntryView& view, QWidget* parent) : QDialog(parent), view_(view
     txtMemo->setFrameShape(QFrame::NoFrame);
     txtMemo->setTabChangesFocus(true);  // Tab goes on to the buttons, as in every dialog
     PlaceTwips(txtMemo, 120, 120, 6132, 5172);
-    cmdOK = new QPushButton("&OK", this);
-    cmdOK->setObjectName("cmdOK");
+    cmdOK = DialogButton(this, "cmdOK", "&OK");
     PlaceTwips(cmdOK, 1800, 5640, 972, 372);
-    cmdCancel = new QPushButton("&Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
+    cmdCancel = DialogButton(this, "cmdCancel", "&Cancel");
     PlaceTwips(cmdCancel, 3120, 5640, 972, 372);
-    cmdOK->setAutoDefault(false);
-    cmdCancel->setAutoDefault(false);
     CenterForm(this);
 
     txtMemo->setPlainText(ToQt(MemoToEditor(ReadMemo())));

@@ -35,14 +35,11 @@ frmPicSound::frmPicSound(const EntryView& view, QWidget* parent) : QDialog(paren
     txtBmpFile->setFrame(false);
     txtBmpFile->setValidator(new AnsiValidator(txtBmpFile));
     PlaceTwips(txtBmpFile, 1440, 720, 2652, 288);
-    btnOK = new QPushButton("&Save", this);
-    btnOK->setObjectName("btnOK");
+    btnOK = DialogButton(this, "btnOK", "&Save");
     PlaceTwips(btnOK, 4680, 120, 1332, 372);
     btnOK->setDefault(true);
-    btnCancel = new QPushButton("&Cancel", this);
-    btnCancel->setObjectName("btnCancel");
+    btnCancel = DialogButton(this, "btnCancel", "&Cancel");
     PlaceTwips(btnCancel, 4680, 600, 1332, 372);
-    btnCancel->setAutoDefault(false);
     CenterForm(this);
 
     Text name;

@@ -21,8 +21,7 @@ frmWrongCatalog::frmWrongCatalog(QWidget* parent) : QDialog(parent) {
     Label2 = new QLabel("DO NOT TRY TO USE THIS CATALOG--you may damage it.", this);
     Label2->setObjectName("Label2");
     Label2->setAlignment(Qt::AlignHCenter);
-    cmdOK = new QPushButton("OK", this);
-    cmdOK->setObjectName("cmdOK");
+    cmdOK = DialogButton(this, "cmdOK", "OK");
     cmdOK->setDefault(true);
     cmdOK->setMinimumWidth(TwipsToPixelsX(1215));
     layout->addWidget(Label1);

@@ -24,3 +24,18 @@ bool FitsAnsi(const QString& text) {
         if (AnsiOfUnicode(ch.unicode()) < 0) return false;
     return true;
 }
+
+QString OneLineText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ch == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        out += ch == u'\r' || ch == u'\n' || ch == u'\t' ? QChar(u' ') : ch;
+    }
+    return out;
+}
+
+bool HasBreaksOrTabs(const QString& text) {
+    return text.contains(u'\r') || text.contains(u'\n') || text.contains(u'\t');
+}

@@ -12,3 +12,8 @@ QString ToQt(const Text& text);
 Text FromQt(const QString& text);
 // True when every character of the string has a Windows-1252 byte.
 bool FitsAnsi(const QString& text);
+// The text as a one-line box holds it: each line break (CR LF, CR or LF) and each tab
+// becomes one blank.
+QString OneLineText(const QString& text);
+// True when the text holds a line break or a tab (OneLineText would change it).
+bool HasBreaksOrTabs(const QString& text);

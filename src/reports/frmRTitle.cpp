@@ -22,8 +22,7 @@ frmRTitle::frmRTitle(QWidget* parent) : QDialog(parent) {
     txtRptTitle->setMaxLength(130);
     txtRptTitle->setValidator(new AnsiValidator(txtRptTitle));
     txtRptTitle->setMinimumWidth(TwipsToPixelsX(5200));
-    cmdOK = new QPushButton("&OK", this);
-    cmdOK->setObjectName("cmdOK");
+    cmdOK = DialogButton(this, "cmdOK", "&OK");
     cmdOK->setDefault(true);
     cmdCancel = DialogButton(this, "cmdCancel", "&No Title");
     auto* grid = new QGridLayout(this);

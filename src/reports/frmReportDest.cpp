@@ -79,8 +79,7 @@ frmReportDest::frmReportDest(EntryView& view, QWidget* parent) : QDialog(parent)
     txtQVMaxLines = NumberBox(this, "txtQVMaxLines", 4);
     txtQVColWidth = NumberBox(this, "txtQVColWidth", 2);
     cmdFonts = DialogButton(this, "cmdFonts", "Fonts...");
-    cmdOK = new QPushButton("&OK", this);
-    cmdOK->setObjectName("cmdOK");
+    cmdOK = DialogButton(this, "cmdOK", "&OK");
     cmdOK->setDefault(true);
     cmdCancel = DialogButton(this, "cmdCancel", "&Cancel");
 

@@ -11,8 +11,7 @@
 namespace {
 
 QPushButton* Button(QWidget* parent, const char* name, const char* text, int top) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
+    auto* b = DialogButton(parent, name, text);
     PlaceTwips(b, 3480, top, 1440, 390);
     return b;
 }

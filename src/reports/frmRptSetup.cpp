@@ -14,9 +14,7 @@
 namespace {
 
 QToolButton* ArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setArrowType(arrow);
+    QToolButton* b = DialogArrowButton(parent, name, arrow);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
@@ -137,21 +135,17 @@ void frmRptSetup::BuildPanel() {
     lblXCoord = Caption(p, "lblXCoord", "", 2040, 900, 600);
     Label4 = Caption(p, "Label4", "Row:", 1560, 1320, 480);
     lblYCoord = Caption(p, "lblYCoord", "", 2040, 1320, 600);
-    cmdRemove = new QPushButton("&Remove", p);
-    cmdRemove->setObjectName("cmdRemove");
+    cmdRemove = DialogButton(p, "cmdRemove", "&Remove");
     PlaceTwips(cmdRemove, 2760, 1080, 1140, 390);
     Label3 = Caption(p, "Label3", "Scroll Page:", 4200, 1110, 1140);
     cmdScrLeft = ArrowButton(p, "cmdScrLeft", Qt::LeftArrow);
     cmdScrRight = ArrowButton(p, "cmdScrRight", Qt::RightArrow);
     PlaceTwips(cmdScrLeft, 5340, 1080, 390, 390);
     PlaceTwips(cmdScrRight, 5730, 1080, 390, 390);
-    cmdOK = new QPushButton("&OK", p);
-    cmdOK->setObjectName("cmdOK");
+    cmdOK = DialogButton(p, "cmdOK", "&OK");
     cmdOK->setDefault(true);
     PlaceTwips(cmdOK, 6780, 1080, 1140, 390);
-    cmdCancel = new QPushButton("&Cancel", p);
-    cmdCancel->setObjectName("cmdCancel");
-    cmdCancel->setAutoDefault(false);
+    cmdCancel = DialogButton(p, "cmdCancel", "&Cancel");
     PlaceTwips(cmdCancel, 8040, 1080, 1140, 390);
 }
 

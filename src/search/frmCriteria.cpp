@@ -22,8 +22,7 @@ frmCriteria::frmCriteria(QWidget* parent) : QDialog(parent) {
     int* count = nullptr;
     CriteriaListOf(gCriteriaMode, list, count);
     rows->Show(*list, *count);
-    cmdOK = new QPushButton("&OK", this);
-    cmdOK->setObjectName("cmdOK");
+    cmdOK = DialogButton(this, "cmdOK", "&OK");
     cmdOK->setDefault(true);
     cmdCancel = DialogButton(this, "cmdCancel", "&Cancel");
     auto* grid = new QGridLayout(this);

@@ -146,8 +146,7 @@ frmQView::frmQView(QuickViewRows& rows, QWidget* parent) : QDialog(parent) {
                            grdQV->horizontalScrollBar()->sizeHint().height();
     grdQV->setGeometry(0, 0, TwipsToPixelsX(9132) + grdQV->verticalScrollBar()->sizeHint().width(), gridHeight);
 
-    cmdOK = new QPushButton("&OK", this);
-    cmdOK->setObjectName("cmdOK");
+    cmdOK = DialogButton(this, "cmdOK", "&OK");
     cmdOK->setDefault(true);
     cmdOK->installEventFilter(this);
     const int below = gridHeight + TwipsToPixelsY(200);

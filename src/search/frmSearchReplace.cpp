@@ -67,14 +67,11 @@ frmSearchReplace::frmSearchReplace(QWidget* parent) : QDialog(parent) {
     cboFields->setObjectName("cboFields");
     PlaceTwips(cboFields, 240, 360, 2052, 315);
 
-    cmdOK = new QPushButton("&OK", this);
-    cmdOK->setObjectName("cmdOK");
+    cmdOK = DialogButton(this, "cmdOK", "&OK");
     PlaceTwips(cmdOK, 3240, 3600, 1092, 372);
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton("&Cancel", this);
-    cmdCancel->setObjectName("cmdCancel");
+    cmdCancel = DialogButton(this, "cmdCancel", "&Cancel");
     PlaceTwips(cmdCancel, 4560, 3600, 1092, 372);
-    cmdCancel->setAutoDefault(false);
     setTabOrder(txtSearchString, txtReplaceString);
     setTabOrder(txtReplaceString, txtStartRec);
 

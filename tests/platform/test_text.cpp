@@ -47,4 +47,26 @@ TEST(ScreenText, CharactersWithoutAByteBecomeQuestionMarks) {
     }
 }
 
+// A one-line box keeps each line break (CR LF, CR or LF) and each tab as one blank.
+TEST(ScreenText, LineBreaksAndTabsBecomeOneBlankEach) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"abc\ndef\tghi", "abc def ghi"},
+        {"a\r\nb", "a b"},
+        {"a\rb", "a b"},
+        {"a\n\rb", "a  b"},  // LF CR: two breaks
+        {"a\r\n\r\nb", "a  b"},
+        {"\r\n", " "},
+        {"end\r", "end "},
+        {"\t\t", "  "},
+        {"plain text", "plain text"},
+        {"", ""},
+    };
+    for (const auto& [pasted, kept] : cases) {
+        SCOPED_TRACE(pasted);
+        const QString in = QString::fromLatin1(pasted);
+        EXPECT_EQ(OneLineText(in), QString::fromLatin1(kept));
+        EXPECT_EQ(HasBreaksOrTabs(in), in != QString::fromLatin1(kept));
+    }
+}
+
 }  // namespace

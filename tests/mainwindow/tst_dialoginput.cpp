@@ -1,0 +1,483 @@
+// Keys and pasted text in the windows: Enter presses the button that has the focus and,
+// with the focus elsewhere, the dialog's default button; text pasted or dropped into a
+// one-line box keeps to one line before the box's checks, and is stored as it shows.
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+#include <map>
+
+#include "dialogs/frmOpen.h"
+#include "dialogs/frmPrompts.h"
+#include "entry/macros.h"
+#include "entry/textscreen.h"
+#include "maintenance/catalogmanager.h"
+#include "maintenance/frmCatMaint.h"
+#include "maintenance/frmCatSetup.h"
+#include "maintenance/frmConfigCpy.h"
+#include "maintenance/frmSortSetup.h"
+#include "maintenance/frmSrcDest.h"
+#include "mainwindow/frmAbout.h"
+#include "mainwindow/frmEditMacro.h"
+#include "mainwindow/frmMemo.h"
+#include "mainwindow/frmPicSound.h"
+#include "mainwindow/frmWrongCatalog.h"
+#include "mainwindow/frmZELMain.h"
+#include "platform/qt_text.h"
+#include "reports/frmRTitle.h"
+#include "reports/frmReportDest.h"
+#include "reports/frmRptMaintenance.h"
+#include "reports/frmRptSetup.h"
+#include "reports/reportmaint.h"
+#include "search/frmCriteria.h"
+#include "search/frmGlobalSearch.h"
+#include "search/frmListAlpha.h"
+#include "search/frmListRange.h"
+#include "search/frmQView.h"
+#include "search/frmSearch.h"
+#include "search/frmSearchReplace.h"
+#include "search/quickview.h"
+#include "storage/catalog.h"
+#include "storage/fieldindex.h"
+#include "storage/fileio.h"
+#include "storage/macrofile.h"
+#include "storage/memofile.h"
+#include "storage/ndx.h"
+#include "storage/text1252.h"
+#include "support/catalogkit.h"
+#include "support/qt_modal.h"
+#include "support/qt_zelcase.h"
+
+namespace {
+
+constexpr int kArtist = 1;  // a key field of 12 characters
+
+// A window of the program, how to make it, a control that is not a button, and the
+// default button (nullptr: the window has none).
+struct WindowCase {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> make;
+    const char* other;
+    const char* defaultButton;
+};
+
+// The buttons of a window that the user can reach with Tab.
+std::vector<QAbstractButton*> Buttons(QWidget* w) {
+    std::vector<QAbstractButton*> out;
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+        if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b)) continue;
+        if (b->isVisibleTo(w) && b->isEnabled() && (b->focusPolicy() & Qt::TabFocus)) out.push_back(b);
+    }
+    return out;
+}
+
+bool ShowActive(QWidget* w) {
+    w->show();
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w);
+}
+
+void Paste(QLineEdit* box, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+}  // namespace
+
+class DialogInput : public QObject {
+    Q_OBJECT
+    QtZelCaseHolder env;
+    TextScreen screen;
+    IdleMaintenanceHost host;
+
+    // Catalog CDS: Title (key, 10), Artist (key, 12), Label (7); open as the current one
+    // and named in ZEL.INI, so that the main window opens it too.
+    void OpenCatalog(const std::vector<std::vector<std::string>>& entries) {
+        MakeTestCatalog(env->dir.path(), "CDS", {{"Title", 10, kKeyField}, {"Artist", 12, kKeyField}, {"Label", 7}},
+                        entries);
+        QVERIFY(RebuildAllIndexes(gCatalogDir, "CDS"));
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "CDS")});
+        gCatalogName = "CDS";
+        gDataFile = ::OpenCatalog(gCatalogDir, gCatalogName);
+        QVERIFY(gDataFile > 0);
+        ReadCatalogSettings(gCatalogName, gSettings);
+    }
+    Text Stored(int32_t n, int field) {
+        Entry e;
+        ReadEntry(e, gHeader, n, gDataFile);
+        return RTrim(e.Field[static_cast<size_t>(field)]);
+    }
+    // True when the field's index files entry n under key.
+    bool Filed(int field, const Text& key, int32_t n) {
+        const int h = OpenFieldIndex(field, "CDS", 0);
+        bool found = false;
+        for (int32_t at = FindIndexKey(h, key); at > 0 && Stored(at, field) == key && !found; at = NextIndexKey(h))
+            found = at == n;
+        CloseIndexFile(h);
+        return found;
+    }
+
+    std::vector<WindowCase> Windows() {
+        auto make = [](auto f) { return std::function<std::unique_ptr<QWidget>()>(f); };
+        return {
+            {"frmEnterName", make([] { return std::make_unique<frmEnterName>(); }), "txtName", "cmdOK"},
+            {"frmEnterNumber", make([] { return std::make_unique<frmEnterNumber>(); }), "txtNumber", "cmdOK"},
+            {"frmOpen", make([] { return std::make_unique<frmOpen>(); }), "txtSearchSpec", "btnOK"},
+            {"frmMemo", make([this] { return std::make_unique<frmMemo>(screen); }), "txtMemo", nullptr},
+            {"frmPicSound", make([this] { return std::make_unique<frmPicSound>(screen); }), "txtWavFile", "btnOK"},
+            {"frmEditMacro", make([] { return std::make_unique<frmEditMacro>(); }), "txtMacroText", "cmdOK"},
+            {"frmAbout", make([] { return std::make_unique<frmAbout>(); }), nullptr, "cmdOK"},
+            {"frmWrongCatalog", make([] { return std::make_unique<frmWrongCatalog>(); }), nullptr, "cmdOK"},
+            {"frmCatMaint", make([this] { return std::make_unique<frmCatMaint>(host); }), "lstDB", "cmdOK"},
+            {"frmCatSetup", make([] { return std::make_unique<frmCatSetup>(); }), "optKey", nullptr},
+            {"frmSortSetup", make([] { return std::make_unique<frmSortSetup>(); }), "cboFieldName", "cmdOK"},
+            {"frmSrcDest", make([] { return std::make_unique<frmSrcDest>(); }), "cboCopyFrom", "cmdOK"},
+            {"frmConfigCpy", make([] { return std::make_unique<frmConfigCpy>(); }), "cboFieldName", "cmdOK"},
+            {"frmRTitle", make([] { return std::make_unique<frmRTitle>(); }), "txtRptTitle", "cmdOK"},
+            {"frmReportDest", make([this] { return std::make_unique<frmReportDest>(screen); }), "txtPageLength", "cmdOK"},
+            {"frmRptMaintenance", make([] { return std::make_unique<frmRptMaintenance>(); }), "lstReport", "cmdOK"},
+            {"frmRptSetup", make([] { return std::make_unique<frmRptSetup>("  (REPA)"); }), "cboFieldName", "cmdOK"},
+            {"frmSearch", make([] { return std::make_unique<frmSearch>(); }), "txtFieldData(0)", "cmdOK"},
+            {"frmCriteria", make([] { return std::make_unique<frmCriteria>(); }), "txtFieldData(0)", "cmdOK"},
+            {"frmListRange", make([] { return std::make_unique<frmListRange>(); }), "txtStartRec", "cmdOK"},
+            {"frmListAlpha", make([] { return std::make_unique<frmListAlpha>(); }), "cboKeyFields", "cmdOK"},
+            {"frmGlobalSearch", make([] { return std::make_unique<frmGlobalSearch>(); }), "txtGlobalString", "cmdOK"},
+            {"frmSearchReplace", make([] { return std::make_unique<frmSearchReplace>(); }), "txtSearchString", "cmdOK"},
+            // The main window's buttons answer Enter as well; Enter in a field box moves on.
+            {"frmZELMain", make([] {
+                 auto w = std::make_unique<frmZELMain>();
+                 w->splashMilliseconds = 0;
+                 w->Form_Load();
+                 return w;
+             }),
+             "txtFieldData(0)", nullptr},
+        };
+    }
+
+private slots:
+    void init() {
+        env.Start();
+        screen = TextScreen();
+        OpenCatalog({{"One", "Ann", "L1"}, {"Two", "Bob", "L2"}});
+        gCurrentEntry = 1;
+        ReadEntry(gEntry, gHeader, 1, gDataFile);
+        gCopySource = gCopyDest = "CDS";
+        gWorkFieldDefs = gFieldDefs;
+        gWorkHeader = gHeader;
+        InitLayout();
+    }
+    void cleanup() {
+        InitIndexes();
+        env.Stop();
+    }
+
+    // Every button of every window, focused in turn, answers Enter (and the keypad's
+    // Enter) itself; with the focus on another control Enter presses the default button,
+    // or no button in a window without one.
+    void enterPressesTheFocusedButtonElseTheDefault() {
+        for (const WindowCase& c : Windows()) {
+            const QByteArray where = QByteArray("in ") + c.name;
+            std::unique_ptr<QWidget> w = c.make();
+            QVERIFY2(ShowActive(w.get()), where);
+            const std::vector<QAbstractButton*> buttons = Buttons(w.get());
+            QVERIFY2(!buttons.empty(), where);
+            // Only which button was clicked counts here: none of them runs its command.
+            std::map<QAbstractButton*, std::unique_ptr<QSignalSpy>> clicks;
+            for (QAbstractButton* b : buttons) {
+                QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+                clicks[b] = std::make_unique<QSignalSpy>(b, &QAbstractButton::clicked);
+            }
+            auto clicked = [&] {
+                QStringList names;
+                for (auto& [b, spy] : clicks) {
+                    for (int i = 0; i < spy->count(); ++i) names << b->objectName();
+                    spy->clear();
+                }
+                return names;
+            };
+            for (QAbstractButton* b : buttons) {
+                const QByteArray at = where + " on " + b->objectName().toLatin1();
+                b->setFocus(Qt::TabFocusReason);
+                QVERIFY2(b->hasFocus(), at);
+                QTest::keyClick(b, Qt::Key_Return);
+                QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
+                QVERIFY2(clicked() == QStringList({b->objectName(), b->objectName()}), at);
+                QVERIFY2(w->isVisible(), at);
+            }
+            if (!c.other) continue;
+            auto* other = w->findChild<QWidget*>(c.other);
+            QVERIFY2(other, where);
+            other->setFocus(Qt::TabFocusReason);
+            QVERIFY2(other->hasFocus(), where);
+            QTest::keyClick(other, Qt::Key_Return);
+            const QStringList expected = c.defaultButton ? QStringList{c.defaultButton} : QStringList{};
+            QVERIFY2(clicked() == expected, where + " on " + c.other);
+        }
+    }
+
+    // The default button's frame goes with Enter: the button that has the focus wears it,
+    // and the default button gives it up meanwhile.
+    void theDefaultFrameFollowsTheFocus() {
+        frmSearchReplace form;
+        QVERIFY(ShowActive(&form));
+        auto look = [&](QWidget* focus, QPushButton* b) {
+            focus->setFocus(Qt::TabFocusReason);
+            return b->grab().toImage();
+        };
+        const QImage okDefault = look(form.txtSearchString, form.cmdOK);
+        const QImage okAway = look(form.cmdCancel, form.cmdOK);
+        const QImage cancelFocused = look(form.cmdCancel, form.cmdCancel);
+        QVERIFY(okAway != okDefault);
+        form.cmdOK->setDefault(false);
+        QCOMPARE(look(form.txtSearchString, form.cmdOK), okAway);
+        form.cmdCancel->setDefault(true);
+        QCOMPARE(look(form.cmdCancel, form.cmdCancel), cancelFocused);
+    }
+
+    // Setup Macro: the text typed, Tab twice to Save, Enter saves it to the macro file and
+    // the editor stays open; Escape then closes it.
+    void enterOnSaveSavesTheMacro() {
+        InitAltKeyTable();
+        frmEditMacro form;
+        QVERIFY(ShowActive(&form));
+        QTRY_VERIFY(form.txtMacroText->hasFocus());
+        QTest::keyClicks(form.txtMacroText, "Hi{TAB}there");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.cmdSave);
+        QTest::keyClick(form.cmdSave, Qt::Key_Return);
+        QVERIFY(form.isVisible());
+        QCOMPARE(gMacro[0], Text("Hi\tthere"));
+        QCOMPARE(ReadFileBytes(env->dir / "CDS.MCR").substr(0, 8), std::string("Hi\tthere"));
+        QTest::keyClick(form.cmdSave, Qt::Key_Escape);
+        QVERIFY(!form.isVisible());
+    }
+
+    // Edit Memo: Enter in the memo makes a new line; Tab to OK and Enter writes the memo.
+    void enterOnOkWritesTheMemo() {
+        frmMemo form(screen);
+        QVERIFY(ShowActive(&form));
+        QTRY_VERIFY(form.txtMemo->hasFocus());
+        QTest::keyClicks(form.txtMemo, "first");
+        QTest::keyClick(form.txtMemo, Qt::Key_Return);
+        QTest::keyClicks(form.txtMemo, "second");
+        QVERIFY(form.isVisible());
+        QTest::keyClick(form.txtMemo, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.cmdOK);
+        QTest::keyClick(form.cmdOK, Qt::Key_Return);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(!gDialogCancelled);
+        QCOMPARE(ReadMemo(), Text("first\r\nsecond"));
+    }
+
+    // Search and Replace from the main window: Enter on Cancel replaces nothing; Enter on
+    // OK, or in a text box, replaces.
+    void enterOnCancelReplacesNothing() {
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        auto answer = [](const char* focus) {
+            return [focus](QWidget* form) {
+                form->findChild<QLineEdit*>("txtSearchString")->setText("Ann");
+                form->findChild<QLineEdit*>("txtReplaceString")->setText("Cy");
+                form->findChild<QComboBox*>("cboFields")->setCurrentIndex(kArtist);
+                QWidget* target = form->findChild<QWidget*>(focus);
+                target->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(target, Qt::Key_Return);
+            };
+        };
+        ModalAnswers answers;
+        answers.Then(answer("cmdCancel"), "frmSearchReplace");
+        const std::string before = FileDigest(env->dir / "CDS.DAT");
+        w->mnuVReplace->trigger();
+        QCOMPARE(answers.pending(), 0);
+        QVERIFY(gDialogCancelled);
+        QCOMPARE(FileDigest(env->dir / "CDS.DAT"), before);
+
+        for (const char* focus : {"cmdOK", "txtReplaceString"}) {
+            answers.Then(answer(focus), "frmSearchReplace");
+            w->mnuVReplace->trigger();
+            QCOMPARE(answers.pending(), 0);
+            QCOMPARE(Stored(1, kArtist), Text("Cy"));
+            Entry e;
+            ReadEntry(e, gHeader, 1, gDataFile);
+            e.Field[kArtist] = PadOrCut("Ann", 12);
+            QVERIFY(WriteEntry(e, gHeader, 1, gDataFile));
+        }
+    }
+
+    // Pasted texts over the kinds of one-line box, each a 12-character box: what is stored
+    // (the data file and the key index) or kept is the text with its line breaks and tabs
+    // as blanks, counted as blanks against the length.
+    void pastedLineBreaksAndTabsBecomeBlanks() {
+        const std::pair<QString, Text> texts[] = {
+            {"abc\ndef\tghi", "abc def ghi"},
+            {"Quiet\r\nStorm!", "Quiet Storm!"},  // 13 characters as pasted, 12 as kept
+            {"\ta\rb\n\nc", " a b  c"},
+            {"long text\r\nthat goes on", "long text th"},
+        };
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        for (const auto& [pasted, kept] : texts) {
+            const QByteArray what = "pasting " + pasted.toUtf8().toPercentEncoding();
+
+            // An entry field of the main window: a new entry saved.
+            w->mnuEEraseScreen->trigger();
+            w->txtFieldData[0]->setText("New");
+            Paste(w->txtFieldData[kArtist], pasted);
+            w->mnuESaveEntry->trigger();
+            const int32_t saved = gHeader.EntryCount;
+            QVERIFY2(Stored(saved, kArtist) == kept, what + " into an entry field");
+            QVERIFY2(Filed(kArtist, kept, saved), what + " into an entry field");
+
+            // A quick-view cell: Artist of entry 1, written when the edit box moves on.
+            {
+                QuickViewRows rows;
+                rows.Load();
+                Entry e;
+                ReadEntry(e, gHeader, 1, gDataFile);
+                rows.AddQuickViewRow(1, e, 1);
+                frmQView grid(rows);
+                QVERIFY(ShowActive(&grid));
+                QTest::keyClick(grid.Text1(), Qt::Key_Tab);
+                QCOMPARE(grid.mEditCol, 2);
+                Paste(grid.Text1(), pasted);
+                QTest::keyClick(grid.Text1(), Qt::Key_Tab);
+                QVERIFY2(Stored(1, kArtist) == kept, what + " into a quick-view cell");
+                QVERIFY2(Filed(kArtist, kept, 1), what + " into a quick-view cell");
+                grid.cmdOK_Click();
+                rows.Unload();
+            }
+
+            // The replacement text of Search and Replace: entry 2's Artist replaced.
+            ModalAnswers answers;
+            answers.Then(
+                [&](QWidget* form) {
+                    form->findChild<QLineEdit*>("txtSearchString")->setText(ToQt(Stored(2, kArtist)));
+                    form->findChild<QComboBox*>("cboFields")->setCurrentIndex(kArtist);
+                    auto* replace = form->findChild<QLineEdit*>("txtReplaceString");
+                    replace->setMaxLength(12);
+                    Paste(replace, pasted);
+                    ClickButton(form, "cmdOK");
+                },
+                "frmSearchReplace");
+            w->mnuVReplace->trigger();
+            QCOMPARE(answers.pending(), 0);
+            QVERIFY2(Stored(2, kArtist) == kept, what + " as the replacement text");
+            QVERIFY2(Filed(kArtist, kept, 2), what + " as the replacement text");
+
+            // The name prompt that takes every key.
+            frmEnterName prompt;
+            prompt.Tag = "1";
+            prompt.txtName->setMaxLength(12);
+            QVERIFY(ShowActive(&prompt));
+            Paste(prompt.txtName, pasted);
+            QVERIFY2(FromQt(prompt.txtName->text()) == kept, what + " into a prompt");
+        }
+    }
+
+    // Other one-line boxes, and the other ways of pasting and dropping: the box holds the
+    // text kept on one line, or refuses it whole when a blank is refused there too.
+    void everyWayIntoEveryBoxKeepsToOneLine() {
+        struct Box {
+            std::function<std::unique_ptr<QWidget>()> make;
+            const char* name;
+            QString kept;  // of "ab\tc\r\nd"; empty: refused
+        };
+        const Box boxes[] = {
+            {[] { return std::make_unique<frmOpen>(); }, "txtSearchSpec", "ab c d"},
+            {[] { return std::make_unique<frmEditMacro>(); }, "txtMacroText", "ab c d"},
+            {[this] { return std::make_unique<frmPicSound>(screen); }, "txtBmpFile", "ab c d"},
+            {[] { return std::make_unique<frmRTitle>(); }, "txtRptTitle", "ab c d"},
+            {[] { return std::make_unique<frmCriteria>(); }, "txtFieldData(1)", "ab c d"},
+            {[] { return std::make_unique<frmGlobalSearch>(); }, "txtGlobalString", "ab c d"},
+            {[] { return std::make_unique<frmCatSetup>(); }, "txtFieldName(2)", "ab c d"},
+            {[] { return std::make_unique<frmEnterName>(); }, "txtName", ""},  // letters and digits only
+            {[] { return std::make_unique<frmListRange>(); }, "txtStartRec", ""},  // digits only
+        };
+        enum Way { Keys, ShiftInsert, Menu, Drop };
+        for (const Box& b : boxes) {
+            for (Way way : {Keys, ShiftInsert, Menu, Drop}) {
+                const QByteArray where = QByteArray(b.name) + " way " + QByteArray::number(way);
+                std::unique_ptr<QWidget> w = b.make();
+                QVERIFY2(ShowActive(w.get()), where);
+                auto* box = w->findChild<QLineEdit*>(b.name);
+                QVERIFY2(box, where);
+                box->clear();
+                box->setFocus();
+                const QString pasted = "ab\tc\r\nd";
+                QApplication::clipboard()->setText(pasted);
+                if (way == Keys) {
+                    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+                } else if (way == ShiftInsert) {
+                    QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+                } else if (way == Menu) {
+                    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2), box->mapToGlobal(QPoint(2, 2)));
+                    QApplication::sendEvent(box, &menuEvent);
+                    QMenu* menu = nullptr;
+                    QTRY_VERIFY2((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())), where);
+                    QAction* paste = nullptr;
+                    for (QAction* a : menu->actions())
+                        if (a->text().startsWith("&Paste")) paste = a;
+                    QVERIFY2(paste, where);
+                    paste->trigger();
+                    menu->close();
+                } else {
+                    QMimeData data;
+                    data.setText(pasted);
+                    const QPoint at(2, box->height() / 2);
+                    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(box, &enter);
+                    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                    QApplication::sendEvent(box, &drop);
+                }
+                QVERIFY2(box->text() == b.kept, where + " holds " + box->text().toUtf8().toPercentEncoding());
+            }
+        }
+    }
+
+    // Bytes stored by an import stay as they are while the user leaves the field alone;
+    // a field the user changes is kept on one line.
+    void storedBreaksStayUntilTheFieldIsEdited() {
+        Entry e;
+        ReadEntry(e, gHeader, 1, gDataFile);
+        e.Field[kArtist] = PadOrCut("Quiet\nLF", 12);
+        QVERIFY(WriteEntry(e, gHeader, 1, gDataFile));
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        ReadEntry(gEntry, gHeader, 1, gDataFile);
+        gCurrentEntry = 1;
+        w->DisplayEntry(gEntry);
+        QCOMPARE(w->txtFieldData[kArtist]->text(), QString("Quiet\nLF"));
+        w->txtFieldData[0]->setFocus();
+        QTest::keyClick(w->txtFieldData[0], Qt::Key_End);
+        QTest::keyClicks(w->txtFieldData[0], "s");
+        w->mnuESaveEntry->trigger();
+        QCOMPARE(Stored(1, 0), Text("Ones"));
+        QCOMPARE(Stored(1, kArtist), Text("Quiet\nLF"));
+
+        ReadEntry(gEntry, gHeader, 1, gDataFile);
+        w->DisplayEntry(gEntry);
+        w->txtFieldData[kArtist]->setFocus();
+        QTest::keyClick(w->txtFieldData[kArtist], Qt::Key_End);
+        QTest::keyClicks(w->txtFieldData[kArtist], "!");
+        QCOMPARE(w->txtFieldData[kArtist]->text(), QString("Quiet LF!"));
+        w->mnuESaveEntry->trigger();
+        QCOMPARE(Stored(1, kArtist), Text("Quiet LF!"));
+        QVERIFY(Filed(kArtist, "Quiet LF!", 1));
+    }
+};
+
+QTEST_MAIN(DialogInput)
+#include "tst_dialoginput.moc"
