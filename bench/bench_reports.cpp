@@ -72,6 +72,7 @@ public:
     bool NewPage() override { return inner_.NewPage(); }
     bool EndDocument() override { return inner_.EndDocument(); }
     bool SetFont(const PrinterFont& f) override { return inner_.SetFont(f); }
+    void SetPageLines(int lines) override { inner_.SetPageLines(lines); }
     long long lines = 0;
 
 private:

@@ -132,6 +132,7 @@ void DisplayTotals(Text& message) {
 void PrintCurrentEntry() {
     const int dest = gReportDest;
     gReportDest = kDestPrinter;
+    Printer().SetPageLines(PageLinesAtMost());
     if (!ApplyPrinterFont()) MsgBox("Printer Error.");
     // Failures are told by PrintEntry itself.
     PrintEntry(gCurrentEntry, gEntry, "Printer Error.");

@@ -61,3 +61,8 @@ bool CloseAsciiList();
 int LayoutLines();
 // The top margin in use: the stored one, at most the page length, never below 0.
 int TopMarginLines();
+// The most lines a printed page holds under the settings and the active layout: the
+// lines before its last entry (the page length less one, or the title block, top margin
+// and headings when they alone reach it), that entry with its separator and Lock Top Line
+// blank line, and the page-number line.
+int PageLinesAtMost();

@@ -4,6 +4,7 @@
 
 #include "platform/hourglass.h"
 #include "platform/messages.h"
+#include "platform/printer.h"
 #include "reports/printcommands.h"
 #include "reports/reportengine.h"
 #include "storage/fileio.h"
@@ -19,6 +20,7 @@ public:
     bool Prepare() override {
         InitTotals();
         gLastTopLine.clear();
+        Printer().SetPageLines(PageLinesAtMost());
         bool failed = false;
         PrintListHeader(failed);
         if (failed) return false;

@@ -135,6 +135,8 @@ TEST_F(ReportFailureTest, PrintCurrentEntryTwiceThenEjectGivesOneDocument) {
         PrintCurrentEntry();
     }
     EXPECT_TRUE(printer.documents.empty());
+    // The printer knows how long a page may grow: 59 lines, an entry of 2, the page number.
+    EXPECT_EQ(printer.pageLines, 62);
     EjectPage();
     ASSERT_EQ(printer.documents.size(), 1u);
     EXPECT_EQ(printer.Transcript(),
