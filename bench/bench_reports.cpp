@@ -91,6 +91,7 @@ int Report(const BenchArgs& in) {
     InstallMessages(&messages);
     if (!BenchOpenCatalog(dir, args[1])) return 1;
     if (!ReadReportFormat(args[2], gActiveLayout, gActiveLayoutHeader)) return BenchFail("cannot read the layout");
+    gReportName = args[2];  // the layout listed is the report selected
     gSettings.ColumnHeadings = 1;
     gSettings.PageNumbers = 2;
     gSettings.DashedLine = 0;

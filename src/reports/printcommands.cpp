@@ -130,6 +130,7 @@ void DisplayTotals(Text& message) {
 }
 
 void PrintCurrentEntry() {
+    if (!ReportFormatSelected()) return;
     const int dest = gReportDest;
     gReportDest = kDestPrinter;
     Printer().SetPageLines(PageLinesAtMost());

@@ -114,6 +114,12 @@ bool WriteAsciiText(const char* text, size_t n) {
 
 }  // namespace
 
+bool ReportFormatSelected() {
+    if (!gReportName.empty()) return true;
+    MsgBox(kNoReportFormat);
+    return false;
+}
+
 int LayoutLines() { return std::clamp<int>(gActiveLayout[1].Lines, 0, 21); }
 
 int TopMarginLines() { return std::clamp<int>(gSettings.TopMargin, 0, std::max<int>(gSettings.PageLength, 0)); }

@@ -18,6 +18,13 @@ inline constexpr int kPrintLineWidth = 255;
 inline constexpr const char* kDashedLine =
     "-----------------------------------------------------------ENTRY:     ";
 
+inline constexpr const char* kNoReportFormat = "No report format selected. Printer and file output disabled.";
+
+// True when the open catalog has a report layout selected. Without one, printer and file
+// output are off (the layout in memory belongs to no report of this catalog): the
+// message says so and the answer is false.
+bool ReportFormatSelected();
+
 // Outputs one entry with page logic to the printer (gReportDest 1) or the ASCII file
 // (any other destination). Answers true when output failed: a printer failure in the
 // entry block has been shown as "Printer Error", one in the top margin or the column

@@ -18,6 +18,7 @@ namespace {
 class PrinterResultSink final : public ResultSink {
 public:
     bool Prepare() override {
+        if (!ReportFormatSelected()) return false;
         InitTotals();
         gLastTopLine.clear();
         Printer().SetPageLines(PageLinesAtMost());
@@ -45,6 +46,7 @@ public:
     ~AsciiResultSink() override { Discard(); }
 
     bool Prepare() override {
+        if (!ReportFormatSelected()) return false;
         InitTotals();
         gLastTopLine.clear();
         AskAsciiFileName(mAsciiFileName);

@@ -147,6 +147,24 @@ TEST_F(ReportFailureTest, PrintCurrentEntryTwiceThenEjectGivesOneDocument) {
     EXPECT_EQ(printer.documents.size(), 1u);
 }
 
+// Without a report layout selected for the catalog, Print Current Entry says so once and
+// prints nothing, not even the printer font; the destination stays.
+TEST_F(ReportFailureTest, PrintCurrentEntryWithoutAReportLayoutPrintsNothing) {
+    gReportName.clear();
+    gPrinterFontName = "Mono";
+    gReportDest = kDestAscii;
+    gCurrentEntry = 2;
+    gEntry = entries[1].entry;
+    PrintCurrentEntry();
+    ASSERT_EQ(msgs.shown.size(), 1u);
+    EXPECT_EQ(msgs.shown[0].text, "No report format selected. Printer and file output disabled.");
+    EXPECT_EQ(msgs.shown[0].buttons, MsgButtons::OK);
+    EXPECT_EQ(msgs.shown[0].icon, MsgIcon::None);
+    EXPECT_EQ(printer.calls, 0);
+    EXPECT_FALSE(printer.DocumentOpen());
+    EXPECT_EQ(gReportDest, kDestAscii);
+}
+
 // The ASCII file is cut short by a file-size limit; the old file stays as it was and
 // no count message is shown, only the file layer's one message.
 TEST_F(ReportFailureTest, AsciiWriteCutShortLeavesTheOldFile) {
