@@ -52,6 +52,7 @@ TEST_F(ReportFailureTest, PrinterFailuresEndOrContinueTheListAsEachPlaceRequires
         const char* name;
         std::function<bool(const std::string&, const std::string&)> fail;
         bool withFont;
+        int topMargin;
         int32_t listed;           // -1 = the list ended early
         const char* message;      // the failure message
         int times;                // how often it is shown
@@ -60,19 +61,21 @@ TEST_F(ReportFailureTest, PrinterFailuresEndOrContinueTheListAsEachPlaceRequires
     };
     const Case cases[] = {
         {"entry block", [](const std::string& c, const std::string& t) { return c == "Print" && t.find("Bob") != std::string::npos; },
-         false, -1, "Printer Error", 1, 0, false},
-        {"page feed", [](const std::string& c, const std::string&) { return c == "NewPage"; }, false, 6, "Printer Error.", 2, 2,
-         true},
-        {"title block", [](const std::string& c, const std::string&) { return c != "SetFont"; }, false, -1,
+         false, 3, -1, "Printer Error", 1, 0, false},
+        {"page feed", [](const std::string& c, const std::string&) { return c == "NewPage"; }, false, 3, 6, "Printer Error.", 2,
+         2, true},
+        {"title block", [](const std::string& c, const std::string&) { return c != "SetFont"; }, false, 3, -1,
          "Printer error. Please try again.", 1, 0, false},
-        {"title line", [](const std::string& c, const std::string& t) { return c == "Print" && t == "Stock"; }, false, -1,
+        {"title line", [](const std::string& c, const std::string& t) { return c == "Print" && t == "Stock"; }, false, 3, -1,
          "Printer error. Please try again.", 1, 0, false},
-        {"printer font", [](const std::string& c, const std::string&) { return c == "SetFont"; }, true, -1,
+        {"blank line after the title", [](const std::string& c, const std::string& t) { return c == "Print" && t == " "; },
+         false, 0, -1, "Printer error. Please try again.", 1, 0, false},
+        {"printer font", [](const std::string& c, const std::string&) { return c == "SetFont"; }, true, 3, -1,
          "Printer error. Please try again.", 1, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gSettings.TopMargin = 3;
+        gSettings.TopMargin = static_cast<int16_t>(c.topMargin);
         gSettings.PageLength = 8;
         gPrinterFontName = c.withFont ? "Mono" : "";
         gPrinterFontSize = 10;
