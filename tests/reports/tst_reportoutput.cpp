@@ -54,6 +54,21 @@ QStringList SheetTexts(const QString& pdf) {
 
 std::vector<std::string> LineWords(const QString& line) { return Words(line.toStdString()); }
 
+// Lists every entry of the open catalog to the printer under that title: the count.
+int32_t PrintAll(const char* title) {
+    RegisterPrinterSink();
+    gReportDest = kDestPrinter;
+    ScriptedReportDialogs dialogs;
+    dialogs.Title(Text(title));
+    auto sink = MakeResultSink(kDestPrinter);
+    int32_t n = 0;
+    return RunList(*sink, [&](int32_t& number, Entry& e) {
+        if (n >= gHeader.EntryCount) return false;
+        number = ++n;
+        return ReadEntry(e, gHeader, number, gDataFile);
+    });
+}
+
 }  // namespace
 
 class ReportOutputFormsTest : public QObject {
@@ -495,19 +510,6 @@ private slots:
         gActiveLayoutHeader.Width = 1;
         gSettings.PageNumbers = 2;
         gPaperOption = kPaperContinuous;
-        RegisterPrinterSink();
-        gReportDest = kDestPrinter;
-        auto runList = [] {
-            ScriptedReportDialogs dialogs;
-            dialogs.Title(Text("Songs"));
-            auto sink = MakeResultSink(kDestPrinter);
-            int32_t n = 0;
-            return RunList(*sink, [&](int32_t& number, Entry& e) {
-                if (n >= gHeader.EntryCount) return false;
-                number = ++n;
-                return ReadEntry(e, gHeader, number, gDataFile);
-            });
-        };
         struct Case {
             const char* name;
             const RptLayout& layout;
@@ -532,7 +534,7 @@ private slots:
             std::vector<int> shownLines;                 // each page's lines up to the last that shows
             {
                 RecordingPrinter recorder;
-                QCOMPARE(runList(), 64);
+                QCOMPARE(PrintAll("Songs"), 64);
                 for (const auto& page : recorder.documents.at(0).pages) {
                     std::string text;
                     int shown = 0;
@@ -554,7 +556,7 @@ private slots:
                     printer.SetPdfOutput(pdf);
                     printer.Setup().setPageSize(QPageSize(size));
                     InstallPrinter(&printer);
-                    QCOMPARE(runList(), 64);
+                    QCOMPARE(PrintAll("Songs"), 64);
                     InstallPrinter(nullptr);
                     sheetLines = printer.SheetLines();
                 }
@@ -594,23 +596,10 @@ private slots:
         l[1] = {{}, 10, 2, 5, 2, {}};
         l[21] = {{}, 3, 2, 1, 2, {}};
         gActiveLayout = l;
-        RegisterPrinterSink();
-        gReportDest = kDestPrinter;
-        auto runList = [] {
-            ScriptedReportDialogs dialogs;
-            dialogs.Title(Text("Stock List"));
-            auto sink = MakeResultSink(kDestPrinter);
-            int32_t n = 0;
-            return RunList(*sink, [&](int32_t& number, Entry& e) {
-                if (n >= gHeader.EntryCount) return false;
-                number = ++n;
-                return ReadEntry(e, gHeader, number, gDataFile);
-            });
-        };
         std::vector<std::vector<std::string>> expected;
         {
             RecordingPrinter recorder;
-            QCOMPARE(runList(), 3);
+            QCOMPARE(PrintAll("Stock List"), 3);
             QCOMPARE(recorder.documents.size(), size_t(1));
             for (const auto& page : recorder.documents[0].pages) {
                 std::string text;
@@ -623,7 +612,7 @@ private slots:
             QtPrinter printer;
             printer.SetPdfOutput(pdf);
             InstallPrinter(&printer);
-            QCOMPARE(runList(), 3);
+            QCOMPARE(PrintAll("Stock List"), 3);
             InstallPrinter(nullptr);
             QCOMPARE(printer.pdfFiles, QStringList{pdf});
         }
