@@ -3,9 +3,6 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <optional>
 
 #include "storage/text1252.h"
@@ -61,18 +58,5 @@ std::string Grouped(const std::string& rounded) {
 }
 
 }  // namespace
-
-std::string FormatStandard(double value) {
-    if (!std::isfinite(value)) return "Overflow";
-    // Shortest digits that read back as the value, then rounded to two places in decimal
-    // (a binary value of exactly x.xx5 rounds away from zero).
-    char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed);
-    const std::string text(buf, res.ptr);
-    const size_t point = text.find('.');
-    const std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
-    return Grouped(RoundDecimal(text.substr(0, point) + fraction, static_cast<long long>(fraction.size()),
-                                std::signbit(value), 2));
-}
 
 std::string FormatStandard(const SumTotal& total) { return Grouped(total.Rounded(2)); }

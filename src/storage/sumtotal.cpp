@@ -53,8 +53,8 @@ void IncrementDigits(std::string& digits) {
     digits.insert(digits.begin(), '1');
 }
 
-}  // namespace
-
+// A decimal number, given as the digits of its magnitude, how many of them are decimals
+// and its sign, rounded once to that many decimals, halves away from zero.
 std::string RoundDecimal(std::string digits, long long scale, bool negative, int decimals) {
     const auto keep = static_cast<long long>(decimals);
     if (scale <= keep) {
@@ -75,6 +75,8 @@ std::string RoundDecimal(std::string digits, long long scale, bool negative, int
     if (places > 0) out += "." + digits.substr(digits.size() - places);
     return out;
 }
+
+}  // namespace
 
 struct SumTotal::Big {
     mpz_class units;  // the total in units of 10^-scale

@@ -11,11 +11,6 @@
 #include <memory>
 #include <string>
 
-// A decimal number, given as the digits of its magnitude, how many of them are decimals
-// and its sign, rounded once to that many decimals, halves away from zero: "-1234.57",
-// "0.00" (a number that rounds to zero has no sign).
-std::string RoundDecimal(std::string digits, long long scale, bool negative, int decimals);
-
 class SumTotal {
 public:
     SumTotal();

@@ -344,17 +344,22 @@ TEST_F(TotalsTest, DisplayTotalsAfterACountMessageAndWithoutSumFields) {
 }
 
 TEST(StandardFormat, TwoDecimalsGroupedByThreeWithTheSeparatorsInUse) {
-    SetNumberSeparators({",", "."});
-    const std::pair<double, const char*> cases[] = {
-        {0, "0.00"},           {1234.5, "1,234.50"},  {-1234567.891, "-1,234,567.89"}, {0.125, "0.13"},
-        {999.999, "1,000.00"}, {-0.001, "0.00"},      {16777216.0f, "16,777,216.00"},
-        {1e21, "1,000,000,000,000,000,000,000.00"},   {HUGE_VAL, "Overflow"},
+    auto shown = [](const char* text) {
+        SumTotal total;
+        total.Add(text);
+        return FormatStandard(total);
     };
-    for (const auto& [value, text] : cases) EXPECT_EQ(FormatStandard(value), text) << value;
+    SetNumberSeparators({",", "."});
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "0.00"},           {"1234.5", "1,234.50"},  {"-1234567.891", "-1,234,567.89"}, {"0.125", "0.13"},
+        {"999.999", "1,000.00"}, {"-0.001", "0.00"},      {"16777216", "16,777,216.00"},
+        {"1e21", "1,000,000,000,000,000,000,000.00"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(shown(value), text) << value;
     SetNumberSeparators({".", ","});
-    EXPECT_EQ(FormatStandard(1234567.5), "1.234.567,50");
+    EXPECT_EQ(shown("1234567.5"), "1.234.567,50");
     SetNumberSeparators({"", "."});
-    EXPECT_EQ(FormatStandard(1234567.5), "1234567.50");
+    EXPECT_EQ(shown("1234567.5"), "1234567.50");
     SetNumberSeparators({",", "."});
 }
 
