@@ -72,6 +72,7 @@ public:
     bool NewPage() override { return inner_.NewPage(); }
     bool EndDocument() override { return inner_.EndDocument(); }
     bool SetFont(const PrinterFont& f) override { return inner_.SetFont(f); }
+    void SetPageLines(int lines) override { inner_.SetPageLines(lines); }
     long long lines = 0;
 
 private:
@@ -90,6 +91,7 @@ int Report(const BenchArgs& in) {
     InstallMessages(&messages);
     if (!BenchOpenCatalog(dir, args[1])) return 1;
     if (!ReadReportFormat(args[2], gActiveLayout, gActiveLayoutHeader)) return BenchFail("cannot read the layout");
+    gReportName = args[2];  // the layout listed is the report selected
     gSettings.ColumnHeadings = 1;
     gSettings.PageNumbers = 2;
     gSettings.DashedLine = 0;

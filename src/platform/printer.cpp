@@ -10,6 +10,7 @@ public:
     bool NewPage() override { return false; }
     bool EndDocument() override { return true; }  // nothing printed: nothing to end
     bool SetFont(const PrinterFont&) override { return false; }
+    void SetPageLines(int) override {}
 };
 
 NoPrinter gNoPrinter;

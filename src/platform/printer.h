@@ -31,6 +31,9 @@ public:
     virtual bool EndDocument() = 0;
     // The font of what follows.
     virtual bool SetFont(const PrinterFont& font) = 0;
+    // The most lines a page of what follows may hold (0: not known). The printer spaces
+    // its lines so that such a page fits one sheet where the font allows it.
+    virtual void SetPageLines(int lines) = 0;
 };
 
 // The printer in use; until one is installed, a printer that answers every call with

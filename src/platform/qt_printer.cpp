@@ -4,17 +4,18 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/qt_text.h"
 
 namespace {
 
-// The fixed-pitch font used until the user chooses one, so that columns line up.
-QFont DefaultPrinterFont() {
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSize(10);
-    return f;
-}
+constexpr double kDefaultPoints = 10;
+// The default font gets no smaller than this to fit a page; a longer page runs on.
+constexpr double kSmallestPoints = 7;
+// Room for the rounding of line positions added up down a sheet (device pixels).
+constexpr double kSlack = 0.5;
 
 // Gives a new document's printer every setting of the setup that the print dialog can
 // change. The printer comes first and the output format second (naming a printer makes
@@ -37,15 +38,58 @@ void CarrySettings(const QPrinter& from, QPrinter& to) {
     to.setPageRanges(from.pageRanges());
 }
 
+bool Shows(const std::string& text) { return text.find_first_not_of(' ') != std::string::npos; }
+
 }  // namespace
+
+QFont DefaultPrinterFont() {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSizeF(kDefaultPoints);
+    return f;
+}
 
 QtPrinter::QtPrinter() : setup_(std::make_unique<QPrinter>(QPrinter::HighResolution)), font_(DefaultPrinterFont()) {}
 
 QtPrinter::~QtPrinter() { EndDocument(); }
 
+void QtPrinter::SetupChosen() { documentsTo_.clear(); }
+
 void QtPrinter::SetPdfOutput(const QString& path) {
     setup_->setOutputFormat(QPrinter::PdfFormat);
     setup_->setOutputFileName(path);
+    SetupChosen();
+}
+
+QtPrinter::Fit QtPrinter::FitTo(const QPrinter& printer) const {
+    Fit fit;
+    fit.bottom = printer.pageRect(QPrinter::DevicePixel).height();
+    fit.font = font_;
+    fit.metrics = std::make_unique<QFontMetricsF>(fit.font, &printer);
+    // The default font shrinks, half a point at a time, until a page's lines fit the sheet.
+    for (double size = kDefaultPoints; !fontChosen_ && pageLines_ > 0 && size > kSmallestPoints &&
+                                       fit.metrics->height() * pageLines_ > fit.bottom + kSlack;) {
+        size -= 0.5;
+        fit.font.setPointSizeF(size);
+        fit.metrics = std::make_unique<QFontMetricsF>(fit.font, &printer);
+    }
+    // Lines come closer than the font's own spacing when a page needs it, never so close
+    // that they overlap.
+    const double height = fit.metrics->height();
+    const double own = std::max(height, fit.metrics->lineSpacing());
+    fit.pitch = pageLines_ > 0 ? std::clamp(fit.bottom / pageLines_, height, own) : own;
+    return fit;
+}
+
+int QtPrinter::LinesOn(const Fit& fit) {
+    const double room = fit.bottom + kSlack - fit.metrics->height();
+    return room < 0 ? 1 : static_cast<int>(std::floor(room / fit.pitch)) + 1;
+}
+
+int QtPrinter::SheetLines() const {
+    if (printer_) return LinesOn(fit_);
+    QPrinter next(QPrinter::HighResolution);
+    CarrySettings(*setup_, next);
+    return LinesOn(FitTo(next));
 }
 
 bool QtPrinter::Open() {
@@ -56,24 +100,26 @@ bool QtPrinter::Open() {
     open_ = true;
     x_ = y_ = 0;
     unmeasured_.clear();
+    sheetDue_ = false;
     Measure();
     return true;
 }
 
 void QtPrinter::Measure() {
-    metrics_ = std::make_unique<QFontMetricsF>(font_, printer_.get());
-    bottom_ = printer_->pageRect(QPrinter::DevicePixel).height();
+    fit_ = FitTo(*printer_);
+    if (painter_) painter_->setFont(fit_.font);
 }
+
+bool QtPrinter::Fits(double y) const { return y + fit_.metrics->height() <= fit_.bottom + kSlack; }
 
 // The painter starts with the first mark on the sheet, so that a document with nothing
 // printed prints nothing.
 bool QtPrinter::Paint() {
-    if (!Open()) return false;
-    if (painter_) return true;
     // Only a document that prints something takes a file name of the run.
-    QString file = setup_->outputFileName();
+    const QString named = setup_->outputFileName();
+    QString file = named;
     if (!file.isEmpty()) {
-        const int n = ++documentsTo_[file];
+        const int n = documentsTo_.value(named) + 1;
         if (n > 1) {
             const QString base = file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? file.left(file.size() - 4) : file;
             file = base + QStringLiteral("-%1.pdf").arg(n);
@@ -81,32 +127,36 @@ bool QtPrinter::Paint() {
         printer_->setOutputFileName(file);
     }
     auto painter = std::make_unique<QPainter>();
-    if (!painter->begin(printer_.get())) return false;
-    painter->setFont(font_);
+    if (!painter->begin(printer_.get())) return Fail();
+    if (!named.isEmpty()) ++documentsTo_[named];
+    painter->setFont(fit_.font);
     painter_ = std::move(painter);
     if (!printer_->outputFileName().isEmpty()) pdfFiles << printer_->outputFileName();
     return true;
 }
 
-double QtPrinter::ColumnX(int column) const {
-    return (column > 1 ? column - 1 : 0) * metrics_->averageCharWidth();
+bool QtPrinter::Ink() {
+    if (!painter_) {
+        if (!Paint()) return false;
+    } else if (sheetDue_ && !printer_->newPage()) {
+        return Fail();
+    }
+    sheetDue_ = false;
+    return true;
 }
 
-void QtPrinter::NextLineFits() {
-    if (y_ > 0 && y_ + metrics_->lineSpacing() > bottom_) {
-        printer_->newPage();
-        y_ = 0;
-    }
+double QtPrinter::ColumnX(int column) const {
+    return (column > 1 ? column - 1 : 0) * fit_.metrics->averageCharWidth();
 }
 
 bool QtPrinter::Print(const std::string& text) {
     if (!Open()) return false;
     if (text.empty()) return true;
-    if (!Paint()) return false;
-    NextLineFits();
     Advance();
     unmeasured_ = ToQt(text);
-    painter_->drawText(QPointF(x_, y_ + metrics_->ascent()), unmeasured_);
+    if (!Shows(text)) return true;
+    if (!Ink()) return false;
+    painter_->drawText(QPointF(x_, y_ + fit_.metrics->ascent()), unmeasured_);
     return true;
 }
 
@@ -114,7 +164,7 @@ bool QtPrinter::Print(const std::string& text) {
 // one text and their end).
 void QtPrinter::Advance() {
     if (unmeasured_.isEmpty()) return;
-    x_ += metrics_->horizontalAdvance(unmeasured_);
+    x_ += fit_.metrics->horizontalAdvance(unmeasured_);
     unmeasured_.clear();
 }
 
@@ -129,30 +179,43 @@ bool QtPrinter::TabTo(int column) {
 
 bool QtPrinter::EndLine() {
     if (!Open()) return false;
-    y_ += metrics_->lineSpacing();
+    y_ += fit_.pitch;
     x_ = 0;
     unmeasured_.clear();
+    // The next line does not fit: the printer goes on at the top of a new sheet.
+    if (!Fits(y_)) {
+        y_ = 0;
+        sheetDue_ = true;
+    }
     return true;
 }
 
+// A page break right after the printer went on to a new sheet of its own, with nothing
+// shown there yet, starts no further sheet.
 bool QtPrinter::NewPage() {
     if (!Open()) return false;
-    if (painter_ && !printer_->newPage()) return false;
     x_ = y_ = 0;
     unmeasured_.clear();
+    sheetDue_ = true;
     return true;
 }
 
-bool QtPrinter::EndDocument() {
-    if (!open_) return true;
+bool QtPrinter::Close() {
     bool ok = true;
     if (painter_) ok = painter_->end();
     painter_.reset();
-    metrics_.reset();
+    fit_ = Fit{};
     printer_.reset();
     open_ = false;
     return ok;
 }
+
+bool QtPrinter::Fail() {
+    Close();
+    return false;
+}
+
+bool QtPrinter::EndDocument() { return !open_ || Close(); }
 
 bool QtPrinter::SetFont(const PrinterFont& font) {
     if (!Open()) return false;
@@ -163,7 +226,16 @@ bool QtPrinter::SetFont(const PrinterFont& font) {
     f.setUnderline(font.underline);
     Advance();
     font_ = f;
+    fontChosen_ = true;
     Measure();
-    if (painter_) painter_->setFont(font_);
     return true;
+}
+
+void QtPrinter::SetPageLines(int lines) {
+    lines = std::max(lines, 0);
+    if (lines == pageLines_) return;
+    pageLines_ = lines;
+    if (!open_) return;
+    Advance();
+    Measure();
 }

@@ -1,9 +1,15 @@
 // The printer of the program: QPrinter behind the printer seam. A document starts at the
 // first output and its sheets are painted line by line: column c begins at (c - 1) times
-// the font's average character width, and a line that would pass the sheet's bottom
-// starts a new sheet first. The print setup dialog changes the settings of the next
-// document; when they name a PDF file, each further document of the run goes to a new
-// file (NAME-2.pdf, NAME-3.pdf, ...).
+// the font's average character width. A sheet is begun only for text that shows, so no
+// sheet is ever blank: a line that would pass the sheet's bottom goes to the top of the
+// next sheet, and a page break that comes before anything showed on that sheet starts
+// no further one. Lines are spaced so that a page of the lines given by SetPageLines
+// fits one sheet, as closely as the font's height allows; until the user chooses a
+// font, the program's fixed-pitch font takes the largest size from 10 points down to 7 at
+// which such a page fits. The print setup dialog changes the settings of the next document;
+// when they name a PDF file, the next document goes to that file and each further
+// document of the run to a new one (NAME-2.pdf, NAME-3.pdf, ...). A document the printer
+// refuses is closed at once: the next print starts a new one on the setup of its time.
 #pragma once
 
 #include <QFont>
@@ -17,6 +23,10 @@
 class QPainter;
 class QPrinter;
 
+// The font the printer starts with, and the font dialog with it: fixed pitch, so that
+// columns line up, at 10 points.
+QFont DefaultPrinterFont();
+
 class QtPrinter final : public PrinterSink {
 public:
     QtPrinter();
@@ -24,7 +34,9 @@ public:
 
     // The settings of the next document (the setup dialog works on these).
     QPrinter& Setup() { return *setup_; }
-    // Sends the following documents to a PDF file.
+    // The setup dialog ended with OK: the next document goes to the file it names.
+    void SetupChosen();
+    // Sends the following documents to a PDF file, the next one to that very file.
     void SetPdfOutput(const QString& path);
 
     bool Print(const std::string& text) override;
@@ -33,6 +45,10 @@ public:
     bool NewPage() override;
     bool EndDocument() override;
     bool SetFont(const PrinterFont& font) override;
+    void SetPageLines(int lines) override;
+
+    // The lines one sheet holds: of the open document, or else of the next one.
+    int SheetLines() const;
 
     // Files written by the documents of this run (PDF output), in order.
     QStringList pdfFiles;
@@ -40,24 +56,44 @@ public:
     const QPrinter* Document() const { return printer_.get(); }
 
 private:
+    // The font, its measures and the line pitch on a printer's sheet.
+    struct Fit {
+        QFont font;
+        std::unique_ptr<QFontMetricsF> metrics;
+        double bottom = 0;  // the printable height
+        double pitch = 0;   // from one line's top to the next one's
+    };
+    Fit FitTo(const QPrinter& printer) const;
+    static int LinesOn(const Fit& fit);
+
     bool Open();
+    // Text that shows is due: the painter begins with the first (and with it the first
+    // sheet); after a page break, or a line that did not fit, a new sheet.
+    bool Ink();
     bool Paint();
-    void NextLineFits();
+    // Ends the open document; false when the printer failed to.
+    bool Close();
+    // The printer refused: the document is closed, the call fails.
+    bool Fail();
+    // True when a line whose top is at y fits above the sheet's bottom.
+    bool Fits(double y) const;
     double ColumnX(int column) const;
     // x_ past the text printed last on the line.
     void Advance();
-    // The open document's font measures and sheet height, taken once per font.
+    // The open document's font, measures and pitch, taken anew when one of them changes.
     void Measure();
 
     std::unique_ptr<QPrinter> setup_;
     std::unique_ptr<QPrinter> printer_;  // the open document's
     std::unique_ptr<QPainter> painter_;  // begun at the first mark
     QFont font_;
-    std::unique_ptr<QFontMetricsF> metrics_;
-    double bottom_ = 0;
+    bool fontChosen_ = false;  // false: the default font, sized to the page
+    int pageLines_ = 0;
+    Fit fit_;
     bool open_ = false;
     double x_ = 0;
     QString unmeasured_;  // text printed at x_ whose width is not added yet
     double y_ = 0;
+    bool sheetDue_ = false;  // the next text that shows goes on a new sheet
     QMap<QString, int> documentsTo_;  // documents sent to each PDF file name
 };

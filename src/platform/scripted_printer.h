@@ -81,6 +81,8 @@ public:
         return true;
     }
 
+    void SetPageLines(int lines) override { pageLines = lines; }
+
     // Every line of the open document, pages one after the other (for assertions).
     bool DocumentOpen() const { return open_ != nullptr; }
     const Document* OpenDocument() const { return open_.get(); }
@@ -101,7 +103,8 @@ public:
     }
 
     std::vector<Document> documents;
-    int calls = 0;
+    int calls = 0;  // SetPageLines, which cannot fail, is not counted
+    int pageLines = 0;  // as last given
 
 private:
     bool Failing(const std::string& call, const std::string& text) {

@@ -130,8 +130,10 @@ void DisplayTotals(Text& message) {
 }
 
 void PrintCurrentEntry() {
+    if (!ReportFormatSelected()) return;
     const int dest = gReportDest;
     gReportDest = kDestPrinter;
+    Printer().SetPageLines(PageLinesAtMost());
     if (!ApplyPrinterFont()) MsgBox("Printer Error.");
     // Failures are told by PrintEntry itself.
     PrintEntry(gCurrentEntry, gEntry, "Printer Error.");

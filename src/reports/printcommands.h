@@ -32,7 +32,8 @@ bool ApplyPrinterFont();
 // The font dialog, then the chosen font applies at once; a cancelled dialog changes nothing.
 void ChoosePrinterFont();
 
-// Print Current Entry: the current entry to the printer, continuing the page.
+// Print Current Entry: the current entry to the printer, continuing the page (nothing,
+// after the message, when the catalog has no report layout selected).
 void PrintCurrentEntry();
 // Eject Page: ends the print document.
 void EjectPage();

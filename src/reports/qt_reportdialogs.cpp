@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -12,10 +11,7 @@
 #include "platform/qt_text.h"
 #include "reports/frmRTitle.h"
 
-QtReportDialogs::QtReportDialogs(QtPrinter& printer)
-    : printer_(printer), choice_(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
-    choice_.setPointSize(10);
-}
+QtReportDialogs::QtReportDialogs(QtPrinter& printer) : printer_(printer), choice_(DefaultPrinterFont()) {}
 
 bool QtReportDialogs::AskTitle(Text& title) {
     frmRTitle form(QApplication::activeWindow());
@@ -46,5 +42,5 @@ void QtReportDialogs::PrintSetup() {
     // A setup dialog: its confirm button keeps the settings and prints nothing.
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("&OK"));
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted) printer_.SetupChosen();
 }

@@ -114,9 +114,23 @@ bool WriteAsciiText(const char* text, size_t n) {
 
 }  // namespace
 
+bool ReportFormatSelected() {
+    if (!gReportName.empty()) return true;
+    MsgBox(kNoReportFormat);
+    return false;
+}
+
 int LayoutLines() { return std::clamp<int>(gActiveLayout[1].Lines, 0, 21); }
 
 int TopMarginLines() { return std::clamp<int>(gSettings.TopMargin, 0, std::max<int>(gSettings.PageLength, 0)); }
+
+int PageLinesAtMost() {
+    const int lines = LayoutLines();
+    const int headings = gSettings.ColumnHeadings == 1 ? lines : 0;
+    const int entry = (gSettings.DashedLine == 1) + (gSettings.LockTopLine == 1) + lines;
+    const int before = std::max<int>(gSettings.PageLength - 1, TopMarginLines() + 2 + headings);
+    return before + entry + 1;
+}
 
 bool OutputLine(const Text& line) {
     if (ToPrinter()) return PrintLine(line);

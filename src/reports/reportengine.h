@@ -18,6 +18,13 @@ inline constexpr int kPrintLineWidth = 255;
 inline constexpr const char* kDashedLine =
     "-----------------------------------------------------------ENTRY:     ";
 
+inline constexpr const char* kNoReportFormat = "No report format selected. Printer and file output disabled.";
+
+// True when the open catalog has a report layout selected. Without one, printer and file
+// output are off (the layout in memory belongs to no report of this catalog): the
+// message says so and the answer is false.
+bool ReportFormatSelected();
+
 // Outputs one entry with page logic to the printer (gReportDest 1) or the ASCII file
 // (any other destination). Answers true when output failed: a printer failure in the
 // entry block has been shown as "Printer Error", one in the top margin or the column
@@ -61,3 +68,8 @@ bool CloseAsciiList();
 int LayoutLines();
 // The top margin in use: the stored one, at most the page length, never below 0.
 int TopMarginLines();
+// The most lines a printed page holds under the settings and the active layout: the
+// lines before its last entry (the page length less one, or the title block, top margin
+// and headings when they alone reach it), that entry with its separator and Lock Top Line
+// blank line, and the page-number line.
+int PageLinesAtMost();

@@ -4,6 +4,7 @@
 
 #include "platform/hourglass.h"
 #include "platform/messages.h"
+#include "platform/printer.h"
 #include "reports/printcommands.h"
 #include "reports/reportengine.h"
 #include "storage/fileio.h"
@@ -17,8 +18,10 @@ namespace {
 class PrinterResultSink final : public ResultSink {
 public:
     bool Prepare() override {
+        if (!ReportFormatSelected()) return false;
         InitTotals();
         gLastTopLine.clear();
+        Printer().SetPageLines(PageLinesAtMost());
         bool failed = false;
         PrintListHeader(failed);
         if (failed) return false;
@@ -43,6 +46,7 @@ public:
     ~AsciiResultSink() override { Discard(); }
 
     bool Prepare() override {
+        if (!ReportFormatSelected()) return false;
         InitTotals();
         gLastTopLine.clear();
         AskAsciiFileName(mAsciiFileName);

@@ -17,8 +17,6 @@ struct NumberSeparators {
 NumberSeparators CurrentNumberSeparators();
 void SetNumberSeparators(const NumberSeparators& separators);
 
-// value rounded to two decimals (halves away from zero), grouped by three.
-std::string FormatStandard(double value);
-// A total: an exact one rounded in decimal, halves away from zero (2.675 gives 2.68);
-// any other as its nearest double.
+// A total: its exact sum rounded once to two decimals, halves away from zero (2.675 gives
+// 2.68; 0.045 gives 0.05), grouped by three.
 std::string FormatStandard(const SumTotal& total);

@@ -48,7 +48,8 @@ bool ReplaceSubstr(const Text& find, const Text& replacement, Text& text, bool m
     return true;
 }
 
-double TextValue(const Text& text) {
+double TextValue(const Text& text, bool* beyondRange) {
+    if (beyondRange) *beyondRange = false;
     std::string num;
     const NumberShape shape = ReadNumber(text.data(), text.size(), [&num](char c) { num += c; });
     if (!shape.digits) return 0.0;
@@ -59,6 +60,7 @@ double TextValue(const Text& text) {
     auto r = std::from_chars(num.data(), num.data() + num.size(), v);
     if (r.ec == std::errc::result_out_of_range) {
         // Too large gives the largest magnitude, too small gives 0.
+        if (beyondRange) *beyondRange = true;
         bool negative = num.front() == '-';
         size_t e = num.find('e');
         bool big = e != std::string::npos && num[e + 1] != '-';

@@ -16,8 +16,10 @@ bool ReplaceSubstr(const Text& find, const Text& replacement, Text& text, bool m
 // Numeric value of a text: blanks, tabs and line feeds anywhere are skipped; from the
 // start an optional sign, digits with at most one decimal point and an optional exponent
 // (E or D, optional sign, digits) are read; reading stops at the first other character.
-// A text that does not begin with a number is 0. Overflow gives the largest double.
-double TextValue(const Text& text);
+// A text that does not begin with a number is 0. A number beyond the range of a double
+// gives the largest double when too large and 0 when too small; beyondRange, when given,
+// tells whether it was.
+double TextValue(const Text& text, bool* beyondRange = nullptr);
 
 // The number a text begins with under the rule of TextValue, read once for every caller
 // that needs it in another form than a double.

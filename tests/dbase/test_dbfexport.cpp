@@ -106,7 +106,7 @@ TEST_F(DbfExportTest, UsedFieldsBecomeCharacterFieldsWithTheirTextsAndTotals) {
     gDbfLastRecord = 99;
     ASSERT_TRUE(ExportAll(dir / "OUT.DBF"));
     EXPECT_EQ(gDbfLastRecord, 3);
-    EXPECT_EQ(gTotals[3].Units(), 195000);
+    EXPECT_EQ(gTotals[3].Exact(), "19.5");
     const ReadBack r = Read(dir / "OUT.DBF");
     EXPECT_EQ(r.names, (std::vector<std::string>{"TITLE", "COMPOSER_N", "YEAR_OF_IS"}));
     EXPECT_EQ(r.lengths, (std::vector<int>{10, 12, 6}));

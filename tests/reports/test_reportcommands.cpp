@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 
@@ -52,6 +54,7 @@ TEST_F(ReportFailureTest, PrinterFailuresEndOrContinueTheListAsEachPlaceRequires
         const char* name;
         std::function<bool(const std::string&, const std::string&)> fail;
         bool withFont;
+        int topMargin;
         int32_t listed;           // -1 = the list ended early
         const char* message;      // the failure message
         int times;                // how often it is shown
@@ -60,19 +63,21 @@ TEST_F(ReportFailureTest, PrinterFailuresEndOrContinueTheListAsEachPlaceRequires
     };
     const Case cases[] = {
         {"entry block", [](const std::string& c, const std::string& t) { return c == "Print" && t.find("Bob") != std::string::npos; },
-         false, -1, "Printer Error", 1, 0, false},
-        {"page feed", [](const std::string& c, const std::string&) { return c == "NewPage"; }, false, 6, "Printer Error.", 2, 2,
-         true},
-        {"title block", [](const std::string& c, const std::string&) { return c != "SetFont"; }, false, -1,
+         false, 3, -1, "Printer Error", 1, 0, false},
+        {"page feed", [](const std::string& c, const std::string&) { return c == "NewPage"; }, false, 3, 6, "Printer Error.", 2,
+         2, true},
+        {"title block", [](const std::string& c, const std::string&) { return c != "SetFont"; }, false, 3, -1,
          "Printer error. Please try again.", 1, 0, false},
-        {"title line", [](const std::string& c, const std::string& t) { return c == "Print" && t == "Stock"; }, false, -1,
+        {"title line", [](const std::string& c, const std::string& t) { return c == "Print" && t == "Stock"; }, false, 3, -1,
          "Printer error. Please try again.", 1, 0, false},
-        {"printer font", [](const std::string& c, const std::string&) { return c == "SetFont"; }, true, -1,
+        {"blank line after the title", [](const std::string& c, const std::string& t) { return c == "Print" && t == " "; },
+         false, 0, -1, "Printer error. Please try again.", 1, 0, false},
+        {"printer font", [](const std::string& c, const std::string&) { return c == "SetFont"; }, true, 3, -1,
          "Printer error. Please try again.", 1, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gSettings.TopMargin = 3;
+        gSettings.TopMargin = static_cast<int16_t>(c.topMargin);
         gSettings.PageLength = 8;
         gPrinterFontName = c.withFont ? "Mono" : "";
         gPrinterFontSize = 10;
@@ -135,6 +140,8 @@ TEST_F(ReportFailureTest, PrintCurrentEntryTwiceThenEjectGivesOneDocument) {
         PrintCurrentEntry();
     }
     EXPECT_TRUE(printer.documents.empty());
+    // The printer knows how long a page may grow: 59 lines, an entry of 2, the page number.
+    EXPECT_EQ(printer.pageLines, 62);
     EjectPage();
     ASSERT_EQ(printer.documents.size(), 1u);
     EXPECT_EQ(printer.Transcript(),
@@ -143,6 +150,24 @@ TEST_F(ReportFailureTest, PrintCurrentEntryTwiceThenEjectGivesOneDocument) {
     // Ejecting again with nothing printed prints nothing.
     EjectPage();
     EXPECT_EQ(printer.documents.size(), 1u);
+}
+
+// Without a report layout selected for the catalog, Print Current Entry says so once and
+// prints nothing, not even the printer font; the destination stays.
+TEST_F(ReportFailureTest, PrintCurrentEntryWithoutAReportLayoutPrintsNothing) {
+    gReportName.clear();
+    gPrinterFontName = "Mono";
+    gReportDest = kDestAscii;
+    gCurrentEntry = 2;
+    gEntry = entries[1].entry;
+    PrintCurrentEntry();
+    ASSERT_EQ(msgs.shown.size(), 1u);
+    EXPECT_EQ(msgs.shown[0].text, "No report format selected. Printer and file output disabled.");
+    EXPECT_EQ(msgs.shown[0].buttons, MsgButtons::OK);
+    EXPECT_EQ(msgs.shown[0].icon, MsgIcon::None);
+    EXPECT_EQ(printer.calls, 0);
+    EXPECT_FALSE(printer.DocumentOpen());
+    EXPECT_EQ(gReportDest, kDestAscii);
 }
 
 // The ASCII file is cut short by a file-size limit; the old file stays as it was and
@@ -319,49 +344,89 @@ TEST_F(TotalsTest, DisplayTotalsAfterACountMessageAndWithoutSumFields) {
 }
 
 TEST(StandardFormat, TwoDecimalsGroupedByThreeWithTheSeparatorsInUse) {
-    SetNumberSeparators({",", "."});
-    const std::pair<double, const char*> cases[] = {
-        {0, "0.00"},           {1234.5, "1,234.50"},  {-1234567.891, "-1,234,567.89"}, {0.125, "0.13"},
-        {999.999, "1,000.00"}, {-0.001, "0.00"},      {16777216.0f, "16,777,216.00"},
-        {1e21, "1,000,000,000,000,000,000,000.00"},   {HUGE_VAL, "Overflow"},
+    auto shown = [](const char* text) {
+        SumTotal total;
+        total.Add(text);
+        return FormatStandard(total);
     };
-    for (const auto& [value, text] : cases) EXPECT_EQ(FormatStandard(value), text) << value;
+    SetNumberSeparators({",", "."});
+    const std::pair<const char*, const char*> cases[] = {
+        {"0", "0.00"},           {"1234.5", "1,234.50"},  {"-1234567.891", "-1,234,567.89"}, {"0.125", "0.13"},
+        {"999.999", "1,000.00"}, {"-0.001", "0.00"},      {"16777216", "16,777,216.00"},
+        {"1e21", "1,000,000,000,000,000,000,000.00"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(shown(value), text) << value;
     SetNumberSeparators({".", ","});
-    EXPECT_EQ(FormatStandard(1234567.5), "1.234.567,50");
+    EXPECT_EQ(shown("1234567.5"), "1.234.567,50");
     SetNumberSeparators({"", "."});
-    EXPECT_EQ(FormatStandard(1234567.5), "1234567.50");
+    EXPECT_EQ(shown("1234567.5"), "1234567.50");
     SetNumberSeparators({",", "."});
 }
 
-// A total is the exact decimal sum of what the field texts begin with, rounded once to two
-// decimals with halves away from zero; beyond four decimals or 10^14, the nearest double.
+// A total is the exact decimal sum of what the field texts begin with, whatever their
+// digits, decimals and exponent, rounded once to two decimals with halves away from zero;
+// a number beyond the range of a double counts as the text-to-number rule gives it.
 TEST(ExactTotals, TextsAddUpToTheDecimalSumRoundedOnce) {
     SetNumberSeparators({",", "."});
-    const std::pair<std::vector<const char*>, const char*> cases[] = {
+    auto times = [](int n, const char* text) { return std::vector<std::string>(static_cast<size_t>(n), text); };
+    const std::string thousandZeros = ",000";
+    std::string twoE308 = "200";  // 2 * 10^308, grouped
+    for (int k = 0; k < 102; ++k) twoE308 += thousandZeros;
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"2.675"}, "2.68"},
         {{"1.005"}, "1.01"},
         {{"-2.675"}, "-2.68"},
         {{"0.0049"}, "0.00"},
         {{"-0.005"}, "-0.01"},
         {{"1.0025", "1.0025"}, "2.01"},
-        {{"0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1"}, "1.00"},
+        {{"0.004", "0.004"}, "0.01"},
+        {times(10, "0.1"), "1.00"},
         {{"16777216", "1"}, "16,777,217.00"},
         {{" 1 2 3 4 . 5 ", "1\t0\n0"}, "1,334.50"},
         {{"3e2", "2.5E-1", "1D1", "12.5e-3", "5E+0"}, "315.26"},
-        {{"1.23450", "0.0000"}, "1.23"},
         {{"+7", "-2", "- 1", "--3", "+-4"}, "4.00"},
         {{"abc", "", "$5", ".", "-", "E5", "1,234.5", "12abc", "1e", "2e+", ".5", "-.5"}, "16.00"},
+        // five, six and nine decimals, and exponents, that end on a half cent
+        {times(500, "0.00009"), "0.05"},
+        {{"1.00499", "0.00001"}, "1.01"},
+        {{"0.004999", "0.000001"}, "0.01"},
+        {{"2.674999999", "0.000000001"}, "2.68"},
+        {{"-0.004999999", "-0.000000001"}, "-0.01"},
+        {times(1000, "4.5E-5"), "0.05"},
+        {{"4.5E-5", "0.004955"}, "0.01"},
+        {{"45D-7", "0.0049955"}, "0.01"},
         {{"0.00001", "0.00001"}, "0.00"},
+        {{"1.23450", "0.0000"}, "1.23"},
+        // past 10^14, past 128 bits, and many digits
         {{"99999999999999.99", "0.01"}, "100,000,000,000,000.00"},
-        {{"1e308", "1e308"}, "Overflow"},
+        {{"99999999999999.995", "0.000000001"}, "100,000,000,000,000.00"},
+        {{"123456789012345678.125"}, "123,456,789,012,345,678.13"},
+        {{"1E20", "0.005"}, "100,000,000,000,000,000,000.01"},
+        {{"1E40", "-1E40", "0.005"}, "0.01"},
+        {{"170141183460469231731687303715884105727", "1", "-170141183460469231731687303715884105728"}, "0.00"},
+        {{"0.00499999999999999999999999999999999999999999999999", "0.00000000000000000000000000000000000000000000000001"},
+         "0.01"},
+        {{"1e308", "1e308"}, twoE308 + ".00"},
+        // beyond a double's range: the largest double, or 0
+        {{"1E309", "-1E999"}, "0.00"},
+        {{"-1E-400", "0.005"}, "0.01"},
     };
     for (const auto& [texts, shown] : cases) {
         SumTotal forward, backward;
-        for (const char* t : texts) forward.Add(t);
+        for (const std::string& t : texts) forward.Add(t);
         for (auto t = texts.rbegin(); t != texts.rend(); ++t) backward.Add(*t);
         EXPECT_EQ(FormatStandard(forward), shown) << texts[0];
         EXPECT_EQ(FormatStandard(backward), shown) << texts[0];
+        EXPECT_EQ(forward, backward) << texts[0];
     }
+    // The largest double exactly, from a number too large for one.
+    char digits[400];
+    std::snprintf(digits, sizeof digits, "%.0f", DBL_MAX);
+    SumTotal largest;
+    largest.Add("1E309");
+    largest.Add("0.005");
+    EXPECT_EQ(largest.Rounded(2), std::string(digits) + ".01");
+    EXPECT_EQ(largest.Exact(), std::string(digits) + ".005");
 }
 
 // Many entries, summed by the Totals command and by an ASCII list in the opposite order,

@@ -41,6 +41,34 @@ std::vector<std::string> Words(const std::string& text) {
 
 bool PrintLineOn(PrinterSink& p, const std::string& text) { return p.Print(text) && p.EndLine(); }
 
+// The text of each sheet of a PDF as pdftotext lays it out (it ends every sheet with a
+// form feed).
+QStringList SheetTexts(const QString& pdf) {
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    text.waitForFinished();
+    QStringList sheets = QString::fromUtf8(text.readAllStandardOutput()).split('\f');
+    sheets.removeLast();  // what follows the last form feed
+    return sheets;
+}
+
+std::vector<std::string> LineWords(const QString& line) { return Words(line.toStdString()); }
+
+// Lists every entry of the open catalog to the printer under that title: the count.
+int32_t PrintAll(const char* title) {
+    RegisterPrinterSink();
+    gReportDest = kDestPrinter;
+    ScriptedReportDialogs dialogs;
+    dialogs.Title(Text(title));
+    auto sink = MakeResultSink(kDestPrinter);
+    int32_t n = 0;
+    return RunList(*sink, [&](int32_t& number, Entry& e) {
+        if (n >= gHeader.EntryCount) return false;
+        number = ++n;
+        return ReadEntry(e, gHeader, number, gDataFile);
+    });
+}
+
 }  // namespace
 
 class ReportOutputFormsTest : public QObject {
@@ -206,6 +234,57 @@ private slots:
         reportDialogs.PrintSetup();
         QCOMPARE(answers.pending(), 0);
         QCOMPARE(confirm, QString("OK"));
+    }
+
+    // Print Current Entry through the Qt printer: a print the printer refuses leaves no
+    // document open, so that Print Setup's choice makes the next document, which goes to
+    // the file named there; further documents go to numbered files until the setup is
+    // chosen again.
+    void afterAFailedPrintTheSetupMakesTheNextDocument() {
+        QtPrinter printer;
+        QtReportDialogs reportDialogs(printer);
+        InstallPrinter(&printer);
+        InstallReportDialogs(&reportDialogs);
+        for (RptField& f : gActiveLayout) f.Lines = 1;
+        gActiveLayout[0] = {{}, 12, 1, 1, 1, {}};
+        gCurrentEntry = 1;
+        ReadEntry(gEntry, gHeader, 1, gDataFile);
+        printer.SetPdfOutput(QString::fromStdString(env->dir / "missing/P0.pdf"));
+        env->msgs.Clear();
+        PrintCurrentEntry();
+        QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"Printer Error"});
+        QVERIFY(printer.Document() == nullptr);
+
+        const QString p4 = QString::fromStdString(env->dir / "P4.pdf");
+        auto printSetup = [&] {
+            printer.Setup().setOutputFileName(p4);  // as typed into the dialog
+            ModalAnswers answers;
+            answers.Then([](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); });
+            ReportDialogs().PrintSetup();
+            QCOMPARE(answers.pending(), 0);
+        };
+        printSetup();
+        for (int n : {1, 2}) {
+            gCurrentEntry = n;
+            ReadEntry(gEntry, gHeader, n, gDataFile);
+            PrintCurrentEntry();
+        }
+        EjectPage();
+        PrintCurrentEntry();
+        EjectPage();
+        printSetup();
+        PrintCurrentEntry();
+        EjectPage();
+        InstallReportDialogs(nullptr);
+        InstallPrinter(nullptr);
+        QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"Printer Error"});
+        const QString p4second = QString::fromStdString(env->dir / "P4-2.pdf");
+        QCOMPARE(printer.pdfFiles, (QStringList{p4, p4second, p4}));
+        QVERIFY(!QFile::exists(QString::fromStdString(env->dir / "P4-3.pdf")));
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed");
+        const QStringList sheets = SheetTexts(p4second);
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(LineWords(sheets[0]), (std::vector<std::string>{"Red", "Sky"}));
     }
 
     void readOnlyUseLeavesOnlyCancel() {
@@ -388,6 +467,121 @@ private slots:
         }
     }
 
+    // Lists with a title and page numbers to PDF on A4 and Letter, read back sheet by sheet.
+    // At the default page length each page fits its sheet: four-line entries (the last line
+    // blank) with headings and dashed lines, as the sample's report, and the tallest page
+    // the page logic makes there (a top margin, 23 lines an entry with its dashed line and
+    // Lock Top Line blank line, the entry by which the page runs over, the page-number line).
+    // Longer pages run on over further sheets, never onto a blank one (the tall entries end
+    // in 20 blank lines, so that some page ends in blank lines past a sheet's bottom
+    // whatever a sheet holds), and each page begins a sheet with its number.
+    void printedPagesKeepToTheirSheets() {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed");
+        std::vector<std::vector<std::string>> songs;
+        for (int n = 1; n <= 64; ++n) {
+            const std::string k = std::to_string(n);
+            songs.push_back({"Song " + k, "Artist " + k, "Album " + k, std::to_string(1960 + n), "Folk", "3.45"});
+        }
+        CloseFile(gDataFile);
+        MakeTestCatalog(env->dir.path(), "SONGS",
+                        {{"Title", 30, kKeyField}, {"Artist", 24, kKeyField}, {"Album", 30}, {"Year", 4},
+                         {"Genre", 12}, {"Minutes", 6, kSumField}},
+                        songs, "SONGS");
+        gCatalogName = "SONGS";
+        gDataFile = OpenCatalog(env->dir.path(), "SONGS");
+        QVERIFY(gDataFile > 0);
+        ReadCatalogSettings("SONGS", gSettings);
+        gReportName = "SONGS";
+        RptLayout fourLines{};
+        for (RptField& f : fourLines) f.Lines = 4;
+        fourLines[0] = {{}, 30, 1, 1, 4, {}};
+        fourLines[3] = {{}, 4, 1, 49, 4, {}};
+        fourLines[1] = {{}, 24, 2, 1, 4, {}};
+        fourLines[4] = {{}, 12, 2, 49, 4, {}};
+        fourLines[2] = {{}, 30, 3, 1, 4, {}};
+        fourLines[5] = {{}, 6, 3, 49, 4, {}};
+        RptLayout tallest{};  // 21 lines, the first and the last showing
+        for (RptField& f : tallest) f.Lines = 21;
+        tallest[0] = {{}, 30, 1, 1, 21, {}};
+        tallest[1] = {{}, 24, 21, 1, 21, {}};
+        RptLayout tall = tallest;  // 21 lines, only the first showing
+        tall[1] = RptField{{}, 24, 0, 0, 21, {}};
+        gActiveLayoutHeader = RptField{};
+        gActiveLayoutHeader.Width = 1;
+        gSettings.PageNumbers = 2;
+        gPaperOption = kPaperContinuous;
+        struct Case {
+            const char* name;
+            const RptLayout& layout;
+            int length, margin, headings, dashed, lock;
+        };
+        const Case cases[] = {
+            {"four-line entries, default length", fourLines, 60, 0, 1, 1, 0},
+            {"tallest page, default length", tallest, 60, 13, 0, 1, 1},
+            {"four-line entries, 120 lines", fourLines, 120, 0, 1, 1, 0},
+            {"tall entries, 80 lines", tall, 80, 0, 0, 0, 0},
+            {"tall entries, 100 lines", tall, 100, 0, 0, 0, 0},
+            {"tall entries, 120 lines", tall, 120, 0, 0, 0, 0},
+        };
+        for (const Case& c : cases) {
+            gActiveLayout = c.layout;
+            gSettings.PageLength = static_cast<int16_t>(c.length);
+            gSettings.TopMargin = static_cast<int16_t>(c.margin);
+            gSettings.ColumnHeadings = static_cast<int16_t>(c.headings);
+            gSettings.DashedLine = static_cast<int16_t>(c.dashed);
+            gSettings.LockTopLine = static_cast<int16_t>(c.lock);
+            std::vector<std::vector<std::string>> pages;  // the words of each page
+            std::vector<int> shownLines;                 // each page's lines up to the last that shows
+            {
+                RecordingPrinter recorder;
+                QCOMPARE(PrintAll("Songs"), 64);
+                for (const auto& page : recorder.documents.at(0).pages) {
+                    std::string text;
+                    int shown = 0;
+                    for (size_t k = 0; k < page.size(); ++k) {
+                        text += page[k] + "\n";
+                        if (page[k].find_first_not_of(' ') != std::string::npos) shown = static_cast<int>(k) + 1;
+                    }
+                    pages.push_back(Words(text));
+                    shownLines.push_back(shown);
+                }
+            }
+            for (const QPageSize::PageSizeId size : {QPageSize::A4, QPageSize::Letter}) {
+                const QString name = QString("%1 on %2").arg(c.name, size == QPageSize::A4 ? "A4" : "Letter");
+                const QString pdf = QString::fromStdString(env->dir / "SHEETS.pdf");
+                QFile::remove(pdf);
+                int sheetLines = 0;
+                {
+                    QtPrinter printer;
+                    printer.SetPdfOutput(pdf);
+                    printer.Setup().setPageSize(QPageSize(size));
+                    InstallPrinter(&printer);
+                    QCOMPARE(PrintAll("Songs"), 64);
+                    InstallPrinter(nullptr);
+                    sheetLines = printer.SheetLines();
+                }
+                int expectedSheets = 0;
+                for (int shown : shownLines) expectedSheets += (shown + sheetLines - 1) / sheetLines;
+                if (c.length == 60) QCOMPARE(expectedSheets, static_cast<int>(pages.size()));
+                // Each sheet shows text; a sheet whose first line is a page number begins
+                // that page, and the sheets of a page hold its words.
+                const QStringList sheets = SheetTexts(pdf);
+                QVERIFY2(sheets.size() == expectedSheets, qPrintable(name));
+                std::vector<std::vector<std::string>> printed;
+                for (const QString& sheet : sheets) {
+                    QStringList lines = sheet.split('\n');
+                    lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+                    QVERIFY2(!lines.isEmpty(), qPrintable(name + ": a blank sheet"));
+                    const bool begins = printed.empty() || LineWords(lines[0]) == std::vector<std::string>{std::to_string(printed.size() + 1)};
+                    if (begins) printed.emplace_back();
+                    for (const QString& line : lines)
+                        for (const std::string& w : LineWords(line)) printed.back().push_back(w);
+                }
+                QVERIFY2(printed == pages, qPrintable(name));
+            }
+        }
+    }
+
     // The same list through the recording printer and through the Qt printer into a PDF:
     // the same pages with the same words.
     void printedListInAPdfMatchesTheRecording() {
@@ -402,23 +596,10 @@ private slots:
         l[1] = {{}, 10, 2, 5, 2, {}};
         l[21] = {{}, 3, 2, 1, 2, {}};
         gActiveLayout = l;
-        RegisterPrinterSink();
-        gReportDest = kDestPrinter;
-        auto runList = [] {
-            ScriptedReportDialogs dialogs;
-            dialogs.Title(Text("Stock List"));
-            auto sink = MakeResultSink(kDestPrinter);
-            int32_t n = 0;
-            return RunList(*sink, [&](int32_t& number, Entry& e) {
-                if (n >= gHeader.EntryCount) return false;
-                number = ++n;
-                return ReadEntry(e, gHeader, number, gDataFile);
-            });
-        };
         std::vector<std::vector<std::string>> expected;
         {
             RecordingPrinter recorder;
-            QCOMPARE(runList(), 3);
+            QCOMPARE(PrintAll("Stock List"), 3);
             QCOMPARE(recorder.documents.size(), size_t(1));
             for (const auto& page : recorder.documents[0].pages) {
                 std::string text;
@@ -431,7 +612,7 @@ private slots:
             QtPrinter printer;
             printer.SetPdfOutput(pdf);
             InstallPrinter(&printer);
-            QCOMPARE(runList(), 3);
+            QCOMPARE(PrintAll("Stock List"), 3);
             InstallPrinter(nullptr);
             QCOMPARE(printer.pdfFiles, QStringList{pdf});
         }

@@ -45,13 +45,15 @@ const std::vector<std::vector<std::string>> kSongs = {
 };
 const std::vector<FieldSpec> kLayout = {{"Title", 30, kKeyField}, {"Artist", 16, kPlainField}};
 
-// The active report layout prints the Title alone, 30 characters wide, on row 1.
+// The active report layout, selected for the catalog, prints the Title alone, 30
+// characters wide, on row 1.
 inline void UseTitleLayout() {
     RptLayout layout{};
     for (RptField& f : layout) f.Lines = 1;
     layout[0].Row = layout[0].Col = 1;
     layout[0].Width = 30;
     gActiveLayout = layout;
+    gReportName = "TITLES";
 }
 
 void SetList(std::array<CriteriaLine, kFieldCount>& list, int& count, const Lines& lines) {

@@ -605,6 +605,49 @@ TEST_F(ListsTest, PrinterAndAsciiFileEndsOfEachCommand) {
     }
 }
 
+// Without a report layout selected for the catalog (the layout in memory is another
+// catalog's), a list to the printer or to an ASCII file says so once, prints and writes
+// nothing and ends as after a cancelled file-name prompt; the main window, the quick view
+// and a dBase III file take the list as ever.
+TEST_F(ListsTest, WithoutAReportLayoutPrinterAndFileListNothing) {
+    RecordingPrinter printer;
+    ScriptedPrompts prompts;
+    RegisterPrinterSink();
+    RegisterAsciiSink();
+    UseTitleLayout();
+    gReportName.clear();
+    gReportDest = kDestMainWindow;
+    ListRange(5, 6);
+    for (int dest : {kDestPrinter, kDestAscii}) {
+        SCOPED_TRACE(dest);
+        msgs.Clear();
+        prompts.Answer(Text("HITS"));
+        gReportDest = dest;
+        ListRange(3, 7);
+        ASSERT_EQ(msgs.shown.size(), 1u);
+        EXPECT_EQ(msgs.shown[0].text, "No report format selected. Printer and file output disabled.");
+        EXPECT_EQ(msgs.shown[0].buttons, MsgButtons::OK);
+        EXPECT_EQ(msgs.shown[0].icon, MsgIcon::None);
+        EXPECT_EQ(printer.calls, 0);
+        EXPECT_TRUE(prompts.asked.empty());
+        EXPECT_FALSE(FileExists(dir / "HITS.TXT"));
+        ExpectShown(5, kNavSeqList);
+    }
+    for (int dest : {kDestQuickView, kDestDbase}) {
+        SCOPED_TRACE(dest);
+        msgs.Clear();
+        auto rec = Record(dest);
+        ListRange(3, 3);
+        EXPECT_EQ(rec->numbers, Numbers{3});
+        EXPECT_EQ(rec->closedCount, 1);
+        EXPECT_TRUE(msgs.Texts().empty());
+    }
+    gReportDest = kDestMainWindow;
+    ListRange(4, 4);
+    ExpectShown(4, kNavSeqList);
+    EXPECT_TRUE(msgs.Texts().empty());
+}
+
 TEST_F(ListsTest, RangeDialogChecksItsBoxesInOrder) {
     struct Case {
         Text start;

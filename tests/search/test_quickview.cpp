@@ -56,7 +56,7 @@ TEST_F(QuickViewTest, RowsOutsideTheGridAreRefusedAndSumsAreAddedOncePerRow) {
     EXPECT_EQ(rows.Cell(3, 1), "Three");
     EXPECT_EQ(rows.Cell(3, 3), "2.25kg");
     EXPECT_EQ(gQVEntryNos[3], 13);
-    EXPECT_EQ(gTotals[3].Units(), 37500);
+    EXPECT_EQ(gTotals[3].Exact(), "3.75");
     EXPECT_EQ(gTotals[0], SumTotal{});
     ASSERT_TRUE(rows.AddQuickViewRow(99, Stored(1), 2000));
     EXPECT_EQ(rows.RowCount(), 2000);
