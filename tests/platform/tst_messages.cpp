@@ -29,7 +29,7 @@ private slots:
             const char* what;
             std::string text;
         };
-        const std::string name(99, 'n');
+        const std::string name(106, 'n');  // a path of 157 characters
         const Case cases[] = {
             {"a folder with a long name",
              "Catalog BOOKS was backed up to /home/ann/" + name + "_of_the_club/BACKUP/BOOKS-20250314-093015."},
@@ -40,18 +40,19 @@ private slots:
                            "after the first six letters of a catalog's name). NEW Aborted."},
         };
         for (const Case& c : cases) {
+            // What the box showed, measured while it was open.
+            int boxWidth = 0, screenWidth = 0;
+            bool labelInBox = false, linesFit = true, heightFits = false, inkAtEdge = false;
+            QString shown, copied;
             QtMessages messages;
             ModalAnswers answers;
             answers.Then([&](QWidget* w) {
                 auto* box = qobject_cast<QMessageBox*>(w);
-                QVERIFY(box);
-                QVERIFY2(box->frameGeometry().width() <= box->screen()->availableGeometry().width(), c.what);
                 auto* label = box->findChild<QLabel*>("qt_msgbox_label");
-                QVERIFY(label);
-                QVERIFY2(box->rect().contains(label->geometry()), c.what);
-                // The text is the message's; only invisible places to break may be added.
-                QCOMPARE(QString(label->text()).remove(QChar(0x200B)), QString::fromStdString(c.text));
-                if (c.text.find('/') == std::string::npos) QCOMPARE(label->text(), QString::fromStdString(c.text));
+                boxWidth = box->frameGeometry().width();
+                screenWidth = box->screen()->availableGeometry().width();
+                labelInBox = box->rect().contains(label->geometry());
+                shown = label->text();
                 // Laid out at the label's width, every line fits, and all the lines fit its height.
                 const QRect room = label->contentsRect();
                 QTextLayout layout(label->text(), label->font());
@@ -62,26 +63,33 @@ private slots:
                 qreal height = 0;
                 for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
                     line.setLineWidth(room.width());
-                    QVERIFY2(line.naturalTextWidth() <= room.width(), c.what);
+                    linesFit = linesFit && line.naturalTextWidth() <= room.width();
                     height += line.height();
                 }
                 layout.endLayout();
-                QVERIFY2(height <= room.height() + 1, c.what);
-                // On the screen: no text runs into the box's right edge.
-                const QImage image = box->grab().toImage();
-                const QColor back = image.pixelColor(image.width() - 1, label->geometry().top());
-                const QRect edge(image.width() - 8, label->geometry().top(), 8, label->height());
-                for (int x = edge.left(); x <= edge.right(); ++x)
-                    for (int y = edge.top(); y <= edge.bottom(); ++y)
-                        QVERIFY2(!IsInk(image.pixelColor(x, y), back), c.what);
-                // Copied, the text comes without the places to break.
+                heightFits = height <= room.height() + 1;
+                // On the screen: no text is cut at the label's right edge.
+                const QImage image = label->grab().toImage();
+                const QColor back = box->palette().color(QPalette::Window);
+                for (int y = 0; y < image.height(); ++y)
+                    inkAtEdge = inkAtEdge || IsInk(image.pixelColor(room.right(), y), back);
                 label->setSelection(0, static_cast<int>(label->text().size()));
                 QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
-                QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(c.text));
+                copied = QGuiApplication::clipboard()->text();
                 box->button(QMessageBox::Ok)->click();
             });
             QCOMPARE(messages.Show(c.text, "ZEL", MsgButtons::OK, MsgIcon::Information), MsgAnswer::OK);
             QCOMPARE(answers.pending(), 0);
+            const QString text = QString::fromStdString(c.text);
+            QVERIFY2(boxWidth <= screenWidth, c.what);
+            QVERIFY2(labelInBox, c.what);
+            QVERIFY2(linesFit && heightFits, c.what);
+            QVERIFY2(!inkAtEdge, c.what);
+            // The text is the message's; only invisible places to break may be added, and
+            // copied, the text comes without them.
+            QCOMPARE(QString(shown).remove(QChar(0x200B)), text);
+            if (!text.contains('/')) QCOMPARE(shown, text);
+            QCOMPARE(copied, text);
         }
     }
 };
