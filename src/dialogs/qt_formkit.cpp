@@ -40,13 +40,18 @@ QFont ProgramFont() {
     return f;
 }
 
-void UseLightGrey(QWidget* w, QPalette::ColorRole background) {
-    const QColor lightGrey(0xC0, 0xC0, 0xC0);
-    const QColor disabledText(0x60, 0x60, 0x60);  // about 3.4 to 1 on the light grey
-    QPalette pal = w->palette();
-    pal.setColor(background, lightGrey);
+void UseProgramColours() {
+    // About 3.4 to 1 on the light grey, 5.6 on the dialogs' grey, 6.3 on white.
+    const QColor disabledText(0x60, 0x60, 0x60);
+    QPalette pal = QApplication::palette();
     for (QPalette::ColorRole text : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
         pal.setColor(QPalette::Disabled, text, disabledText);
+    QApplication::setPalette(pal);  // also over the menus' and other classes' own palettes
+}
+
+void UseLightGrey(QWidget* w, QPalette::ColorRole background) {
+    QPalette pal = w->palette();
+    pal.setColor(background, QColor(0xC0, 0xC0, 0xC0));
     w->setPalette(pal);
 }
 
