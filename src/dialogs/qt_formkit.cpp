@@ -65,7 +65,12 @@ void CenterForm(QWidget* form) {
 
 void Draw3DFrame(QPainter& painter, const QWidget* ctl) {
     QRect g = ctl->geometry();
-    for (const FrameLine& l : SunkenFrameLines(g.x(), g.y(), g.width(), g.height(), 1, 1)) {
+    const std::array<FrameLine, 4> lines = SunkenFrameLines(g.x(), g.y(), g.width(), g.height(), 1, 1);
+    // The lines stand a few pixels left and right of the box: the box's background fills
+    // that gap, which would otherwise show the window's as a strip cut out of the box.
+    const QRect inside(QPoint(lines[2].x1 + 1, lines[0].y1 + 1), QPoint(lines[3].x1 - 1, lines[1].y1 - 1));
+    painter.fillRect(inside, ctl->palette().color(ctl->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Base));
+    for (const FrameLine& l : lines) {
         painter.setPen(QPen(l.dark ? Qt::black : Qt::white, 1));
         painter.drawLine(l.x1, l.y1, l.x2, l.y2);
     }

@@ -42,7 +42,8 @@ void UseLightGrey(QWidget* w, QPalette::ColorRole background);
 
 // Moves the window to the middle of the screen.
 void CenterForm(QWidget* form);
-// Paints the sunken frame around ctl (a child of the widget painted on) with painter.
+// Paints the sunken frame around ctl (a child of the widget painted on) with painter; the
+// box's own background fills the frame up to its lines, so that the box stands whole in it.
 void Draw3DFrame(QPainter& painter, const QWidget* ctl);
 void SetReadOnly(QLineEdit* box);
 // For the key filters of text boxes: true, after a beep, when event is a key press typing a
