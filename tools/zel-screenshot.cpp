@@ -1,11 +1,15 @@
 // zel-screenshot OUTDIR PROGRAMDIR: renders the main window on the catalog named in
-// PROGRAMDIR's ZEL.INI (showing its first entry) and each window of the dialog kit to
-// PNG files in OUTDIR, for review. tools/screenshot runs it under Xvfb on the sample.
+// PROGRAMDIR's ZEL.INI (showing its first entry), each window of the dialog kit, a message
+// box with a long folder path, and, in read-only use, a menu with disabled items and the
+// dialogs whose controls read-only use disables, to PNG files in OUTDIR, for review.
+// tools/screenshot runs it under Xvfb on the sample.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QProgressBar>
@@ -29,6 +33,7 @@
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
 #include "mainwindow/qt_mainview.h"
+#include "platform/qt_messages.h"
 #include "platform/qt_progress.h"
 #include "reports/columnwidths.h"
 #include "reports/frmRTitle.h"
@@ -71,6 +76,16 @@ void SaveFocused(QWidget* w, QWidget* focus, const char* name) {
     QApplication::processEvents();
     focus->setFocus(Qt::TabFocusReason);
     Save(w, name);
+}
+
+// Saves the next modal window as name once it shows, then closes it.
+void SaveNextModal(const char* name) {
+    QTimer::singleShot(0, [name] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            Save(dialog, name);
+            dialog->done(0);
+        }
+    });
 }
 
 }  // namespace
@@ -253,6 +268,32 @@ int main(int argc, char** argv) {
         map.cboFieldName->setCurrentIndex(0);
         emit map.cboFieldName->activated(0);  // a shorter field mapped into row 1 shows red
         Save(&map, "frmConfigCpy");
+    }
+    {
+        // The message after a backup into a folder with a long path.
+        QtMessages messages;
+        const std::string folder =
+            "/home/musicsociety/Catalogues_of_the_shared_collection_kept_on_the_club_server_and_mirrored_"
+            "every_week_to_the_archive_disks_2025/BACKUP/SONGS-20250314-093015";
+        SaveNextModal("msgBackup");
+        messages.Show("Catalog SONGS was backed up to " + folder + ".", kAppTitle, MsgButtons::OK, MsgIcon::Information);
+    }
+    {
+        // Read-only use: the disabled menu items, buttons and options.
+        gSharedSettings.SecurityCode = -1;
+        ApplyReadOnlyUse(main);
+        main.mnuEdit->popup(main.mapToGlobal(QPoint(0, main.menuBar()->height())));
+        Save(main.mnuEdit, "mnuEdit-readonly");
+        main.mnuEdit->hide();
+        MainView view(main);
+        frmReportDest setup(view, &main);
+        setup.Form_Load();
+        Save(&setup, "frmReportDest-readonly");
+        IdleMaintenanceHost host;
+        frmCatMaint manager(host, &main);
+        Save(&manager, "frmCatMaint-readonly");
+        frmRptMaintenance maintenance(&main);
+        Save(&maintenance, "frmRptMaintenance-readonly");
     }
     main.close();
     return gFailures == 0 ? 0 : 1;

@@ -40,13 +40,18 @@ QFont ProgramFont() {
     return f;
 }
 
-void UseLightGrey(QWidget* w, QPalette::ColorRole background) {
-    const QColor lightGrey(0xC0, 0xC0, 0xC0);
-    const QColor disabledText(0x60, 0x60, 0x60);  // about 3.4 to 1 on the light grey
-    QPalette pal = w->palette();
-    pal.setColor(background, lightGrey);
+void UseProgramColours() {
+    // About 3.4 to 1 on the light grey, 5.6 on the dialogs' grey, 6.3 on white.
+    const QColor disabledText(0x60, 0x60, 0x60);
+    QPalette pal = QApplication::palette();
     for (QPalette::ColorRole text : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
         pal.setColor(QPalette::Disabled, text, disabledText);
+    QApplication::setPalette(pal);  // also over the menus' and other classes' own palettes
+}
+
+void UseLightGrey(QWidget* w, QPalette::ColorRole background) {
+    QPalette pal = w->palette();
+    pal.setColor(background, QColor(0xC0, 0xC0, 0xC0));
     w->setPalette(pal);
 }
 
@@ -60,7 +65,12 @@ void CenterForm(QWidget* form) {
 
 void Draw3DFrame(QPainter& painter, const QWidget* ctl) {
     QRect g = ctl->geometry();
-    for (const FrameLine& l : SunkenFrameLines(g.x(), g.y(), g.width(), g.height(), 1, 1)) {
+    const std::array<FrameLine, 4> lines = SunkenFrameLines(g.x(), g.y(), g.width(), g.height(), 1, 1);
+    // The lines stand a few pixels left and right of the box: the box's background fills
+    // that gap, which would otherwise show the window's as a strip cut out of the box.
+    const QRect inside(QPoint(lines[2].x1 + 1, lines[0].y1 + 1), QPoint(lines[3].x1 - 1, lines[1].y1 - 1));
+    painter.fillRect(inside, ctl->palette().color(ctl->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Base));
+    for (const FrameLine& l : lines) {
         painter.setPen(QPen(l.dark ? Qt::black : Qt::white, 1));
         painter.drawLine(l.x1, l.y1, l.x2, l.y2);
     }

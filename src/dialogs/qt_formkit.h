@@ -29,16 +29,21 @@ int TwipsToPixelsY(int twips);
 // The windows' font: a common sans-serif, 8.25 points, bold.
 QFont ProgramFont();
 
+// Gives the whole application one grey for disabled text (labels, buttons, options, menu
+// items, text boxes), in every window and menu: it reads at 3 to 1 or more on each
+// background it stands on (the light grey, the dialogs' grey, white menus and boxes) and
+// stays dimmer than enabled text. The default disabled grey all but vanishes on them.
+// The main window sets it when it is made.
+void UseProgramColours();
+
 // Gives w the program's light grey (#C0C0C0: the main window, its field boxes, the
-// about box) as its background role (Window for a window or label, Base for a text box),
-// and its disabled texts (labels, menu titles, buttons, text boxes; w's children inherit
-// them) a grey that still reads on it: the default disabled grey is all but the light
-// grey itself.
+// about box) as its background role (Window for a window or label, Base for a text box).
 void UseLightGrey(QWidget* w, QPalette::ColorRole background);
 
 // Moves the window to the middle of the screen.
 void CenterForm(QWidget* form);
-// Paints the sunken frame around ctl (a child of the widget painted on) with painter.
+// Paints the sunken frame around ctl (a child of the widget painted on) with painter; the
+// box's own background fills the frame up to its lines, so that the box stands whole in it.
 void Draw3DFrame(QPainter& painter, const QWidget* ctl);
 void SetReadOnly(QLineEdit* box);
 // For the key filters of text boxes: true, after a beep, when event is a key press typing a

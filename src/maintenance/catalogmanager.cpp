@@ -244,9 +244,14 @@ bool CatalogManager::NameRefused(const Text& name, const Text& except, const cha
     }
     const Text owner = IndexFilesOwner(name, except);
     if (owner.empty()) return false;
+    // Where a name has fewer than six letters, the filling is what makes the two alike.
+    const std::string filled =
+        name.size() < 6 || owner.size() < 6
+            ? ", and a shorter name is filled up with X: both names give " + IndexFileName(0, name).substr(0, 6)
+            : "";
     Beep();
     MsgBox("Catalog " + name + " would share its index files with catalog " + owner +
-           " (index files are named after the first six letters of a catalog's name)." + aborted);
+           " (index files are named after the first six letters of a catalog's name" + filled + ")." + aborted);
     return true;
 }
 

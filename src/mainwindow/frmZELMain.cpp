@@ -91,7 +91,9 @@ int WindowsKeyCode(int qtKey) {
 frmZELMain::frmZELMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName("frmZELMain");
     setFont(ProgramFont());
-    // The menu titles, buttons, labels and status panels take their colours from here.
+    // Every window made from here on, the menus too, shows disabled text that reads.
+    UseProgramColours();
+    // The menu titles, buttons, labels and status panels stand on the light grey.
     UseLightGrey(this, QPalette::Window);
     setWindowIcon(QIcon(ProgramIconPicture()));
     RegisterWalkers();

@@ -1,10 +1,76 @@
 #include "platform/qt_messages.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "platform/qt_text.h"
+
+namespace {
+
+// A zero-width space: an invisible place where a line may break.
+constexpr QChar kBreakHint(0x200B);
+
+// The widest run a message may hold without a place to break: a box caps its width near
+// the screen's, and a longer run (a long folder path) would be cut at the box's edge.
+int LongestUnbrokenRun(const QScreen* screen) {
+    const int screenWidth = screen ? screen->availableGeometry().width() : 1024;
+    return std::min(screenWidth / 3, 400);
+}
+
+// Adds break hints to the runs without blanks that are wider than widest, where fm draws
+// them: after each slash or backslash, and after each character of a part between them
+// that is still too wide. Other text stays as it is.
+QString WithBreakHints(const QString& text, const QFontMetrics& fm, int widest) {
+    QString out;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text[end].isSpace()) ++end;
+        const QString run = text.mid(start, end - start);
+        if (fm.horizontalAdvance(run) <= widest) {
+            out += run;
+        } else {
+            QString part;
+            auto flush = [&](bool separated) {
+                if (fm.horizontalAdvance(part) > widest) {
+                    for (qsizetype i = 0; i < part.size(); ++i) out += part.mid(i, 1) + kBreakHint;
+                    if (!separated) out.chop(1);
+                } else {
+                    out += part;
+                    if (separated) out += kBreakHint;
+                }
+                part.clear();
+            };
+            for (const QChar c : run) {
+                part += c;
+                if (c == u'/' || c == u'\\') flush(true);
+            }
+            flush(false);
+        }
+        while (end < text.size() && text[end].isSpace()) out += text[end++];
+        start = end;
+    }
+    return out;
+}
+
+// Text copied from the box (Ctrl+C, or the selection) comes without the break hints.
+void CopyWithoutBreakHints(QMessageBox& box, const QString& hinted) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    auto clean = [clipboard, hinted](QClipboard::Mode mode) {
+        const QString copied = clipboard->text(mode);
+        if (copied.contains(kBreakHint) && hinted.contains(copied))
+            clipboard->setText(QString(copied).remove(kBreakHint), mode);
+    };
+    QObject::connect(clipboard, &QClipboard::dataChanged, &box, [clean] { clean(QClipboard::Clipboard); });
+    QObject::connect(clipboard, &QClipboard::selectionChanged, &box, [clean] { clean(QClipboard::Selection); });
+}
+
+}  // namespace
 
 MsgAnswer QtMessages::Show(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon) {
     // A box over a disabled window (a long command disables the main window) would be
@@ -17,6 +83,15 @@ MsgAnswer QtMessages::Show(const std::string& text, const std::string& title, Ms
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setTextFormat(Qt::PlainText);
     box.setText(shown);
+    // The whole text shows within the screen: overlong runs get places to break.
+    const auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    const QString hinted =
+        WithBreakHints(shown, label ? label->fontMetrics() : box.fontMetrics(), LongestUnbrokenRun(screen));
+    if (hinted != shown) {
+        box.setText(hinted);
+        CopyWithoutBreakHints(box, hinted);
+    }
     box.setWindowTitle(ToQt(title));
     switch (icon) {
     case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;

@@ -83,19 +83,25 @@ frmReportDest::frmReportDest(EntryView& view, QWidget* parent) : QDialog(parent)
     cmdOK->setDefault(true);
     cmdCancel = DialogButton(this, "cmdCancel", "&Cancel");
 
-    auto* boxes = new QGridLayout;
-    boxes->setSpacing(8);
+    auto* numbers = new QGridLayout;
+    numbers->setSpacing(8);
+    // Room on the right for the frames painted around the boxes, which stand 4 pixels out,
+    // so that they keep to the column of the Fonts button.
+    numbers->setContentsMargins(0, 0, 4, 0);
     const std::pair<const char*, QLineEdit*> rows[] = {{"Page Length:", txtPageLength},
                                                        {"Top Margin", txtTopMargin},
                                                        {"QV Max # Lines:", txtQVMaxLines},
                                                        {"QV Max Col Width:", txtQVColWidth}};
     int r = 0;
     for (const auto& [label, box] : rows) {
-        boxes->addWidget(new QLabel(QString::fromLatin1(label), this), r, 0);
-        boxes->addWidget(box, r++, 1);
+        numbers->addWidget(new QLabel(QString::fromLatin1(label), this), r, 0);
+        numbers->addWidget(box, r++, 1);
         box->installEventFilter(this);
     }
-    boxes->addWidget(cmdFonts, r, 0, 1, 2);
+    auto* boxes = new QVBoxLayout;
+    boxes->setSpacing(8);
+    boxes->addLayout(numbers);
+    boxes->addWidget(cmdFonts);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(14, 12, 14, 12);
     grid->setSpacing(10);

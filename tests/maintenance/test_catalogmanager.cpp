@@ -224,14 +224,17 @@ TEST_F(ManagerTest, ANameWhoseIndexFilesWouldBeAnotherCatalogsIsRefused) {
         Text typed;
         bool shared;
         bool lowerCaseFiles = false;  // the existing catalog's files named in lower case
+        Text filled = {};             // the six letters both give, where a name is filled up with X
     };
     const Case cases[] = {
         {"MYBOOKS1", "MYBOOKS2", true},  // eight letters, the first six alike
         {"MYBOOK", "MYBOOKS", true},     // six letters and seven
         {"MYBOOKS1", "mybooks2", true},  // typed in lower case
         {"MYBOOKS1", "MYBOOKS2", true, true},
-        {"BOOKS", "BOOKSX", true},  // shorter than six: padded with X
-        {"CD", "CDXXXX12", true},
+        {"BOOKS", "BOOKSX", true, false, "BOOKSX"},  // shorter than six: filled up with X
+        {"BOOKSX", "BOOKS", true, false, "BOOKSX"},
+        {"ABC", "abcxx", true, false, "ABCXXX"},  // both filled
+        {"CD", "CDXXXX12", true, false, "CDXXXX"},
         {"BOOKS", "BOOK", false},
         {"MYBOOKS1", "MYBOOLS1", false},  // the sixth letter differs
         {"ABCDEF", "ABCDE", false},
@@ -281,10 +284,13 @@ TEST_F(ManagerTest, ANameWhoseIndexFilesWouldBeAnotherCatalogsIsRefused) {
             }
             const Text name = UpperCase1252(c.typed);
             if (c.shared) {
+                const std::string why = c.filled.empty()
+                                            ? ""
+                                            : ", and a shorter name is filled up with X: both names give " + c.filled;
                 EXPECT_EQ(msgs.Texts(), std::vector<std::string>{
                                             "Catalog " + name + " would share its index files with catalog " +
                                             c.existing + " (index files are named after the first six letters "
-                                            "of a catalog's name). " + aborted[command] + " Aborted."});
+                                            "of a catalog's name" + why + "). " + aborted[command] + " Aborted."});
                 EXPECT_EQ(msgs.beeps, 1);
                 EXPECT_TRUE(forms.captions.empty());
                 EXPECT_EQ(Digests(here.path()), before);

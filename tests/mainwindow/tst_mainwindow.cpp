@@ -6,15 +6,23 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QStyleOptionButton>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 
+#include "maintenance/frmCatMaint.h"
 #include "mainwindow/frmAbout.h"
 #include "mainwindow/frmZELMain.h"
+#include "mainwindow/qt_mainview.h"
 #include "platform/scripted_helpviewer.h"
+#include "reports/frmReportDest.h"
+#include "reports/frmRptMaintenance.h"
 #include "storage/catalog.h"
 #include "support/catalogkit.h"
 #include "support/qt_modal.h"
@@ -32,6 +40,32 @@ double Contrast(const QColor& a, const QColor& b) {
     };
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How text drawn in area of image reads: the contrast of the pixel that stands out most
+// from the area's commonest colour (the background) against that colour.
+double DrawnContrast(const QImage& image, const QRect& area) {
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y)];
+    const QColor back(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                          return a.second < b.second;
+                      })->first);
+    double most = 1;
+    for (const auto& [rgb, n] : counts) most = std::max(most, Contrast(QColor(rgb), back));
+    return most;
+}
+
+// A rendering of a control's text: the window that holds it, grabbed, and where the text is.
+struct DrawnText {
+    QImage image;
+    QRect area;
+};
+
+// The inside of a button (within its bevel), in the grab of its window.
+DrawnText ButtonText(QWidget* window, QWidget* button) {
+    window->show();
+    return {window->grab().toImage(), QRect(button->mapTo(window, QPoint(0, 0)), button->size()).adjusted(4, 4, -4, -4)};
 }
 
 QString DirectoryDigest(const std::string& dir) {
@@ -199,6 +233,74 @@ private slots:
         }
         QCOMPARE(w->lblFieldName[0]->palette().color(QPalette::Disabled, QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
         QCOMPARE(w->txtFieldData[0]->palette().color(QPalette::Disabled, QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+    }
+
+    // The same one grey serves every window and menu: in read-only use the disabled items of
+    // a menu, the disabled buttons of Catalog Maintenance and Report Maintenance and the
+    // disabled choices of Report Setup, drawn on their own backgrounds, read at 3 to 1 or
+    // more and less than in writable use; the read-only boxes of Report Setup read too.
+    void disabledTextReadsInMenusAndDialogs() {
+        MakeTestCatalog(env->dir.path(), "TUNES", {{"Title", 20}}, {{"One"}});
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + env->dir.path() + "/TUNES"});
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        MainView view(*w);
+        IdleMaintenanceHost host;
+        struct Case {
+            const char* what;
+            bool disabled;  // in read-only use; otherwise it only may not be changed
+            std::function<DrawnText()> draw;
+        } cases[] = {
+            {"menu item", true,
+             [&] {
+                 w->mnuEdit->popup(w->mapToGlobal(QPoint(0, 0)));
+                 DrawnText t{w->mnuEdit->grab().toImage(), w->mnuEdit->actionGeometry(w->mnuESaveEntry).adjusted(2, 2, -2, -2)};
+                 w->mnuEdit->hide();
+                 return t;
+             }},
+            {"Catalog Maintenance button", true,
+             [&] {
+                 frmCatMaint manager(host, w.get());
+                 return ButtonText(&manager, manager.cmdNew);
+             }},
+            {"Report Maintenance button", true,
+             [&] {
+                 frmRptMaintenance maintenance(w.get());
+                 return ButtonText(&maintenance, maintenance.cmdNew);
+             }},
+            {"Report Setup choice", true,
+             [&] {
+                 frmReportDest setup(view, w.get());
+                 setup.Form_Load();
+                 setup.show();
+                 QStyleOptionButton option;
+                 option.initFrom(setup.optMonitor);
+                 const QRect caption = setup.style()->subElementRect(QStyle::SE_RadioButtonContents, &option, setup.optMonitor);
+                 return DrawnText{setup.grab().toImage(), caption.translated(setup.optMonitor->mapTo(&setup, QPoint(0, 0)))};
+             }},
+            {"Report Setup box", false,
+             [&] {
+                 frmReportDest setup(view, w.get());
+                 setup.Form_Load();
+                 setup.show();
+                 return DrawnText{setup.grab().toImage(), setup.txtPageLength->geometry()};
+             }},
+        };
+        std::vector<double> writable;
+        for (const Case& c : cases) {
+            const DrawnText t = c.draw();
+            writable.push_back(DrawnContrast(t.image, t.area));
+        }
+        gSharedSettings.SecurityCode = -1;
+        ApplyReadOnlyUse(*w);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            const DrawnText t = c.draw();
+            const double readOnly = DrawnContrast(t.image, t.area);
+            QVERIFY2(readOnly >= 3.0, qPrintable(QString("%1: %2").arg(c.what).arg(readOnly)));
+            if (c.disabled)
+                QVERIFY2(readOnly < writable[i], qPrintable(QString("%1: %2, %3").arg(c.what).arg(readOnly).arg(writable[i])));
+        }
     }
 
     void exitWithoutACatalogWritesNothing() {

@@ -220,6 +220,28 @@ private slots:
         QCOMPARE(beeps, (std::vector<int>{2, 2, 2, 2}));
     }
 
+    // Each number box stands whole inside the sunken frame painted around it, whose side
+    // lines stand 3 pixels left and right of the box: between them, the rows of the box show
+    // only its own background, no strip of the dialog's. The frames keep to the column of
+    // the Fonts button below them.
+    void numberBoxesStandWholeInsideTheirFrames() {
+        TextScreen screen;
+        QStringList strays;  // pixels between a frame's lines that are not the box's
+        RunSetup(screen, [&strays](frmReportDest* f) {
+            const QImage image = f->grab().toImage();
+            for (QLineEdit* box : {f->txtPageLength, f->txtTopMargin, f->txtQVMaxLines, f->txtQVColWidth}) {
+                const QRect g = box->geometry();
+                if (g.right() + 4 > f->cmdFonts->geometry().right()) strays << box->objectName() + " past the column";
+                const QColor own = box->palette().color(QPalette::Base);
+                for (int y = g.top(); y <= g.bottom(); ++y)
+                    for (int x : {g.left() - 2, g.left() - 1, g.right() + 1, g.right() + 2, g.right() + 3})
+                        if (image.pixelColor(x, y) != own) strays << QString("%1 %2,%3").arg(box->objectName()).arg(x).arg(y);
+            }
+            ClickButton(f, "cmdCancel");
+        });
+        QVERIFY2(strays.isEmpty(), qPrintable(strays.mid(0, 4).join("; ")));
+    }
+
     // Print Setup sets the printer up and prints nothing: its confirm button reads OK.
     void printSetupConfirmsWithOk() {
         QtPrinter printer;
