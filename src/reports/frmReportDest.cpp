@@ -15,6 +15,7 @@
 #include "platform/messages.h"
 #include "platform/qt_text.h"
 #include "reports/printcommands.h"
+#include "reports/reportengine.h"
 #include "reports/reportsetup.h"
 #include "storage/globals.h"
 
@@ -138,7 +139,7 @@ void frmReportDest::Form_Load() {
     adjustSize();
     CenterForm(this);
     if (gReportName.empty()) {
-        MsgBox("No report format selected. Printer and file output disabled.");
+        MsgBox(kNoReportFormat);
         optASCIIFile->setEnabled(false);
         optPrinter->setEnabled(false);
     }
