@@ -359,6 +359,8 @@ QToolButton* DialogArrowButton(QWidget* parent, const char* name, Qt::ArrowType 
     auto* b = new EnterButton<QToolButton>(parent);
     b->setObjectName(name);
     b->setArrowType(arrow);
+    // A click gives it the focus, as to every other button, so that Enter presses it again.
+    b->setFocusPolicy(Qt::StrongFocus);
     return b;
 }
 

@@ -56,8 +56,8 @@ bool RefusedKey(const QEvent* event, const std::function<bool(int key)>& passes)
 // (setDefault), when it has one, and nothing when it has none. The button with the focus
 // wears the default button's frame, which the default button gives up meanwhile.
 QPushButton* DialogButton(QWidget* parent, const char* name, const char* caption);
-// A small button showing an arrow, with that objectName; Enter presses it, too, while it
-// has the focus.
+// A small button showing an arrow, with that objectName; a click or Tab gives it the
+// focus, and Enter presses it, too, while it has the focus.
 QToolButton* DialogArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow);
 // A dialog's label with that objectName and text.
 QLabel* DialogLabel(QWidget* parent, const char* name, const char* text);
