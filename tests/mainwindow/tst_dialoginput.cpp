@@ -530,6 +530,30 @@ private slots:
         QCOMPARE(env->msgs.Texts(), std::vector<std::string>{});
     }
 
+    // Text an input method sets into a box (no paste key) keeps to one line, and the cursor
+    // stands after it: with "XY" and the cursor after X, "a", CR LF, "b" and then a typed
+    // "Z" give "Xa bZY".
+    void theCursorStandsAfterTextAnInputMethodSet() {
+        const std::pair<QString, QString> cases[] = {
+            {"a\r\nb", "Xa bZY"},
+            {"a\r\n\r\nb\tc", "Xa  b cZY"},
+            {"a\rb\nc", "Xa b cZY"},
+        };
+        frmGlobalSearch form;
+        QVERIFY(ShowActive(&form));
+        QLineEdit* box = form.txtGlobalString;
+        for (const auto& [committed, kept] : cases) {
+            box->setText("XY");
+            box->setFocus();
+            box->setCursorPosition(1);
+            QInputMethodEvent commit;
+            commit.setCommitString(committed);
+            QApplication::sendEvent(box, &commit);
+            QTest::keyClicks(box, "Z");
+            QCOMPARE(box->text(), kept);
+        }
+    }
+
     // Bytes stored by an import stay as they are while the user leaves the field alone;
     // a field the user changes is kept on one line.
     void storedBreaksStayUntilTheFieldIsEdited() {

@@ -501,6 +501,36 @@ private slots:
         }
     }
 
+    // One Shift+wheel notch over the cells moves the sideways bar exactly as far as one
+    // sideways notch: a few columns, less than a page.
+    void aShiftWheelNotchScrollsAsFarAsASidewaysNotch() {
+        std::vector<FieldSpec> fields;
+        std::vector<std::string> entry;
+        for (int f = 1; f <= 20; ++f) {
+            fields.push_back({"F" + std::to_string(f), 4});
+            entry.push_back(std::to_string(f));
+        }
+        OpenWithRows({entry, entry}, fields);
+        int moved[2] = {};
+        for (bool shift : {false, true}) {
+            frmQView form(rows);
+            ShowActive(form);
+            QScrollBar* bar = form.grdQV->horizontalScrollBar();
+            QCOMPARE(bar->value(), 0);
+            // A page of columns is more than a notch scrolls, and the bar can go a page.
+            QVERIFY(bar->pageStep() > QApplication::wheelScrollLines());
+            QVERIFY(bar->maximum() > QApplication::wheelScrollLines());
+            QWidget* over = form.grdQV->viewport();
+            const QPointF at(over->rect().center());
+            QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), shift ? QPoint(0, -120) : QPoint(-120, 0),
+                              Qt::NoButton, shift ? Qt::ShiftModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(over, &wheel);
+            moved[shift] = bar->value();
+        }
+        QVERIFY(moved[0] > 0);
+        QCOMPARE(moved[1], moved[0]);
+    }
+
     // A sideways scroll that takes the edited cell out of view on the left writes its text
     // into its own cell at once; the edit box moves to the first column in view, on the
     // same row, and what is typed there goes there.
