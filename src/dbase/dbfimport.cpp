@@ -312,9 +312,11 @@ void ImportDbf3(const std::string& dbfPath, const Text& catalogName, const std::
     }
     if (dat > 0) ok = CloseFile(dat) && ok;
     if (handle > 0) CloseDbf3(handle);
-    if (badDates > 1)
-        MsgBox("Dates could not be converted in " + std::to_string(badDates - 1) + " more records.", MsgButtons::OK,
-               MsgIcon::Exclamation);
+    if (badDates > 1) {
+        const int32_t more = badDates - 1;
+        MsgBox("Dates could not be converted in " + std::to_string(more) + (more == 1 ? " more record." : " more records."),
+               MsgButtons::OK, MsgIcon::Exclamation);
+    }
     if (ok) {
         if (int err = PlaceImported(staging, catalogDir, catalogName)) TellCreateFailure(err, catalogName);
     } else if (!staging.empty()) {

@@ -98,7 +98,7 @@ void frmEnterName::reject() { cmdCancel_Click(); }
 frmEnterNumber::frmEnterNumber(QWidget* parent) : QDialog(parent) {
     setObjectName("frmEnterNumber");
     txtNumber = FramelessBox(this, "txtNumber");
-    txtNumber->setValidator(new AnsiValidator(txtNumber, NumberTextPasses));
+    TakeDigitsOnly(txtNumber);
     txtNumber->installEventFilter(this);
     BuildPrompt(this, lblUserAction, txtNumber, cmdOK, cmdCancel);
     connect(cmdOK, &QPushButton::clicked, this, &frmEnterNumber::cmdOK_Click);

@@ -16,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 
+#include "dialogs/promptkeys.h"
 #include "platform/messages.h"
 #include "platform/qt_text.h"
 
@@ -178,11 +179,17 @@ QStyle* SharedWideCaretStyle() {
 namespace {
 
 // Watches a one-line box for the ways text gets into it from outside (the paste keys, the
-// middle button, the box's menu, a drop) and inserts such text with its line breaks and
-// tabs as blanks. Text without any is left to the box.
-class OneLineFilter final : public QObject {
+// middle button, the box's menu, a drop) and inserts such text as the box's rule wants it:
+// on one line, its line breaks and tabs as blanks; or, in a box for digits, its digits
+// alone when its other characters are all blanks, tabs and line breaks, and nothing, with
+// a beep, when it holds anything else. Text the rule leaves as it is is left to the box.
+class PasteFilter final : public QObject {
 public:
-    explicit OneLineFilter(QLineEdit* box) : QObject(box), box_(box) { box->installEventFilter(this); }
+    enum class Rule { OneLine, Digits };
+
+    explicit PasteFilter(QLineEdit* box) : QObject(box), box_(box) { box->installEventFilter(this); }
+
+    void SetRule(Rule rule) { rule_ = rule; }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != box_) return false;
@@ -197,13 +204,32 @@ public:
     }
 
 private:
-    // Pastes the clipboard's (or the selection's) text kept on one line; false, doing
-    // nothing, when it has no line break or tab, so that the box pastes it its own way.
-    static bool PasteOnOneLine(QLineEdit* box, QClipboard::Mode mode) {
-        const QString text = QGuiApplication::clipboard()->text(mode);
-        if (!HasBreaksOrTabs(text)) return false;
-        box->insert(OneLineText(text));
-        return true;
+    // What the box's rule makes of text from outside.
+    enum class Outcome { AsItIs, Changed, Refused };
+    Outcome Shape(const QString& text, QString& shaped) const {
+        if (rule_ == Rule::Digits) {
+            if (text.isEmpty()) return Outcome::AsItIs;
+            const std::optional<QString> digits = PastedDigits(text);
+            if (!digits) return Outcome::Refused;
+            shaped = *digits;
+            return shaped == text ? Outcome::AsItIs : Outcome::Changed;
+        }
+        if (!HasBreaksOrTabs(text)) return Outcome::AsItIs;
+        shaped = OneLineText(text);
+        return Outcome::Changed;
+    }
+
+    // Pastes the clipboard's (or the selection's) text as the rule wants it, or beeps when
+    // the rule refuses it; false, doing nothing, when the rule leaves the text as it is, so
+    // that the box pastes it its own way.
+    bool PasteShaped(QClipboard::Mode mode) {
+        QString shaped;
+        switch (Shape(QGuiApplication::clipboard()->text(mode), shaped)) {
+        case Outcome::AsItIs: return false;
+        case Outcome::Changed: box_->insert(shaped); return true;
+        case Outcome::Refused: Beep(); return true;
+        }
+        return false;
     }
 
     bool PasteKey(const QKeyEvent* e) {
@@ -212,15 +238,16 @@ private:
         if (QGuiApplication::clipboard()->supportsSelection() && e->key() == Qt::Key_Insert &&
             e->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier))
             mode = QClipboard::Selection;
-        return PasteOnOneLine(box_, mode);
+        return PasteShaped(mode);
     }
 
     // The middle button pastes the selection where the desktop has one.
     bool MiddleClick(const QMouseEvent* e) {
         if (e->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection()) return false;
-        if (!HasBreaksOrTabs(QGuiApplication::clipboard()->text(QClipboard::Selection))) return false;
+        QString shaped;
+        if (Shape(QGuiApplication::clipboard()->text(QClipboard::Selection), shaped) == Outcome::AsItIs) return false;
         box_->deselect();
-        return PasteOnOneLine(box_, QClipboard::Selection);
+        return PasteShaped(QClipboard::Selection);
     }
 
     // The box's own menu, whose Paste comes here.
@@ -231,20 +258,30 @@ private:
         for (QAction* action : menu->actions())
             if (disconnect(action, &QAction::triggered, box_, &QLineEdit::paste) ||
                 disconnect(action, SIGNAL(triggered()), box_, SLOT(paste())))
-                connect(action, &QAction::triggered, box_, [box = box_] {
-                    if (!PasteOnOneLine(box, QClipboard::Clipboard)) box->paste();
+                connect(action, &QAction::triggered, box_, [this] {
+                    if (!PasteShaped(QClipboard::Clipboard)) box_->paste();
                 });
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(e->globalPos());
         return true;
     }
 
-    // A drop goes on to the box as the same drop of the text kept on one line.
+    // A drop goes on to the box as the same drop of the shaped text; a refused one is
+    // ignored, with a beep.
     bool Drop(QDropEvent* e) {
-        if (forwarding_ || !e->mimeData()->hasText() || !HasBreaksOrTabs(e->mimeData()->text())) return false;
-        QMimeData oneLine;
-        oneLine.setText(OneLineText(e->mimeData()->text()));
-        QDropEvent copy(e->position(), e->possibleActions(), &oneLine, e->buttons(), e->modifiers());
+        if (forwarding_ || !e->mimeData()->hasText()) return false;
+        QString shaped;
+        switch (Shape(e->mimeData()->text(), shaped)) {
+        case Outcome::AsItIs: return false;
+        case Outcome::Refused:
+            Beep();
+            e->ignore();
+            return true;
+        case Outcome::Changed: break;
+        }
+        QMimeData changed;
+        changed.setText(shaped);
+        QDropEvent copy(e->position(), e->possibleActions(), &changed, e->buttons(), e->modifiers());
         copy.setDropAction(e->dropAction());
         forwarding_ = true;
         QCoreApplication::sendEvent(box_, &copy);
@@ -255,8 +292,16 @@ private:
     }
 
     QLineEdit* box_;
+    Rule rule_ = Rule::OneLine;
     bool forwarding_ = false;
 };
+
+// The box's paste filter, made when it has none.
+PasteFilter* PasteFilterOf(QLineEdit* box) {
+    for (QObject* child : box->children())
+        if (auto* filter = dynamic_cast<PasteFilter*>(child)) return filter;
+    return new PasteFilter(box);
+}
 
 // Marks the kit's buttons, which take Enter while they have the focus.
 class TakesEnter {
@@ -326,10 +371,13 @@ private:
 
 }  // namespace
 
-void KeepOnOneLine(QLineEdit* box) {
-    for (const QObject* child : box->children())
-        if (dynamic_cast<const OneLineFilter*>(child)) return;
-    new OneLineFilter(box);
+void KeepOnOneLine(QLineEdit* box) { PasteFilterOf(box); }
+
+void TakeDigitsOnly(QLineEdit* box, int maxDigits) {
+    box->setValidator(new AnsiValidator(box, [maxDigits](const std::string& t) {
+        return (maxDigits <= 0 || t.size() <= static_cast<size_t>(maxDigits)) && NumberTextPasses(t);
+    }));
+    PasteFilterOf(box)->SetRule(PasteFilter::Rule::Digits);
 }
 
 AnsiValidator::AnsiValidator(QObject* parent, std::function<bool(const std::string&)> test)
@@ -359,6 +407,8 @@ QToolButton* DialogArrowButton(QWidget* parent, const char* name, Qt::ArrowType 
     auto* b = new EnterButton<QToolButton>(parent);
     b->setObjectName(name);
     b->setArrowType(arrow);
+    // A click gives it the focus, as to every other button, so that Enter presses it again.
+    b->setFocusPolicy(Qt::StrongFocus);
     return b;
 }
 

@@ -49,15 +49,15 @@ void SetReadOnly(QLineEdit* box);
 // For the key filters of text boxes: true, after a beep, when event is a key press typing a
 // character that passes refuses. passes sees Windows-1252 codes (8 = backspace); other
 // characters are refused. Keys that type nothing (movement keys, and chords such as
-// Ctrl+V, whose pasted text a validator checks) are never refused.
+// Ctrl+V, whose pasted text the box's paste rules and validator check) are never refused.
 bool RefusedKey(const QEvent* event, const std::function<bool(int key)>& passes);
 // A dialog's push button with that objectName and caption. Enter presses the button that
 // has the focus; with the focus anywhere else, a dialog's Enter presses its default button
 // (setDefault), when it has one, and nothing when it has none. The button with the focus
 // wears the default button's frame, which the default button gives up meanwhile.
 QPushButton* DialogButton(QWidget* parent, const char* name, const char* caption);
-// A small button showing an arrow, with that objectName; Enter presses it, too, while it
-// has the focus.
+// A small button showing an arrow, with that objectName; a click or Tab gives it the
+// focus, and Enter presses it, too, while it has the focus.
 QToolButton* DialogArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow);
 // A dialog's label with that objectName and text.
 QLabel* DialogLabel(QWidget* parent, const char* name, const char* text);
@@ -81,6 +81,11 @@ QStyle* SharedWideCaretStyle();
 // Keeps text pasted or dropped into box on one line: each line break (CR LF, CR or LF) and
 // each tab becomes one blank before the box's length and character checks see the text.
 void KeepOnOneLine(QLineEdit* box);
+// Makes box a box for digits only (at most maxDigits of them when maxDigits is above 0):
+// text pasted or dropped into it gives its digits when its other characters are all
+// blanks, tabs and line breaks, and any other text is refused with a beep, as the form's
+// key filter (RefusedKey) refuses a typed key.
+void TakeDigitsOnly(QLineEdit* box, int maxDigits = 0);
 
 // The input rules of a one-line box: accepts text whose characters Windows-1252 holds and
 // that passes an extra test on its Windows-1252 bytes (none: everything passes). Made with

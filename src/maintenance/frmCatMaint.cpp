@@ -73,6 +73,8 @@ frmCatMaint::frmCatMaint(MaintenanceHost& host, QWidget* parent) : QDialog(paren
     grid->setColumnMinimumWidth(0, TwipsToPixelsX(1500));
     grid->setColumnMinimumWidth(2, TwipsToPixelsX(2800));
     lstDB->setMinimumHeight(TwipsToPixelsY(3000));
+    // A fixed dialog: as large as its controls need, and no larger.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 
     FillDriveList(drvList);
     connect(drvList, &QComboBox::activated, this, [this](int) { drvList_Change(); });

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <algorithm>
 
 #include "dialogs/qt_formkit.h"
@@ -75,8 +74,7 @@ frmCatSetup::frmCatSetup(QWidget* parent) : QDialog(parent) {
         txtFieldLength[k]->setObjectName(QStringLiteral("txtFieldLength(%1)").arg(i));
         txtFieldLength[k]->setFrame(false);
         // Two digits can be typed; a longer length from the layout shows as it is.
-        txtFieldLength[k]->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), txtFieldLength[k]));
+        TakeDigitsOnly(txtFieldLength[k], 2);
         txtFieldLength[k]->setGeometry(TwipsToPixelsX(kLengthLeft), top, TwipsToPixelsX(kLengthWidth), h);
         mKeyIcon[k] = {TwipsToPixelsX(kKeySpotLeft), top, false};
         mSumIcon[k] = {TwipsToPixelsX(kSumSpotLeft), top, false};

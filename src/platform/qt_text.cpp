@@ -39,3 +39,15 @@ QString OneLineText(const QString& text) {
 bool HasBreaksOrTabs(const QString& text) {
     return text.contains(u'\r') || text.contains(u'\n') || text.contains(u'\t');
 }
+
+std::optional<QString> PastedDigits(const QString& text) {
+    QString digits;
+    for (QChar ch : text) {
+        if (ch >= u'0' && ch <= u'9')
+            digits += ch;
+        else if (ch != u' ' && ch != u'\t' && ch != u'\r' && ch != u'\n')
+            return std::nullopt;
+    }
+    if (digits.isEmpty()) return std::nullopt;
+    return digits;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 #include "storage/globals.h"
 
@@ -17,3 +18,7 @@ bool FitsAnsi(const QString& text);
 QString OneLineText(const QString& text);
 // True when the text holds a line break or a tab (OneLineText would change it).
 bool HasBreaksOrTabs(const QString& text);
+// The digits of text pasted or dropped into a box that takes digits only, when its only
+// other characters are blanks, tabs and line breaks; nothing when it holds any other
+// character, or no digit at all.
+std::optional<QString> PastedDigits(const QString& text);

@@ -47,6 +47,7 @@ QLineEdit* NumberBox(QWidget* parent, const char* name, int maxLength) {
     box->setObjectName(name);
     box->setFrame(false);
     box->setMaxLength(maxLength);
+    TakeDigitsOnly(box);
     box->setFixedWidth(TwipsToPixelsX(600));
     return box;
 }

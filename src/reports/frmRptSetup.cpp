@@ -13,12 +13,6 @@
 
 namespace {
 
-QToolButton* ArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow) {
-    QToolButton* b = DialogArrowButton(parent, name, arrow);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
-
 QLabel* Caption(QWidget* parent, const char* name, const char* text, int left, int top, int width) {
     QLabel* l = DialogLabel(parent, name, text);
     PlaceTwips(l, left, top, width, 315);
@@ -38,8 +32,8 @@ QLabel* NumberPanel(QWidget* parent, const char* name, int left, int top) {
 // Up and down arrow buttons stacked beside a number panel.
 void SpinButtons(QWidget* parent, const char* up, const char* down, int left, int top, QToolButton*& upButton,
                  QToolButton*& downButton) {
-    upButton = ArrowButton(parent, up, Qt::UpArrow);
-    downButton = ArrowButton(parent, down, Qt::DownArrow);
+    upButton = DialogArrowButton(parent, up, Qt::UpArrow);
+    downButton = DialogArrowButton(parent, down, Qt::DownArrow);
     PlaceTwips(upButton, left, top, 270, 165);
     PlaceTwips(downButton, left, top + 165, 270, 165);
 }
@@ -123,10 +117,10 @@ void frmRptSetup::BuildPanel() {
     chkTitles->setObjectName("chkTitles");
     PlaceTwips(chkTitles, 7320, 240, 1800, 315);
 
-    cmdUp = ArrowButton(p, "cmdUp", Qt::UpArrow);
-    cmdLeft = ArrowButton(p, "cmdLeft", Qt::LeftArrow);
-    cmdRight = ArrowButton(p, "cmdRight", Qt::RightArrow);
-    cmdDown = ArrowButton(p, "cmdDown", Qt::DownArrow);
+    cmdUp = DialogArrowButton(p, "cmdUp", Qt::UpArrow);
+    cmdLeft = DialogArrowButton(p, "cmdLeft", Qt::LeftArrow);
+    cmdRight = DialogArrowButton(p, "cmdRight", Qt::RightArrow);
+    cmdDown = DialogArrowButton(p, "cmdDown", Qt::DownArrow);
     PlaceTwips(cmdUp, 660, 780, 330, 330);
     PlaceTwips(cmdLeft, 330, 1110, 330, 330);
     PlaceTwips(cmdRight, 990, 1110, 330, 330);
@@ -138,8 +132,8 @@ void frmRptSetup::BuildPanel() {
     cmdRemove = DialogButton(p, "cmdRemove", "&Remove");
     PlaceTwips(cmdRemove, 2760, 1080, 1140, 390);
     Label3 = Caption(p, "Label3", "Scroll Page:", 4200, 1110, 1140);
-    cmdScrLeft = ArrowButton(p, "cmdScrLeft", Qt::LeftArrow);
-    cmdScrRight = ArrowButton(p, "cmdScrRight", Qt::RightArrow);
+    cmdScrLeft = DialogArrowButton(p, "cmdScrLeft", Qt::LeftArrow);
+    cmdScrRight = DialogArrowButton(p, "cmdScrRight", Qt::RightArrow);
     PlaceTwips(cmdScrLeft, 5340, 1080, 390, 390);
     PlaceTwips(cmdScrRight, 5730, 1080, 390, 390);
     cmdOK = DialogButton(p, "cmdOK", "&OK");

@@ -21,7 +21,7 @@ QLineEdit* NumberBox(QWidget* parent, const char* name) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setFrame(false);
-    box->setValidator(new AnsiValidator(box, NumberTextPasses));
+    TakeDigitsOnly(box);
     return box;
 }
 }  // namespace

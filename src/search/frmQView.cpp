@@ -292,11 +292,31 @@ void frmQView::ShowHiddenEditor() {
 }
 
 void frmQView::MoveUp() {
-    if (mEditRow > 1) SetCurrent(mEditRow - 1, mEditCol);
+    if (mEditRow > 1)
+        SetCurrent(mEditRow - 1, mEditCol);
+    else
+        ShowEditBox();
 }
 
 void frmQView::MoveDown() {
-    if (mEditRow < model_->rowCount()) SetCurrent(mEditRow + 1, mEditCol);
+    if (mEditRow < model_->rowCount())
+        SetCurrent(mEditRow + 1, mEditCol);
+    else
+        ShowEditBox();
+}
+
+// The edit box on the current cell gets the focus; one that a scroll hid comes back there,
+// the grid scrolled to show its cell.
+void frmQView::ShowEditBox() {
+    if (mEditRow < 1) return;
+    if (editorHidden_) {
+        moving_ = true;
+        grdQV->scrollTo(model_->index(mEditRow - 1, mEditCol));
+        moving_ = false;
+        ShowHiddenEditor();
+    } else if (QLineEdit* box = Text1()) {
+        box->setFocus();
+    }
 }
 
 void frmQView::MoveLeft() {
@@ -313,7 +333,8 @@ void frmQView::MoveRight() {
 
 // The window sees the keys before the edit box: Up and Down act when the key comes up,
 // Tab and Shift+Tab move right and left (never the focus), Enter and Escape press OK.
-bool frmQView::HandleKey(QEvent* event) {
+// Shift+Up and Shift+Down are the edit box's own keys.
+bool frmQView::HandleKey(QObject* watched, QEvent* event) {
     const auto* k = static_cast<QKeyEvent*>(event);
     const bool shift = k->modifiers() & Qt::ShiftModifier;
     const bool upDown = k->key() == Qt::Key_Up || k->key() == Qt::Key_Down;
@@ -327,7 +348,9 @@ bool frmQView::HandleKey(QEvent* event) {
     }
     switch (k->key()) {
     case Qt::Key_Up:
-    case Qt::Key_Down: return true;  // the grid must not move on its own either
+    case Qt::Key_Down:
+        // With Shift the key goes to the edit box alone; the grid must not move on its own.
+        return !shift || watched != Text1();
     case Qt::Key_Tab:
         if (shift)
             MoveLeft();
@@ -354,7 +377,7 @@ bool frmQView::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        if (HandleKey(event)) return true;
+        if (HandleKey(watched, event)) return true;
         // While the edit box is hidden no key reaches a cell, nor picks one by its letters.
         if (watched == grdQV && editorHidden_) return true;
     }

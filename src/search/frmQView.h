@@ -82,10 +82,11 @@ private:
     void VScroll1_Change();
     void HScroll1_Change();
     void ShowHiddenEditor();
+    void ShowEditBox();
     // The text for the edit cell: the edit box's, the one it held when it was hidden, or
     // the stored text when there is neither.
     Text EditedText() const;
-    bool HandleKey(QEvent* event);
+    bool HandleKey(QObject* watched, QEvent* event);
 
     const IndexFaultsOnce faultsOnce_;
     QuickViewModel* model_;

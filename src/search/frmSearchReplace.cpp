@@ -49,7 +49,7 @@ frmSearchReplace::frmSearchReplace(QWidget* parent) : QDialog(parent) {
     txtReplaceString->setValidator(new AnsiValidator(txtReplaceString));
     Label4 = AddLabel(this, "Label4", "Starting Record:", 200, 1680);
     txtStartRec = AddBox(this, "txtStartRec", 240, 2016, 972);
-    txtStartRec->setValidator(new AnsiValidator(txtStartRec, NumberTextPasses));
+    TakeDigitsOnly(txtStartRec);
     txtStartRec->installEventFilter(this);
 
     Panel3D1 = new QFrame(this);

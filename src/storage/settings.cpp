@@ -64,8 +64,8 @@ void InitPaths() {
 }
 
 Text ReadCurrentDB() {
+    // The whole value: a path cut short would name no catalog.
     std::string value = IniReadString(gIniPath, "Database", "CurrentDB", "");
-    if (value.size() > 97) value.resize(97);
     if (value.empty()) return "";
     Text name = FileNamePart(value);
     if (!IsValidCatalogName(name)) return "";

@@ -150,8 +150,29 @@ TEST_F(DbfImportTest, DatesThatCannotBeConvertedKeepTheirRecordsTextsAndAreToldO
     EXPECT_EQ(msgs.Texts(), (std::vector<std::string>{
                                 "DBASE contains 4 Records",
                                 "Error 146\r\nInvalid date string When Reading DBaseIII File: " + path,
-                                "Dates could not be converted in 1 more records.",
+                                "Dates could not be converted in 1 more record.",
                             }));
+}
+
+// After the message for the first record whose date failed, one line counts the others.
+TEST_F(DbfImportTest, FurtherBadDatesAreCountedInOneLine) {
+    struct Case {
+        int bad;
+        const char* last;  // the last message; nullptr: the one for the first bad date
+    } cases[] = {{1, nullptr}, {2, "Dates could not be converted in 1 more record."},
+                 {3, "Dates could not be converted in 2 more records."}};
+    for (const Case& c : cases) {
+        std::vector<std::string> records{" 19600101"};
+        for (int i = 0; i < c.bad; ++i) records.push_back(" 19591304");
+        msgs.shown.clear();
+        std::filesystem::remove_all(dir / "IMP.DAT");
+        std::filesystem::remove_all(dir / "IMP.SET");
+        Import(DbfBytes({{"BORN", 'D', 8}}, records));
+        const std::vector<std::string> texts = msgs.Texts();
+        ASSERT_EQ(texts.size(), c.last ? 3u : 2u) << c.bad;
+        EXPECT_EQ(texts[1].rfind("Error 146\r\nInvalid date string", 0), 0u) << c.bad;
+        if (c.last) EXPECT_EQ(texts[2], c.last);
+    }
 }
 
 std::string WithCount(std::string bytes, int32_t count) {

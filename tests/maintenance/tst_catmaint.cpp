@@ -334,6 +334,26 @@ private slots:
         w->close();
     }
 
+    // A fixed dialog: the window cannot be made larger or smaller, and the headings stay
+    // right over the catalog list.
+    void managerKeepsItsSize() {
+        MakeTestCatalog(env->dir.path(), "BOOKS", {{"Title", 10}}, {{"One"}});
+        gCatalogDir = env->dir.path();
+        IdleMaintenanceHost host;
+        frmCatMaint manager(host);
+        manager.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&manager));
+        const QSize size = manager.size();
+        for (const QSize& asked : {size + QSize(300, 240), size - QSize(60, 60)}) {
+            manager.resize(asked);
+            QCOMPARE(manager.size(), size);
+        }
+        for (QLabel* heading : {manager.lblDB, manager.Label1}) {
+            const int gap = manager.lstDB->y() - (heading->y() + heading->height());
+            QVERIFY2(gap >= 0 && gap <= 8, qPrintable(QString::number(gap)));
+        }
+    }
+
     void changeFormatRebuildsTheOpenCatalogAndTheScreenFollows() {
         MakeTestCatalog(env->dir.path(), "BOOKS", {{"Title", 10, kKeyField}, {"Author", 20}}, {{"One", "Some Author"}});
         WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "BOOKS")});

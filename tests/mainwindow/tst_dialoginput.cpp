@@ -94,6 +94,40 @@ void Paste(QLineEdit* box, const QString& text) {
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
 }
 
+// The ways text gets into a box from outside.
+enum class Way { Keys, ShiftInsert, Menu, Drop };
+constexpr Way kWays[] = {Way::Keys, Way::ShiftInsert, Way::Menu, Way::Drop};
+
+// Puts text into the box the given way: pasted by the keys or the box's menu, or dropped.
+void PasteBy(QLineEdit* box, const QString& text, Way way) {
+    box->setFocus();
+    QApplication::clipboard()->setText(text);
+    if (way == Way::Keys) {
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == Way::ShiftInsert) {
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (way == Way::Menu) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2), box->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(box, &menuEvent);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QAction* paste = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith("&Paste")) paste = a;
+        QVERIFY(paste);
+        paste->trigger();
+        menu->close();
+    } else {
+        QMimeData data;
+        data.setText(text);
+        const QPoint at(2, box->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drop);
+    }
+}
+
 }  // namespace
 
 class DialogInput : public QObject {
@@ -406,44 +440,117 @@ private slots:
             {[] { return std::make_unique<frmEnterName>(); }, "txtName", ""},  // letters and digits only
             {[] { return std::make_unique<frmListRange>(); }, "txtStartRec", ""},  // digits only
         };
-        enum Way { Keys, ShiftInsert, Menu, Drop };
         for (const Box& b : boxes) {
-            for (Way way : {Keys, ShiftInsert, Menu, Drop}) {
-                const QByteArray where = QByteArray(b.name) + " way " + QByteArray::number(way);
+            for (Way way : kWays) {
+                const QByteArray where = QByteArray(b.name) + " way " + QByteArray::number(int(way));
                 std::unique_ptr<QWidget> w = b.make();
                 QVERIFY2(ShowActive(w.get()), where);
                 auto* box = w->findChild<QLineEdit*>(b.name);
                 QVERIFY2(box, where);
                 box->clear();
-                box->setFocus();
-                const QString pasted = "ab\tc\r\nd";
-                QApplication::clipboard()->setText(pasted);
-                if (way == Keys) {
-                    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
-                } else if (way == ShiftInsert) {
-                    QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
-                } else if (way == Menu) {
-                    QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(2, 2), box->mapToGlobal(QPoint(2, 2)));
-                    QApplication::sendEvent(box, &menuEvent);
-                    QMenu* menu = nullptr;
-                    QTRY_VERIFY2((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())), where);
-                    QAction* paste = nullptr;
-                    for (QAction* a : menu->actions())
-                        if (a->text().startsWith("&Paste")) paste = a;
-                    QVERIFY2(paste, where);
-                    paste->trigger();
-                    menu->close();
-                } else {
-                    QMimeData data;
-                    data.setText(pasted);
-                    const QPoint at(2, box->height() / 2);
-                    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-                    QApplication::sendEvent(box, &enter);
-                    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-                    QApplication::sendEvent(box, &drop);
-                }
+                PasteBy(box, "ab\tc\r\nd", way);
                 QVERIFY2(box->text() == b.kept, where + " holds " + box->text().toUtf8().toPercentEncoding());
             }
+        }
+    }
+
+    // Every box that takes digits only: text pasted or dropped whose other characters are
+    // all blanks, tabs and line breaks gives its digits; any other text is refused whole
+    // with a beep, as a typed key is.
+    void digitBoxesTakeTheDigitsOfPastedText() {
+        struct Box {
+            std::function<std::unique_ptr<QWidget>()> make;
+            std::vector<const char*> names;
+        };
+        const Box boxes[] = {
+            {[] { return std::make_unique<frmEnterNumber>(); }, {"txtNumber"}},
+            {[] { return std::make_unique<frmListRange>(); }, {"txtStartRec", "txtEndRec"}},
+            {[] { return std::make_unique<frmSearchReplace>(); }, {"txtStartRec"}},
+            {[this] { return std::make_unique<frmReportDest>(screen); },
+             {"txtPageLength", "txtTopMargin", "txtQVMaxLines", "txtQVColWidth"}},
+            {[] { return std::make_unique<frmCatSetup>(); }, {"txtFieldLength(3)"}},
+        };
+        const std::pair<QString, QString> texts[] = {
+            // pasted, kept (empty: refused with a beep)
+            {"5\r\n", "5"},
+            {" 1\t2\n", "12"},
+            {"42", "42"},
+            {"\r\n \t", ""},
+            {"12a", ""},
+            {"-5", ""},
+            {"5.0", ""},
+            {QString::fromUtf8("\u0663"), ""},  // a digit of another script
+        };
+        for (const Box& b : boxes) {
+            std::unique_ptr<QWidget> w = b.make();
+            QVERIFY(ShowActive(w.get()));
+            for (const char* name : b.names) {
+                auto* box = w->findChild<QLineEdit*>(name);
+                QVERIFY2(box, name);
+                for (const auto& [pasted, kept] : texts) {
+                    for (Way way : kWays) {
+                        const QByteArray where = QByteArray(name) + " way " + QByteArray::number(int(way)) + " pasting " +
+                                                 pasted.toUtf8().toPercentEncoding();
+                        box->clear();
+                        const int beeps = env->msgs.beeps;
+                        PasteBy(box, pasted, way);
+                        if (QTest::currentTestFailed()) return;
+                        QVERIFY2(box->text() == kept, where + " holds " + box->text().toUtf8().toPercentEncoding());
+                        QVERIFY2(env->msgs.beeps - beeps == (kept.isEmpty() ? 1 : 0), where);
+                    }
+                }
+            }
+        }
+    }
+
+    // The number pasted with a line break counts as typed: Report Setup takes 5 as the
+    // number of quick-view lines, and List Range the range 2 to 2.
+    void aNumberPastedWithALineBreakIsTaken() {
+        gReportName = "REPA";
+        {
+            frmReportDest form(screen);
+            form.Form_Load();
+            QVERIFY(ShowActive(&form));
+            form.txtQVMaxLines->selectAll();
+            Paste(form.txtQVMaxLines, "5\r\n");
+            ClickButton(&form, "cmdOK");
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+            QCOMPARE(gSettings.QVMaxLines, int16_t(5));
+        }
+        {
+            frmListRange form;
+            QVERIFY(ShowActive(&form));
+            Paste(form.txtStartRec, "2\r\n");
+            Paste(form.txtEndRec, "2\n");
+            ClickButton(&form, "cmdOK");
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+            QCOMPARE(gRangeStart, 2);
+            QCOMPARE(gRangeEnd, 2);
+        }
+        QCOMPARE(env->msgs.Texts(), std::vector<std::string>{});
+    }
+
+    // Text an input method sets into a box (no paste key) keeps to one line, and the cursor
+    // stands after it: with "XY" and the cursor after X, "a", CR LF, "b" and then a typed
+    // "Z" give "Xa bZY".
+    void theCursorStandsAfterTextAnInputMethodSet() {
+        const std::pair<QString, QString> cases[] = {
+            {"a\r\nb", "Xa bZY"},
+            {"a\r\n\r\nb\tc", "Xa  b cZY"},
+            {"a\rb\nc", "Xa b cZY"},
+        };
+        frmGlobalSearch form;
+        QVERIFY(ShowActive(&form));
+        QLineEdit* box = form.txtGlobalString;
+        for (const auto& [committed, kept] : cases) {
+            box->setText("XY");
+            box->setFocus();
+            box->setCursorPosition(1);
+            QInputMethodEvent commit;
+            commit.setCommitString(committed);
+            QApplication::sendEvent(box, &commit);
+            QTest::keyClicks(box, "Z");
+            QCOMPARE(box->text(), kept);
         }
     }
 

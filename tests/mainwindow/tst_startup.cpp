@@ -85,6 +85,23 @@ private slots:
         QVERIFY(!w->txtFieldData[0]->isReadOnly());
     }
 
+    // A catalog in a folder whose path is longer than 97 characters opens at the next
+    // start, as the catalog manager left it named in ZEL.INI.
+    void aCatalogInADeepFolder() {
+        TempDir top;
+        const std::string deep = top.path() + "/" + std::string(50, 'a') + "/" + std::string(50, 'b');
+        QVERIFY(QDir().mkpath(QString::fromStdString(deep)));
+        QVERIFY(deep.size() > 97);
+        MakeTestCatalog(deep, "DEEP", {{"Title", 20}}, {{"One"}});
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + deep + "/DEEP"});
+        QVERIFY(Start());
+        QCOMPARE(gCatalogName, Text("DEEP"));
+        QCOMPARE(gCatalogDir, deep);
+        QVERIFY(gDataFile > 0);
+        QCOMPARE(Panel("CatName"), std::string("DEEP"));
+        QVERIFY(env->msgs.shown.empty());
+    }
+
     void anIniNamingAMissingCatalog() {
         WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + env->dir.path() + "/GONE"});
         QVERIFY(Start());

@@ -130,6 +130,55 @@ private slots:
         QCOMPARE(back[0].Col, int16_t(1));
     }
 
+    // A click gives an arrow button the focus, as every other button; Enter then presses
+    // that button again: the item moves once more, the designer stays open, and the layout
+    // file is not written.
+    void enterAfterAClickOnAnArrowPressesTheArrowAgain() {
+        InitLayout();
+        gWorkLayout[0].Lines = 5;
+        gWorkLayout[0].Col = 10;
+        gWorkLayout[0].Row = 3;
+        QVERIFY(WriteReportFormat("REPA", gWorkLayout, gWorkLayoutHeader));
+        const std::string before = ReadFileBytes(ReportFormatPath("REPA"));
+        InitLayout();
+        frmRptMaintenance form;
+        form.show();
+        struct Press {
+            const char* arrow;
+            int dCol, dRow;  // one move
+        };
+        const Press presses[] = {{"cmdRight", 1, 0}, {"cmdDown", 0, 1}, {"cmdLeft", -1, 0}, {"cmdUp", 0, -1}};
+        QStringList faults;
+        ModalAnswers answers;
+        answers.Then(
+            [&](QWidget* w) {
+                auto* designer = qobject_cast<frmRptSetup*>(w);
+                QVERIFY(designer);
+                auto at = [](int col, int row) { return gWorkLayout[0].Col == col && gWorkLayout[0].Row == row; };
+                for (const Press& p : presses) {
+                    const int col = gWorkLayout[0].Col, row = gWorkLayout[0].Row;
+                    auto* arrow = designer->findChild<QToolButton*>(p.arrow);
+                    QTest::mouseClick(arrow, Qt::LeftButton);
+                    if (!at(col + p.dCol, row + p.dRow)) faults << QString(p.arrow) + " clicked";
+                    // Keys go to the focused control, or to the window when none has the focus.
+                    QWidget* focus = designer->focusWidget();
+                    QTest::keyClick(focus ? focus : designer, Qt::Key_Return);
+                    if (!designer->isVisible()) {
+                        faults << QString(p.arrow) + ": Enter closed the designer";
+                        return;
+                    }
+                    if (!at(col + 2 * p.dCol, row + 2 * p.dRow)) faults << QString(p.arrow) + " then Enter";
+                }
+                ClickButton(w, "cmdCancel");
+            },
+            "frmRptSetup");
+        form.lstReport->setCurrentRow(0);
+        form.cmdDesign->click();
+        QCOMPARE(answers.pending(), 0);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(", ")));
+        QVERIFY(ReadFileBytes(ReportFormatPath("REPA")) == before);
+    }
+
     void designerCancelAndEscapeReportCancelled() {
         for (const char* how : {"button", "escape"}) {
             InitLayout();

@@ -39,6 +39,19 @@ public:
     int paints = 0;
 };
 
+// Counts the presses of Up and Down it sees as an event filter.
+class UpDownCount final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Up || key == Qt::Key_Down) ++presses;
+        }
+        return false;
+    }
+    int presses = 0;
+};
+
 }  // namespace
 
 class QuickViewForm : public QObject {
@@ -437,6 +450,85 @@ private slots:
         QVERIFY(form.grdQV->verticalScrollBar()->value() > 0);
         QVERIFY(form.Text1());
         QVERIFY(form.Text1()->isVisible());
+    }
+
+    // Up on the first row and Down on the last move nowhere, but an edit box that a scroll
+    // hid comes back on its cell, scrolled into view, with the focus and what it held.
+    void upOnTheFirstRowAndDownOnTheLastShowTheHiddenEditBox() {
+        OpenWithRows(FortyRows());
+        struct Case {
+            Qt::Key key;
+            int row;
+            int scrollTo;  // top row of the view that hides the edit box (0-based)
+        } cases[] = {{Qt::Key_Up, 1, 10}, {Qt::Key_Down, 40, 0}};
+        for (const Case& c : cases) {
+            frmQView form(rows);
+            ShowActive(form);
+            for (int i = 1; i < c.row; ++i) Key(form, Qt::Key_Down);
+            QCOMPARE(Cell(form), QPoint(1, c.row));
+            QTest::keyClicks(form.Text1(), "Kept");
+            Scroll(form, "wheel", c.scrollTo);
+            QVERIFY(!form.Text1());
+            Key(form, c.key);
+            QCOMPARE(Cell(form), QPoint(1, c.row));
+            QVERIFY(BoxInView(form));
+            QVERIFY(form.Text1()->hasFocus());
+            QCOMPARE(form.Text1()->text(), QString("Kept"));
+        }
+    }
+
+    // Shift+Up and Shift+Down are the edit box's keys: they reach it, and neither the window
+    // nor the grid moves the edit box for them.
+    void shiftUpAndShiftDownReachTheEditBox() {
+        OpenWithRows(FortyRows());
+        frmQView form(rows);
+        ShowActive(form);
+        for (int i = 0; i < 4; ++i) Key(form, Qt::Key_Down);
+        QCOMPARE(Cell(form), QPoint(1, 5));
+        QLineEdit* box = form.Text1();
+        // Counts what gets past the window's look at the keys into the box.
+        UpDownCount past;
+        box->removeEventFilter(&form);
+        box->installEventFilter(&past);
+        box->installEventFilter(&form);
+        for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down}) {
+            past.presses = 0;
+            QTest::keyClick(box, key, Qt::ShiftModifier);
+            QVERIFY2(past.presses == 1, qPrintable(QString::number(key, 16)));
+            QCOMPARE(Cell(form), QPoint(1, 5));
+            QCOMPARE(form.Text1(), box);
+            QVERIFY(box->hasFocus());
+        }
+    }
+
+    // One Shift+wheel notch over the cells moves the sideways bar exactly as far as one
+    // sideways notch: a few columns, less than a page.
+    void aShiftWheelNotchScrollsAsFarAsASidewaysNotch() {
+        std::vector<FieldSpec> fields;
+        std::vector<std::string> entry;
+        for (int f = 1; f <= 20; ++f) {
+            fields.push_back({"F" + std::to_string(f), 4});
+            entry.push_back(std::to_string(f));
+        }
+        OpenWithRows({entry, entry}, fields);
+        int moved[2] = {};
+        for (bool shift : {false, true}) {
+            frmQView form(rows);
+            ShowActive(form);
+            QScrollBar* bar = form.grdQV->horizontalScrollBar();
+            QCOMPARE(bar->value(), 0);
+            // A page of columns is more than a notch scrolls, and the bar can go a page.
+            QVERIFY(bar->pageStep() > QApplication::wheelScrollLines());
+            QVERIFY(bar->maximum() > QApplication::wheelScrollLines());
+            QWidget* over = form.grdQV->viewport();
+            const QPointF at(over->rect().center());
+            QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), shift ? QPoint(0, -120) : QPoint(-120, 0),
+                              Qt::NoButton, shift ? Qt::ShiftModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(over, &wheel);
+            moved[shift] = bar->value();
+        }
+        QVERIFY(moved[0] > 0);
+        QCOMPARE(moved[1], moved[0]);
     }
 
     // A sideways scroll that takes the edited cell out of view on the left writes its text

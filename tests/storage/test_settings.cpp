@@ -63,10 +63,16 @@ TEST_F(SettingsTest, NewIniFileGetsSectionAndKey) {
 TEST_F(SettingsTest, CurrentCatalog) {
     std::filesystem::create_directory(dir / "CATS");
     WriteFileBytes(dir / "CATS/MUSIC.DAT", "x");
+    // A folder whose path is well over 97 characters.
+    const std::string deep = dir / (std::string(60, 'd') + "/" + std::string(60, 'e'));
+    std::filesystem::create_directories(deep);
+    WriteFileBytes(deep + "/TUNES.DAT", "x");
     struct Case { std::string value; Text name; std::string catalogDir; } cases[] = {
         {dir / "CATS/MUSIC", "MUSIC", dir / "CATS"},
         {dir / "CATS/music", "MUSIC", dir / "CATS"},  // the name in upper case, the file in any
         {dir / "CATS/GONE", "", dir.path()},
+        {deep + "/TUNES", "TUNES", deep},
+        {deep + "/GONE", "", dir.path()},
         {"", "", dir.path()},
         {dir / "CATS/../CATS/MUS IC", "", dir.path()},
     };
