@@ -430,6 +430,48 @@ TEST_F(CopyEntriesTest, CancelIsAnsweredBeforeTheCopyMovesOnToAnotherFile) {
     gCatalogName.clear();
 }
 
+// A Cancel while the copied keys are added to the old indexes of the open catalog, past the
+// thousands of keys after which the adding first looks at the gauge: no message at all, and
+// every file of the folder as it was, none left behind.
+TEST_F(CopyEntriesTest, CancelWhileManyKeysAreAddedToTheOldIndexesTellsNothing) {
+    ScriptedProgress progress;
+    // Few copies beside many kept entries: their keys go into copies of the old indexes.
+    constexpr int kKept = 16400;
+    constexpr int kCopied = kKept / 4;
+    MakeKitCatalog(dir.path(), "DST", {{"Title", 6, kKeyField}}, ScatteredEntries("d", kKept, 1));
+    MakeKitCatalog(dir.path(), "SRC", {{"Title", 6}}, ScatteredEntries("s", kCopied, 1));
+    ASSERT_TRUE(OpenAsCurrent("DST"));
+    const auto before = DirectoryDigests(dir.path());
+    const std::string oldIndex = dir / IndexFileName(0, "DST");
+    std::string indexCopy;
+    bool keysRead = false, pressed = false, stillOld = false;
+    WatchFiles([&](FileEvent e, const std::string& path) {
+        if (e != FileEvent::Open || !progress.open || progress.message != "Building Indexes....") return;
+        if (TargetOf(path) == FileNamePart(oldIndex) && TargetOf(path) != FileNamePart(path)) indexCopy = path;
+        // The new data file, read for the keys of the copies.
+        if (TargetOf(path) == "DST.DAT") keysRead = true;
+    });
+    msgs.OnPump([&] {
+        if (!keysRead || pressed) return;
+        // Pressed while the keys are added: the copy of the old index does not hold them yet.
+        pressed = true;
+        stillOld = !indexCopy.empty() && FileDigest(indexCopy) == FileDigest(oldIndex);
+        gGaugeCancel = true;
+    });
+    EXPECT_FALSE(Copy("SRC", "DST"));
+    WatchFiles({});
+    msgs.OnPump({});
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(stillOld) << "every key was added before the copy looked at the gauge";
+    EXPECT_TRUE(msgs.Texts().empty());
+    EXPECT_EQ(gHeader.EntryCount, kKept);
+    EXPECT_EQ(DirectoryDigests(dir.path()), before);
+    EXPECT_TRUE(LeftoverTemps(dir.path()).empty());
+    CloseCatalogFile(gDataFile);
+    gDataFile = 0;
+    gCatalogName.clear();
+}
+
 TEST_F(CopyEntriesTest, RefusalsWriteNothing) {
     MakeKitCatalog(dir.path(), "GOOD", {{"A", 2}}, {{{"ab"}}});
     WriteFileBytes(dir / "NOSET.DAT", std::string(200, '\0'));
