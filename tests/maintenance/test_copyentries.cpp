@@ -337,7 +337,8 @@ TEST_F(CopyEntriesTest, CancelIsAnsweredBeforeTheCopyMovesOnToAnotherFile) {
             gDataFile = 0;
             gCatalogName.clear();
             gCatalogDir = sub.path();
-            for (const auto& e : std::filesystem::directory_iterator(sub.path())) std::filesystem::remove(e.path());
+            const std::vector<std::filesystem::directory_entry> files(std::filesystem::directory_iterator(sub.path()), {});
+            for (const auto& e : files) std::filesystem::remove(e.path());
             MakeKitCatalog(sub.path(), "DST", c.fields, ScatteredEntries("d", c.destEntries, c.fields.size()));
             MakeKitCatalog(sub.path(), "SRC", c.fields, ScatteredEntries("s", kCopied, c.fields.size()));
             CatalogSettings s = NewCatalogSettings();
