@@ -111,7 +111,7 @@ void ReleaseSide(const CopySide& side) {
 
 // Writes the destination's new data file into temp: its bytes as they are, the copies
 // after its last entry and the raised count in its header. Answers false when cancelled
-// or when a read or write failed (told to the user).
+// (up to the moment the file is complete) or when a read or write failed (told to the user).
 bool WriteDataWithCopies(const CopySide& src, const CopySide& dst, const std::string& temp) {
     if (!CopyFileBytes(FilePath(dst.fileNo), temp)) return false;
     const int out = OpenDataFile(temp, kModeBinary, 0);
@@ -147,7 +147,10 @@ bool WriteDataWithCopies(const CopySide& src, const CopySide& dst, const std::st
     ok = ok && WriteHeader(out, raised);
     // On its way to the disk while the indexes are built.
     if (ok) FileStartWriteback(out);
-    return CloseFile(out) && ok;
+    ok = CloseFile(out) && ok;
+    // A Cancel pressed while the last copies and the count were written is answered before
+    // the gauge of the copying closes.
+    return ok && !GaugeStepTo(src.header.EntryCount);
 }
 
 }  // namespace
@@ -179,16 +182,16 @@ bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnab
 
     // A key index held by a search lets go of its file (the screen is erased afterwards).
     CloseHeldIndex();
+    const bool open = dst.fileNo == gDataFile;
+    const std::string set = ResolvePath(CatalogFilePath(gCatalogDir, dst.name, ".SET"));
+    const bool unsort = count > 0 && (open ? gSettings.Sorted != 0 : StoredAsSorted(set));
     double gaugeRun = count;  // the records of the gauge shown
     ShowGauge(gaugeRun, "Copying Entries....", true);
     enable(false);
     // The destination's new files (its data file with the copies and the raised count, its
     // key indexes, and its definition file marked unsorted when it was sorted) are written
-    // beside the old ones and put in place together. Until then Cancel leaves every file
-    // of the destination as it was.
-    const bool open = dst.fileNo == gDataFile;
-    const std::string set = ResolvePath(CatalogFilePath(gCatalogDir, dst.name, ".SET"));
-    const bool unsort = count > 0 && (open ? gSettings.Sorted != 0 : StoredAsSorted(set));
+    // beside the old ones and put in place together, each followed by a look at the gauge.
+    // Until then Cancel leaves every file of the destination as it was.
     bool ok = true;
     {
         PendingReplace files;

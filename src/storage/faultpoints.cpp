@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <utility>
+
 #include "storage/fileio.h"
 #include "storage/text1252.h"
 
@@ -13,6 +15,7 @@ FaultAction gAction = FaultAction::Fail;
 int gErr = ENOSPC;
 std::string gOpenFaultName;  // upper case; "" when no open fault is armed
 int gOpenFaultErr = 0;
+std::function<void(FileEvent, const std::string&)> gFileWatch;
 int gMissingFeatureErr[2] = {};  // by FsFeature; 0 when the feature is there
 bool gRecording = false;
 std::string gRecorded;  // a letter per check while gRecording
@@ -38,7 +41,8 @@ int FaultCheck(FaultOp op) {
     return gErr;
 }
 
-int FaultCheckWrite(size_t n, size_t& put) {
+int FaultCheckWrite(size_t n, size_t& put, const std::string& path) {
+    if (gFileWatch) gFileWatch(FileEvent::Write, path);
     const bool shortWrite = gAction == FaultAction::ShortWrite;
     const int err = FaultCheck(FaultOp::Write);
     put = err == 0 ? n : shortWrite ? n / 2 : 0;
@@ -58,9 +62,12 @@ void ArmOpenFault(const std::string& fileName, int err) {
 }
 
 int OpenFaultCheck(const std::string& path) {
+    if (gFileWatch) gFileWatch(FileEvent::Open, path);
     if (gOpenFaultName.empty() || UpperCase1252(FileNamePart(path)) != gOpenFaultName) return 0;
     return gOpenFaultErr;
 }
+
+void WatchFiles(std::function<void(FileEvent event, const std::string& path)> watch) { gFileWatch = std::move(watch); }
 
 void ArmMissingFeature(FsFeature feature, int err) { gMissingFeatureErr[static_cast<int>(feature)] = err; }
 
@@ -70,6 +77,7 @@ void DisarmFaults() {
     gPassed = 0;
     gArmedAt = 0;
     gOpenFaultName.clear();
+    gFileWatch = nullptr;
     for (int& err : gMissingFeatureErr) err = 0;
 }
 

@@ -77,7 +77,7 @@ bool IsRegularFile(const std::string& path) {
 // point it reached, so the other numbers on the file forget what they read then too.
 bool WriteAll(OpenFile& f, int64_t pos, const char* in, size_t n) {
     size_t end = n;
-    int err = FaultCheckWrite(n, end);
+    int err = FaultCheckWrite(n, end, f.path);
     size_t done = 0;
     while (done < end) {
         ssize_t put = f.mode == kModeAppend || f.mode == kModeOutput

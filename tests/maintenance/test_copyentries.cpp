@@ -11,6 +11,28 @@
 
 namespace {
 
+// n entries whose every field holds the prefix and a number, in a scattered order.
+std::vector<KitEntry> ScatteredEntries(const std::string& prefix, int n, size_t fields) {
+    std::vector<KitEntry> e;
+    for (int i = 1; i <= n; ++i) e.push_back({std::vector<std::string>(fields, prefix + std::to_string(i * 7919 % 1000))});
+    return e;
+}
+
+// The file of the catalog that path belongs to: its name, without the tail (".~" and six
+// characters) of a new file written beside it.
+std::string TargetOf(const std::string& path) {
+    std::string name = FileNamePart(path);
+    const size_t tail = name.rfind(".~");
+    if (tail != std::string::npos && tail + 8 == name.size()) name.resize(tail);
+    return name;
+}
+
+// A step of a command on a file, as a trace shows it: "write DST.SET (new)".
+std::string FileStep(FileEvent e, const std::string& path) {
+    return std::string(e == FileEvent::Open ? "open " : "write ") + TargetOf(path) +
+           (TargetOf(path) == FileNamePart(path) ? "" : " (new)");
+}
+
 class CopyEntriesTest : public ZelTest {
 protected:
     TextScreen screen;
@@ -211,14 +233,6 @@ TEST_F(CopyEntriesTest, CancelAtAnyMomentLeavesEveryFileOfTheDestinationAsItWas)
         {"keys added to copies of the old indexes, the open catalog", keyed, 700, false, true, false},
         {"no key field, the open catalog sorted", {{"Title", 6}, {"Note", 3}}, 5, true, true, false},
     };
-    const auto entries = [](const char* prefix, int n, size_t fields) {
-        std::vector<KitEntry> e;
-        for (int i = 1; i <= n; ++i) {
-            const std::string t = prefix + std::to_string(i * 7919 % 1000);
-            e.push_back({std::vector<std::string>(fields, t)});
-        }
-        return e;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The catalogs in a folder of their own; answers the digests of its files.
@@ -228,8 +242,8 @@ TEST_F(CopyEntriesTest, CancelAtAnyMomentLeavesEveryFileOfTheDestinationAsItWas)
             gDataFile = 0;
             gCatalogName.clear();
             gCatalogDir = sub.path();
-            MakeKitCatalog(sub.path(), "DST", c.fields, entries("d", c.destEntries, c.fields.size()));
-            MakeKitCatalog(sub.path(), "SRC", c.fields, entries("s", 160, c.fields.size()));
+            MakeKitCatalog(sub.path(), "DST", c.fields, ScatteredEntries("d", c.destEntries, c.fields.size()));
+            MakeKitCatalog(sub.path(), "SRC", c.fields, ScatteredEntries("s", 160, c.fields.size()));
             CatalogSettings s = NewCatalogSettings();
             s.Sorted = c.sorted ? 1 : 0;
             WriteCatalogSettings("DST", s);
@@ -285,6 +299,177 @@ TEST_F(CopyEntriesTest, CancelAtAnyMomentLeavesEveryFileOfTheDestinationAsItWas)
         }
     }
     msgs.OnPump({});
+    gCatalogName.clear();
+}
+
+// Where Cancel is answered. The user presses Cancel on the gauge that is up at each moment
+// the copy opens or writes a file (the destination's data file and its new copy, each old
+// key index and its copy, the definition file and its copy), and halfway through the
+// copying; the press reaches the copy when it next looks at the gauge, and is lost should
+// that gauge close first. Every press is answered, and before the copy opens a file that
+// belongs to another of the destination's files: the copy stops there without a message,
+// looks at the gauge no more and leaves every file of the folder as it was. Halfway
+// through the copying, not all the copies are written yet.
+TEST_F(CopyEntriesTest, CancelIsAnsweredBeforeTheCopyMovesOnToAnotherFile) {
+    ScriptedProgress progress;
+    const std::vector<FieldSpec> keyed = {{"Title", 6, kKeyField}, {"Note", 3}, {"Code", 4, kKeySumField}};
+    struct Case {
+        const char* what;
+        std::vector<FieldSpec> fields;
+        int destEntries;
+        bool sorted;
+        bool open;
+    };
+    const Case cases[] = {
+        {"keys added to copies of the old indexes, a sorted destination", keyed, 700, true, false},
+        {"keys added to copies of the old indexes, the open catalog", keyed, 700, false, true},
+        {"indexes built anew, the open catalog sorted", keyed, 20, true, true},
+        {"no key field, a sorted destination", {{"Title", 6}, {"Note", 3}}, 5, true, false},
+    };
+    constexpr int kCopied = 160;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempDir sub;
+        // The catalogs afresh; answers the digests of the folder's files.
+        const auto make = [&] {
+            CloseAllFiles();
+            InitIndexes();
+            gDataFile = 0;
+            gCatalogName.clear();
+            gCatalogDir = sub.path();
+            const std::vector<std::filesystem::directory_entry> files(std::filesystem::directory_iterator(sub.path()), {});
+            for (const auto& e : files) std::filesystem::remove(e.path());
+            MakeKitCatalog(sub.path(), "DST", c.fields, ScatteredEntries("d", c.destEntries, c.fields.size()));
+            MakeKitCatalog(sub.path(), "SRC", c.fields, ScatteredEntries("s", kCopied, c.fields.size()));
+            CatalogSettings s = NewCatalogSettings();
+            s.Sorted = c.sorted ? 1 : 0;
+            WriteCatalogSettings("DST", s);
+            if (c.open) EXPECT_TRUE(OpenAsCurrent("DST"));
+            return DirectoryDigests(sub.path());
+        };
+        // A copy run through: its steps while a gauge is up, and the length of the data file
+        // it leaves.
+        std::vector<std::string> steps;
+        make();
+        WatchFiles([&](FileEvent e, const std::string& path) {
+            if (progress.open) steps.push_back(FileStep(e, path));
+        });
+        ASSERT_TRUE(Copy("SRC", "DST"));
+        WatchFiles({});
+        const auto copiedLength = std::filesystem::file_size(sub / "DST.DAT");
+        ASSERT_FALSE(steps.empty());
+        auto before = make();
+        for (size_t k = 0; k <= steps.size(); ++k) {
+            const bool halfway = k == steps.size();
+            SCOPED_TRACE(halfway ? std::string("halfway through the copying") : "at step " + std::to_string(k) + ", " + steps[k]);
+            size_t step = 0;
+            bool pressed = false, answered = false, lost = false, allWritten = false;
+            int pressedOn = 0;        // the gauge pressed, by the number of gauges opened
+            std::string pressedFile;  // the file the copy was at
+            std::string movedOn;      // a step onto another file before the answer
+            std::string dataCopy;     // the new data file
+            size_t pumpsAfter = 0;
+            WatchFiles([&](FileEvent e, const std::string& path) {
+                if (!progress.open) return;
+                if (TargetOf(path) == "DST.DAT" && TargetOf(path) != FileNamePart(path)) dataCopy = path;
+                if (pressed && !answered && e == FileEvent::Open && TargetOf(path) != pressedFile && movedOn.empty())
+                    movedOn = FileStep(e, path);
+                if (halfway || step++ != k) return;
+                EXPECT_EQ(FileStep(e, path), steps[k]);
+                pressed = true;
+                pressedOn = progress.opened;
+                pressedFile = TargetOf(path);
+            });
+            msgs.OnPump([&] {
+                if (answered) {
+                    ++pumpsAfter;
+                    return;
+                }
+                if (halfway && !pressed && progress.message == "Copying Entries...." && gGaugeCount * 2 >= kCopied) {
+                    pressed = true;
+                    pressedOn = progress.opened;
+                    allWritten = !dataCopy.empty() && std::filesystem::file_size(dataCopy) >= copiedLength;
+                }
+                if (!pressed || lost) return;
+                if (progress.open && progress.opened == pressedOn) {
+                    gGaugeCancel = true;
+                    answered = true;
+                } else {
+                    lost = true;
+                }
+            });
+            msgs.Clear();
+            progress.opened = progress.closed = 0;
+            const bool copied = Copy("SRC", "DST");
+            WatchFiles({});
+            msgs.OnPump({});
+            EXPECT_TRUE(pressed);
+            EXPECT_FALSE(lost) << "the gauge pressed closed before the copy looked at it";
+            EXPECT_TRUE(answered);
+            EXPECT_EQ(movedOn, "") << "the copy moved on before it answered the Cancel";
+            EXPECT_FALSE(allWritten) << "halfway through, every copy was written already";
+            EXPECT_FALSE(copied);
+            EXPECT_TRUE(msgs.Texts().empty());
+            EXPECT_EQ(pumpsAfter, 0u);
+            EXPECT_EQ(progress.closed, progress.opened);
+            if (c.open) {
+                EXPECT_GT(gDataFile, 0);
+                EXPECT_EQ(gHeader.EntryCount, c.destEntries);
+                EXPECT_EQ(gSettings.Sorted, c.sorted ? 1 : 0);
+                EXPECT_EQ(OpenFileCount(), 1);
+            } else {
+                EXPECT_EQ(OpenFileCount(), 0);
+            }
+            const auto after = DirectoryDigests(sub.path());
+            EXPECT_EQ(after, before);
+            // The next press starts from the catalogs as they were.
+            if (copied || after != before) before = make();
+        }
+        CloseAllFiles();
+        gDataFile = 0;
+    }
+    gCatalogName.clear();
+}
+
+// A Cancel while the copied keys are added to the old indexes of the open catalog, past the
+// thousands of keys after which the adding first looks at the gauge: no message at all, and
+// every file of the folder as it was, none left behind.
+TEST_F(CopyEntriesTest, CancelWhileManyKeysAreAddedToTheOldIndexesTellsNothing) {
+    ScriptedProgress progress;
+    // Few copies beside many kept entries: their keys go into copies of the old indexes.
+    constexpr int kKept = 16400;
+    constexpr int kCopied = kKept / 4;
+    MakeKitCatalog(dir.path(), "DST", {{"Title", 6, kKeyField}}, ScatteredEntries("d", kKept, 1));
+    MakeKitCatalog(dir.path(), "SRC", {{"Title", 6}}, ScatteredEntries("s", kCopied, 1));
+    ASSERT_TRUE(OpenAsCurrent("DST"));
+    const auto before = DirectoryDigests(dir.path());
+    const std::string oldIndex = dir / IndexFileName(0, "DST");
+    std::string indexCopy;
+    bool keysRead = false, pressed = false, stillOld = false;
+    WatchFiles([&](FileEvent e, const std::string& path) {
+        if (e != FileEvent::Open || !progress.open || progress.message != "Building Indexes....") return;
+        if (TargetOf(path) == FileNamePart(oldIndex) && TargetOf(path) != FileNamePart(path)) indexCopy = path;
+        // The new data file, read for the keys of the copies.
+        if (TargetOf(path) == "DST.DAT") keysRead = true;
+    });
+    msgs.OnPump([&] {
+        if (!keysRead || pressed) return;
+        // Pressed while the keys are added: the copy of the old index does not hold them yet.
+        pressed = true;
+        stillOld = !indexCopy.empty() && FileDigest(indexCopy) == FileDigest(oldIndex);
+        gGaugeCancel = true;
+    });
+    EXPECT_FALSE(Copy("SRC", "DST"));
+    WatchFiles({});
+    msgs.OnPump({});
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(stillOld) << "every key was added before the copy looked at the gauge";
+    EXPECT_TRUE(msgs.Texts().empty());
+    EXPECT_EQ(gHeader.EntryCount, kKept);
+    EXPECT_EQ(DirectoryDigests(dir.path()), before);
+    EXPECT_TRUE(LeftoverTemps(dir.path()).empty());
+    CloseCatalogFile(gDataFile);
+    gDataFile = 0;
     gCatalogName.clear();
 }
 
