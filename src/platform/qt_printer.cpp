@@ -48,7 +48,12 @@ QFont DefaultPrinterFont() {
     return f;
 }
 
-QtPrinter::QtPrinter() : setup_(std::make_unique<QPrinter>(QPrinter::HighResolution)), font_(DefaultPrinterFont()) {}
+std::unique_ptr<QPrinter> MakeQPrinter() { return std::make_unique<QPrinter>(QPrinter::HighResolution); }
+
+QtPrinter::QtPrinter() : QtPrinter(MakeQPrinter) {}
+
+QtPrinter::QtPrinter(QPrinterMaker make)
+    : make_(make ? std::move(make) : MakeQPrinter), setup_(make_()), font_(DefaultPrinterFont()) {}
 
 QtPrinter::~QtPrinter() { EndDocument(); }
 
@@ -87,16 +92,19 @@ int QtPrinter::LinesOn(const Fit& fit) {
 
 int QtPrinter::SheetLines() const {
     if (printer_) return LinesOn(fit_);
-    QPrinter next(QPrinter::HighResolution);
-    CarrySettings(*setup_, next);
-    return LinesOn(FitTo(next));
+    return LinesOn(FitTo(*NextPrinter()));
+}
+
+std::unique_ptr<QPrinter> QtPrinter::NextPrinter() const {
+    std::unique_ptr<QPrinter> next = make_();
+    CarrySettings(*setup_, *next);
+    next->setDocName(QStringLiteral("ZEL"));
+    return next;
 }
 
 bool QtPrinter::Open() {
     if (open_) return true;
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    CarrySettings(*setup_, *printer_);
-    printer_->setDocName(QStringLiteral("ZEL"));
+    printer_ = NextPrinter();
     open_ = true;
     x_ = y_ = 0;
     unmeasured_.clear();

@@ -16,6 +16,7 @@
 #include <QFontMetricsF>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/printer.h"
@@ -27,9 +28,16 @@ class QPrinter;
 // columns line up, at 10 points.
 QFont DefaultPrinterFont();
 
+// Makes the QPrinter that the setup is kept on and each document paints on. The program
+// makes plain high-resolution printers; a test hands in printers that fail where it
+// chooses.
+using QPrinterMaker = std::function<std::unique_ptr<QPrinter>()>;
+std::unique_ptr<QPrinter> MakeQPrinter();
+
 class QtPrinter final : public PrinterSink {
 public:
     QtPrinter();
+    explicit QtPrinter(QPrinterMaker make);
     ~QtPrinter() override;
 
     // The settings of the next document (the setup dialog works on these).
@@ -64,6 +72,8 @@ private:
         double pitch = 0;   // from one line's top to the next one's
     };
     Fit FitTo(const QPrinter& printer) const;
+    // The next document's printer, with the setup's settings.
+    std::unique_ptr<QPrinter> NextPrinter() const;
     static int LinesOn(const Fit& fit);
 
     bool Open();
@@ -83,6 +93,7 @@ private:
     // The open document's font, measures and pitch, taken anew when one of them changes.
     void Measure();
 
+    QPrinterMaker make_;
     std::unique_ptr<QPrinter> setup_;
     std::unique_ptr<QPrinter> printer_;  // the open document's
     std::unique_ptr<QPainter> painter_;  // begun at the first mark

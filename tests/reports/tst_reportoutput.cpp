@@ -18,6 +18,7 @@
 #include "reports/frmRTitle.h"
 #include "reports/frmReportDest.h"
 #include "reports/printcommands.h"
+#include "reports/printed_pdf.h"
 #include "reports/qt_reportdialogs.h"
 #include "reports/reportsinks.h"
 #include "reports/scripted_reportdialogs.h"
@@ -32,41 +33,24 @@
 
 namespace {
 
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
-
 bool PrintLineOn(PrinterSink& p, const std::string& text) { return p.Print(text) && p.EndLine(); }
 
-// The text of each sheet of a PDF as pdftotext lays it out (it ends every sheet with a
-// form feed).
-QStringList SheetTexts(const QString& pdf) {
-    QProcess text;
-    text.start("pdftotext", {"-layout", pdf, "-"});
-    text.waitForFinished();
-    QStringList sheets = QString::fromUtf8(text.readAllStandardOutput()).split('\f');
-    sheets.removeLast();  // what follows the last form feed
-    return sheets;
+// A printer that refuses to begin any sheet after the first.
+class SheetRefusingPrinter final : public QPrinter {
+public:
+    SheetRefusingPrinter() : QPrinter(QPrinter::HighResolution) {}
+    bool newPage() override { return false; }
+};
+
+// Entries printed as one line: the title.
+void UseTitleLayout() {
+    for (RptField& f : gActiveLayout) f.Lines = 1;
+    gActiveLayout[0] = {{}, 12, 1, 1, 1, {}};
 }
 
-std::vector<std::string> LineWords(const QString& line) { return Words(line.toStdString()); }
-
-// Lists every entry of the open catalog to the printer under that title: the count.
-int32_t PrintAll(const char* title) {
-    RegisterPrinterSink();
-    gReportDest = kDestPrinter;
-    ScriptedReportDialogs dialogs;
-    dialogs.Title(Text(title));
-    auto sink = MakeResultSink(kDestPrinter);
-    int32_t n = 0;
-    return RunList(*sink, [&](int32_t& number, Entry& e) {
-        if (n >= gHeader.EntryCount) return false;
-        number = ++n;
-        return ReadEntry(e, gHeader, number, gDataFile);
-    });
+void UseEntry(int32_t number) {
+    gCurrentEntry = number;
+    ReadEntry(gEntry, gHeader, number, gDataFile);
 }
 
 }  // namespace
@@ -307,6 +291,54 @@ private slots:
         const QStringList sheets = SheetTexts(p4second);
         QCOMPARE(sheets.size(), 1);
         QCOMPARE(LineWords(sheets[0]), (std::vector<std::string>{"Red", "Sky"}));
+    }
+
+    // A document the printer could not begin takes no file name of the run: once the
+    // missing folder is made, the next print writes the very file named, not a numbered one.
+    void aFailedDocumentTakesNoFileNumber() {
+        QtPrinter printer;
+        InstallPrinter(&printer);
+        UseTitleLayout();
+        UseEntry(1);
+        const std::string folder = env->dir / "later";
+        const QString named = QString::fromStdString(folder + "/A.pdf");
+        printer.SetPdfOutput(named);
+        env->msgs.Clear();
+        PrintCurrentEntry();
+        QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"Printer Error"});
+        QVERIFY(printer.Document() == nullptr);
+        QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
+        PrintCurrentEntry();
+        EjectPage();
+        InstallPrinter(nullptr);
+        QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"Printer Error"});
+        QCOMPARE(printer.pdfFiles, QStringList{named});
+        QVERIFY(QFile::exists(named));
+        QVERIFY(!QFile::exists(QString::fromStdString(folder + "/A-2.pdf")));
+    }
+
+    // A printer that fails to begin a new sheet: the print that needed the sheet fails and
+    // leaves no document open; in a printed list the user is told at the page break.
+    void aSheetThePrinterRefusesFailsThePrint() {
+        const QString pdf = QString::fromStdString(env->dir / "REFUSED.pdf");
+        QtPrinter printer([] { return std::unique_ptr<QPrinter>(new SheetRefusingPrinter); });
+        printer.SetPdfOutput(pdf);
+        QVERIFY(PrintLineOn(printer, "first sheet"));
+        QVERIFY(printer.NewPage());
+        QVERIFY(!printer.Print("second sheet"));
+        QVERIFY(printer.Document() == nullptr);
+
+        UseTitleLayout();
+        gSettings.PageLength = 4;  // the title block and two entries, then a page break
+        gSettings.PageNumbers = 2;
+        InstallPrinter(&printer);
+        env->msgs.Clear();
+        PrintAll("Stock");
+        InstallPrinter(nullptr);
+        const std::vector<std::string> told = env->msgs.Texts();
+        QVERIFY(!told.empty());
+        QCOMPARE(told.front(), std::string("Printer Error."));
+        QCOMPARE(env->msgs.beeps, 1);
     }
 
     void readOnlyUseLeavesOnlyCancel() {
