@@ -90,6 +90,13 @@ void PrintListHeader(bool& failed) {
     gLineCount -= 2;
 }
 
+int TotalsBlockLines() {
+    if (gPaperOption == kPaperLabels) return 0;
+    int sums = 0;
+    for (const FieldDef& d : gFieldDefs) sums += IsSumType(d.Type) ? 1 : 0;
+    return 3 + (sums > 0 ? 2 + sums : 0);
+}
+
 bool PrintTotals(int32_t count) {
     if (gPaperOption == kPaperLabels) return true;
     bool ok = OutputLine(" ") && OutputLine(std::string(10, ' ') + "TOTAL PRINTED: " + std::to_string(count)) &&

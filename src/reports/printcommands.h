@@ -20,6 +20,8 @@ void PrintListHeader(bool& failed);
 // The totals block after a printed or ASCII list of count entries (not with labels), to
 // the current destination. False when output failed.
 bool PrintTotals(int32_t count);
+// The lines of that block (none with labels).
+int TotalsBlockLines();
 // Ends the print document ("Printer Error." when the printer fails).
 void EndPrint();
 // Adds the totals of the sum fields to the message and shows it.

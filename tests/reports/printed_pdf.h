@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,8 +37,9 @@ inline QStringList SheetTexts(const QString& pdf) {
     return sheets;
 }
 
-// Lists every entry of the open catalog to the printer under that title: the count.
-inline int32_t PrintAll(const char* title) {
+// Lists the entries of the open catalog to the printer under that title, the first
+// `entries` of them at most: the count.
+inline int32_t PrintAll(const char* title, int32_t entries = INT32_MAX) {
     RegisterPrinterSink();
     gReportDest = kDestPrinter;
     ScriptedReportDialogs dialogs;
@@ -44,9 +47,27 @@ inline int32_t PrintAll(const char* title) {
     auto sink = MakeResultSink(kDestPrinter);
     int32_t n = 0;
     return RunList(*sink, [&](int32_t& number, Entry& e) {
-        if (n >= gHeader.EntryCount) return false;
+        if (n >= std::min(gHeader.EntryCount, entries)) return false;
         number = ++n;
         return ReadEntry(e, gHeader, number, gDataFile);
     });
 }
 
+// The fonts a PDF file uses, as pdffonts names them, without the prefix of a subset
+// ("ABCDEF+").
+inline QStringList PdfFontNames(const QString& pdf) {
+    QProcess fonts;
+    fonts.start("pdffonts", {pdf});
+    fonts.waitForFinished(-1);
+    QStringList names;
+    bool table = false;
+    for (const QString& line : QString::fromLocal8Bit(fonts.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith("---")) {
+            table = true;
+        } else if (table && !line.trimmed().isEmpty()) {
+            const QString name = line.section(' ', 0, 0);
+            names << name.mid(name.indexOf('+') + 1);
+        }
+    }
+    return names;
+}
