@@ -58,7 +58,10 @@ QtPrinter::QtPrinter(QPrinterMaker make)
 
 QtPrinter::~QtPrinter() { EndDocument(); }
 
-void QtPrinter::SetupChosen() { documentsTo_.clear(); }
+void QtPrinter::SetupChosen() {
+    documentsTo_.clear();
+    if (open_ && !painter_) Close();
+}
 
 void QtPrinter::SetPdfOutput(const QString& path) {
     setup_->setOutputFormat(QPrinter::PdfFormat);
@@ -239,17 +242,18 @@ bool QtPrinter::Fail() {
 
 bool QtPrinter::EndDocument() { return !open_ || Close(); }
 
+// The font is kept for what follows: in the open document at once, else from the next
+// document on, which is made on the setup of its own time.
 bool QtPrinter::SetFont(const PrinterFont& font) {
-    if (!Open()) return false;
     QFont f(ToQt(font.name));
     if (font.pointSize > 0) f.setPointSize(font.pointSize);
     f.setBold(font.bold);
     f.setItalic(font.italic);
     f.setUnderline(font.underline);
-    Advance();
+    if (open_) Advance();
     font_ = f;
     fontChosen_ = true;
-    Measure();
+    if (open_) Measure();
     return true;
 }
 

@@ -7,11 +7,12 @@
 // fits one sheet, as closely as the font's height allows; until the user chooses a
 // font, the printer's own fixed-pitch font (DefaultPrinterFont) takes the largest size
 // of 10 points or less, in tenths of a point, at which such a page fits. A font the user
-// chose keeps its size; a page too long for it runs on over further sheets. The print
-// setup dialog changes the settings of the next document; when they name a PDF file, the
-// next document goes to that file and each further document of the run to a new one
-// (NAME-2.pdf, NAME-3.pdf, ...). A document the printer refuses is closed at once: the
-// next print starts a new one on the setup of its time.
+// chose keeps its size; a page too long for it runs on over further sheets. Setting a
+// font opens no document. The print setup dialog changes the settings of the next
+// document; when they name a PDF file, the next document goes to that file and each
+// further document of the run to a new one (NAME-2.pdf, NAME-3.pdf, ...). A document
+// the printer refuses is closed at once: the next print starts a new one on the setup
+// of its time.
 #pragma once
 
 #include <QFont>
@@ -45,7 +46,9 @@ public:
 
     // The settings of the next document (the setup dialog works on these).
     QPrinter& Setup() { return *setup_; }
-    // The setup dialog ended with OK: the next document goes to the file it names.
+    // The setup dialog ended with OK: the next document goes to the file it names, on the
+    // settings chosen (an open document on which nothing was painted yet is dropped, so
+    // that the document that prints is made on them).
     void SetupChosen();
     // Sends the following documents to a PDF file, the next one to that very file.
     void SetPdfOutput(const QString& path);

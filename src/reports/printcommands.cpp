@@ -46,9 +46,10 @@ bool AnySumField() {
     return false;
 }
 
+// The font is given without opening a document, so that the document it prints in takes
+// the print setup of its own time.
 bool ApplyPrinterFont() {
     if (gPrinterFontName.empty()) return true;
-    if (!Printer().Print("")) return false;
     return Printer().SetFont({gPrinterFontName, gPrinterFontSize, gPrinterFontBold, gPrinterFontItalic,
                               gPrinterFontUnderline});
 }

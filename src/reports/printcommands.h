@@ -29,7 +29,8 @@ void DisplayTotals(Text& message);
 // The totals of the sum fields as the message shows them (lines ended by CR).
 Text TotalsMessage(const Text& message);
 
-// Gives the printer the chosen font (nothing when none is chosen). False on a failure.
+// Gives the printer the chosen font for what it prints next (nothing when none is
+// chosen). False on a failure.
 bool ApplyPrinterFont();
 // The font dialog, then the chosen font applies at once; a cancelled dialog changes nothing.
 void ChoosePrinterFont();

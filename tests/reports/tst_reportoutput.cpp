@@ -1,7 +1,10 @@
 // The report forms: Report Setup (checks, No Space, no report, read-only use, OK, the
-// font), the title dialog, and a printed list through the Qt printer into a PDF file.
+// font), the title dialog, Print Setup, and the Qt printer behind them: its documents and
+// their PDF files, its setup, a printer that fails, and a printed list in a PDF file.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageRanges>
@@ -35,6 +38,14 @@ namespace {
 
 bool PrintLineOn(PrinterSink& p, const std::string& text) { return p.Print(text) && p.EndLine(); }
 
+// A printer as Qt makes one where no printer is installed: PDF output to no file yet.
+std::unique_ptr<QPrinter> NoPrinterInstalled() {
+    std::unique_ptr<QPrinter> p = MakeQPrinter();
+    p->setOutputFormat(QPrinter::PdfFormat);
+    p->setOutputFileName(QString());
+    return p;
+}
+
 // A printer that refuses to begin any sheet after the first.
 class SheetRefusingPrinter final : public QPrinter {
 public:
@@ -51,6 +62,16 @@ void UseTitleLayout() {
 void UseEntry(int32_t number) {
     gCurrentEntry = number;
     ReadEntry(gEntry, gHeader, number, gDataFile);
+}
+
+// The page size of a PDF file as pdfinfo tells it ("612 x 792 pts").
+QString PdfPageSize(const QString& pdf) {
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    info.waitForFinished(-1);
+    static const QRegularExpression size("Page size:\\s+(\\d+ x \\d+ pts)");
+    const auto match = size.match(QString::fromLocal8Bit(info.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 }  // namespace
@@ -339,6 +360,84 @@ private slots:
         QVERIFY(!told.empty());
         QCOMPARE(told.front(), std::string("Printer Error."));
         QCOMPARE(env->msgs.beeps, 1);
+    }
+
+    // Print Setup's choices hold for the next document, whatever came before the dialog: a
+    // printer font chosen in Report Setup, or a document opened with nothing shown on it yet
+    // (an entry of blank lines printed and not ejected). Letter and a file name chosen in
+    // the dialog, the next entry prints on Letter into that file, in the font chosen.
+    void printSetupHoldsForTheNextDocument() {
+        if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) QSKIP("pdfinfo is not installed");
+        UseTitleLayout();
+        for (const bool fontFirst : {true, false}) {
+            const QString named = QString::fromStdString(env->dir / (fontFirst ? "FONT.pdf" : "BLANK.pdf"));
+            QtPrinter printer(NoPrinterInstalled);
+            printer.Setup().setPageSize(QPageSize(QPageSize::A4));
+            QtReportDialogs reportDialogs(printer);
+            InstallPrinter(&printer);
+            InstallReportDialogs(&reportDialogs);
+            gPrinterFontName.clear();
+            if (fontFirst) {
+                TextScreen screen;
+                // A window opened from an answer is answered from answers of its own.
+                int fontAnswers = -1;
+                ModalAnswers answers;
+                answers.Then([&fontAnswers](QWidget* f) {
+                    ModalAnswers font;
+                    font.Then([](QWidget* w) {
+                        auto* dialog = qobject_cast<QFontDialog*>(w);
+                        QVERIFY(dialog);
+                        dialog->setCurrentFont(QFont("Nimbus Mono PS", 9));
+                        dialog->accept();
+                    });
+                    ClickButton(f, "cmdFonts");
+                    fontAnswers = font.pending();
+                    ClickButton(f, "cmdOK");
+                }, "frmReportDest");
+                ShowReportSetup(screen, nullptr);
+                QCOMPARE(answers.pending(), 0);
+                QCOMPARE(fontAnswers, 0);
+                const QString chosen = QString::fromStdString(gPrinterFontName);
+                QVERIFY2(chosen.startsWith("Nimbus Mono PS"), qPrintable(chosen));
+            } else {
+                UseEntry(1);
+                gEntry.Field[0] = std::string(12, ' ');
+                PrintCurrentEntry();
+            }
+            int propertyAnswers = -1;
+            ModalAnswers answers;
+            answers.Then([&](QWidget* w) {
+                auto* name = w->findChild<QLineEdit*>("filename");
+                auto* properties = w->findChild<QPushButton*>("properties");
+                QVERIFY(name && properties);
+                ModalAnswers paper;
+                paper.Then([](QWidget* p) {
+                    auto* sizes = p->findChild<QComboBox*>("pageSizeCombo");
+                    QVERIFY(sizes);
+                    for (int k = 0; k < sizes->count(); ++k)
+                        if (sizes->itemData(k).value<QPageSize>().id() == QPageSize::Letter) sizes->setCurrentIndex(k);
+                    qobject_cast<QDialog*>(p)->accept();
+                });
+                properties->click();
+                propertyAnswers = paper.pending();
+                name->setText(named);
+                qobject_cast<QDialog*>(w)->accept();
+            });
+            ReportDialogs().PrintSetup();
+            QCOMPARE(answers.pending(), 0);
+            QCOMPARE(propertyAnswers, 0);
+            env->msgs.Clear();
+            UseEntry(1);
+            PrintCurrentEntry();
+            EjectPage();
+            InstallReportDialogs(nullptr);
+            InstallPrinter(nullptr);
+            QVERIFY(env->msgs.Texts().empty());
+            QCOMPARE(printer.pdfFiles, QStringList{named});
+            QCOMPARE(PdfPageSize(named), QString("612 x 792 pts"));
+            if (fontFirst) QCOMPARE(PdfFontNames(named), QStringList{"NimbusMonoPS-Regular"});
+        }
+        gPrinterFontName.clear();
     }
 
     void readOnlyUseLeavesOnlyCancel() {
