@@ -1,5 +1,6 @@
 #include "platform/qt_printer.h"
 
+#include <QDir>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
@@ -54,7 +55,13 @@ std::unique_ptr<QPrinter> MakeQPrinter() { return std::make_unique<QPrinter>(QPr
 QtPrinter::QtPrinter() : QtPrinter(MakeQPrinter) {}
 
 QtPrinter::QtPrinter(QPrinterMaker make)
-    : make_(make ? std::move(make) : MakeQPrinter), setup_(make_()), font_(DefaultPrinterFont()) {}
+    : make_(make ? std::move(make) : MakeQPrinter), setup_(make_()), font_(DefaultPrinterFont()) {
+    // Without an installed printer, Qt prints to a PDF file it has no name for: the setup
+    // names the one its dialog proposes, so that printing goes there before the dialog was
+    // ever opened.
+    if (setup_->outputFormat() == QPrinter::PdfFormat && setup_->outputFileName().isEmpty())
+        setup_->setOutputFileName(QDir::home().filePath(QStringLiteral("print.pdf")));
+}
 
 QtPrinter::~QtPrinter() { EndDocument(); }
 

@@ -10,9 +10,10 @@
 // chose keeps its size; a page too long for it runs on over further sheets. Setting a
 // font opens no document. The print setup dialog changes the settings of the next
 // document; when they name a PDF file, the next document goes to that file and each
-// further document of the run to a new one (NAME-2.pdf, NAME-3.pdf, ...). A document
-// the printer refuses is closed at once: the next print starts a new one on the setup
-// of its time.
+// further document of the run to a new one (NAME-2.pdf, NAME-3.pdf, ...). Without an
+// installed printer the setup names print.pdf in the home folder from the start, as the
+// dialog shows it. A document the printer refuses is closed at once: the next print
+// starts a new one on the setup of its time.
 #pragma once
 
 #include <QFont>

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QtTest>
 #include <sstream>
@@ -438,6 +439,46 @@ private slots:
             if (fontFirst) QCOMPARE(PdfFontNames(named), QStringList{"NimbusMonoPS-Regular"});
         }
         gPrinterFontName.clear();
+    }
+
+    // With no printer installed, printing goes to the PDF file, in the home folder, that
+    // Print Setup shows: on the first print before the dialog was ever opened, as after it
+    // was opened and cancelled.
+    void withoutAPrinterPrintingGoesToTheFilePrintSetupShows() {
+        const QString home = QString::fromStdString(env->dir / "home");
+        QVERIFY(QDir().mkpath(home));
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.toLocal8Bit());
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        UseTitleLayout();
+        UseEntry(1);
+        for (const bool setupFirst : {false, true}) {
+            QtPrinter printer(NoPrinterInstalled);
+            QtReportDialogs reportDialogs(printer);
+            InstallPrinter(&printer);
+            InstallReportDialogs(&reportDialogs);
+            QString shown;
+            auto readSetup = [&] {
+                ModalAnswers answers;
+                answers.Then([&](QWidget* w) {
+                    if (auto* name = w->findChild<QLineEdit*>("filename")) shown = name->text();
+                    qobject_cast<QDialog*>(w)->reject();
+                });
+                ReportDialogs().PrintSetup();
+                QCOMPARE(answers.pending(), 0);
+            };
+            env->msgs.Clear();
+            if (setupFirst) readSetup();
+            PrintCurrentEntry();
+            EjectPage();
+            if (!setupFirst) readSetup();
+            InstallReportDialogs(nullptr);
+            InstallPrinter(nullptr);
+            QVERIFY(env->msgs.Texts().empty());
+            QCOMPARE(QFileInfo(shown).absolutePath(), home);
+            QCOMPARE(printer.pdfFiles, QStringList{shown});
+            QVERIFY(QFile::remove(shown));
+        }
     }
 
     void readOnlyUseLeavesOnlyCancel() {
