@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QPageSize>
+#include <QPrinter>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -82,10 +84,15 @@ private:
 int Report(const BenchArgs& in) {
     BenchArgs args = in;
     const long long count = ArgNumber(TakeOption(args, "--count", "-1"), "count");
-    if (args.size() != 5) return BenchFail("usage: report DIR NAME LAYOUT DEST OUT [--count N]");
+    const long long pageLength = ArgNumber(TakeOption(args, "--page-length", "60"), "page length");
+    const std::string paper = TakeOption(args, "--paper", "a4");
+    if (args.size() != 5)
+        return BenchFail("usage: report DIR NAME LAYOUT DEST OUT [--count N] [--page-length N] [--paper a4|letter]");
     const std::string dir = args[0], dest = args[3];
     const Text out = args[4];
     if (dest != "ascii" && dest != "pdf") return BenchFail("DEST must be ascii or pdf");
+    if (pageLength < 4 || pageLength > 500) return BenchFail("the page length must be between 4 and 500");
+    if (paper != "a4" && paper != "letter") return BenchFail("PAPER must be a4 or letter");
     if (!IsValidCatalogName(out)) return BenchFail("OUT must be 1 to 8 letters and digits");
     YesMessages messages;
     InstallMessages(&messages);
@@ -97,7 +104,7 @@ int Report(const BenchArgs& in) {
     gSettings.DashedLine = 0;
     gSettings.LockTopLine = 0;
     gSettings.TopMargin = 0;
-    gSettings.PageLength = 60;
+    gSettings.PageLength = static_cast<int16_t>(pageLength);
     gPaperOption = kPaperContinuous;
     const int32_t last = count < 0 ? gHeader.EntryCount : static_cast<int32_t>(std::min<long long>(count, gHeader.EntryCount));
 
@@ -116,6 +123,7 @@ int Report(const BenchArgs& in) {
         path = JoinPath(dir, out + ".PDF");
         std::remove(path.c_str());
         qtPrinter->SetPdfOutput(QString::fromStdString(path));
+        qtPrinter->Setup().setPageSize(QPageSize(paper == "letter" ? QPageSize::Letter : QPageSize::A4));
         printer = std::make_unique<CountingPrinter>(*qtPrinter);
         InstallPrinter(printer.get());
         gReportDest = kDestPrinter;
@@ -167,6 +175,8 @@ int Totals(const BenchArgs& args) {
 
 }  // namespace
 
-ZEL_BENCH_COMMAND("report", "DIR NAME LAYOUT DEST OUT [--count N]   list entries 1..N to OUT.TXT (ascii) or OUT.PDF (pdf)",
+ZEL_BENCH_COMMAND("report",
+                  "DIR NAME LAYOUT DEST OUT [--count N] [--page-length N] [--paper a4|letter]   list entries 1..N to "
+                  "OUT.TXT (ascii) or OUT.PDF (pdf; page length 60 and A4 unless given)",
                   Report);
 ZEL_BENCH_COMMAND("totals", "DIR NAME   total the sum fields of every entry", Totals);

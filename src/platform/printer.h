@@ -29,7 +29,7 @@ public:
     virtual bool NewPage() = 0;
     // Ends the document: what was printed goes out. Nothing printed, nothing goes out.
     virtual bool EndDocument() = 0;
-    // The font of what follows.
+    // The font of what follows, in this document and the next ones.
     virtual bool SetFont(const PrinterFont& font) = 0;
     // The most lines a page of what follows may hold (0: not known). The printer spaces
     // its lines so that such a page fits one sheet where the font allows it.

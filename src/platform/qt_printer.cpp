@@ -1,6 +1,6 @@
 #include "platform/qt_printer.h"
 
-#include <QFontDatabase>
+#include <QDir>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr double kDefaultPoints = 10;
-// The default font gets no smaller than this to fit a page; a longer page runs on.
-constexpr double kSmallestPoints = 7;
+// The default font's sizes, in tenths of a point: at most 10 points, at least a tenth.
+constexpr int kDefaultTenths = 100;
+constexpr int kSmallestTenths = 1;
 // Room for the rounding of line positions added up down a sheet (device pixels).
 constexpr double kSlack = 0.5;
 
@@ -43,16 +43,32 @@ bool Shows(const std::string& text) { return text.find_first_not_of(' ') != std:
 }  // namespace
 
 QFont DefaultPrinterFont() {
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSizeF(kDefaultPoints);
+    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
+    f.setPointSizeF(kDefaultTenths / 10.0);
     return f;
 }
 
-QtPrinter::QtPrinter() : setup_(std::make_unique<QPrinter>(QPrinter::HighResolution)), font_(DefaultPrinterFont()) {}
+std::unique_ptr<QPrinter> MakeQPrinter() { return std::make_unique<QPrinter>(QPrinter::HighResolution); }
+
+QtPrinter::QtPrinter() : QtPrinter(MakeQPrinter) {}
+
+QtPrinter::QtPrinter(QPrinterMaker make)
+    : make_(make ? std::move(make) : MakeQPrinter), setup_(make_()), font_(DefaultPrinterFont()) {
+    // Without an installed printer, Qt prints to a PDF file it has no name for: the setup
+    // names the one its dialog proposes, so that printing goes there before the dialog was
+    // ever opened.
+    if (setup_->outputFormat() == QPrinter::PdfFormat && setup_->outputFileName().isEmpty())
+        setup_->setOutputFileName(QDir::home().filePath(QStringLiteral("print.pdf")));
+}
 
 QtPrinter::~QtPrinter() { EndDocument(); }
 
-void QtPrinter::SetupChosen() { documentsTo_.clear(); }
+void QtPrinter::SetupChosen() {
+    documentsTo_.clear();
+    if (open_ && !painter_) Close();
+}
 
 void QtPrinter::SetPdfOutput(const QString& path) {
     setup_->setOutputFormat(QPrinter::PdfFormat);
@@ -64,20 +80,31 @@ QtPrinter::Fit QtPrinter::FitTo(const QPrinter& printer) const {
     Fit fit;
     fit.bottom = printer.pageRect(QPrinter::DevicePixel).height();
     fit.font = font_;
+    if (!fontChosen_ && pageLines_ > 0) fit.font.setPointSizeF(PageFittingTenths(printer, fit.bottom) / 10.0);
     fit.metrics = std::make_unique<QFontMetricsF>(fit.font, &printer);
-    // The default font shrinks, half a point at a time, until a page's lines fit the sheet.
-    for (double size = kDefaultPoints; !fontChosen_ && pageLines_ > 0 && size > kSmallestPoints &&
-                                       fit.metrics->height() * pageLines_ > fit.bottom + kSlack;) {
-        size -= 0.5;
-        fit.font.setPointSizeF(size);
-        fit.metrics = std::make_unique<QFontMetricsF>(fit.font, &printer);
-    }
     // Lines come closer than the font's own spacing when a page needs it, never so close
     // that they overlap.
     const double height = fit.metrics->height();
     const double own = std::max(height, fit.metrics->lineSpacing());
     fit.pitch = pageLines_ > 0 ? std::clamp(fit.bottom / pageLines_, height, own) : own;
     return fit;
+}
+
+int QtPrinter::PageFittingTenths(const QPrinter& printer, double bottom) const {
+    QFont font = font_;
+    auto height = [&](int tenths) {
+        font.setPointSizeF(tenths / 10.0);
+        return QFontMetricsF(font, &printer).height();
+    };
+    auto fits = [&](int tenths) { return height(tenths) * pageLines_ <= bottom + kSlack; };
+    if (fits(kDefaultTenths)) return kDefaultTenths;
+    // The height grows about in step with the size, so the first guess is close; the
+    // rounding of the font's measures at small sizes is settled a tenth at a time.
+    int tenths = static_cast<int>(std::floor(kDefaultTenths * bottom / (height(kDefaultTenths) * pageLines_)));
+    tenths = std::clamp(tenths, kSmallestTenths, kDefaultTenths - 1);
+    while (tenths > kSmallestTenths && !fits(tenths)) --tenths;
+    while (tenths < kDefaultTenths - 1 && fits(tenths + 1)) ++tenths;
+    return tenths;
 }
 
 int QtPrinter::LinesOn(const Fit& fit) {
@@ -87,16 +114,21 @@ int QtPrinter::LinesOn(const Fit& fit) {
 
 int QtPrinter::SheetLines() const {
     if (printer_) return LinesOn(fit_);
-    QPrinter next(QPrinter::HighResolution);
-    CarrySettings(*setup_, next);
-    return LinesOn(FitTo(next));
+    return LinesOn(FitTo(*NextPrinter()));
+}
+
+QFont QtPrinter::SheetFont() const { return printer_ ? fit_.font : FitTo(*NextPrinter()).font; }
+
+std::unique_ptr<QPrinter> QtPrinter::NextPrinter() const {
+    std::unique_ptr<QPrinter> next = make_();
+    CarrySettings(*setup_, *next);
+    next->setDocName(QStringLiteral("ZEL"));
+    return next;
 }
 
 bool QtPrinter::Open() {
     if (open_) return true;
-    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    CarrySettings(*setup_, *printer_);
-    printer_->setDocName(QStringLiteral("ZEL"));
+    printer_ = NextPrinter();
     open_ = true;
     x_ = y_ = 0;
     unmeasured_.clear();
@@ -217,17 +249,18 @@ bool QtPrinter::Fail() {
 
 bool QtPrinter::EndDocument() { return !open_ || Close(); }
 
+// The font is kept for what follows: in the open document at once, else from the next
+// document on, which is made on the setup of its own time.
 bool QtPrinter::SetFont(const PrinterFont& font) {
-    if (!Open()) return false;
     QFont f(ToQt(font.name));
     if (font.pointSize > 0) f.setPointSize(font.pointSize);
     f.setBold(font.bold);
     f.setItalic(font.italic);
     f.setUnderline(font.underline);
-    Advance();
+    if (open_) Advance();
     font_ = f;
     fontChosen_ = true;
-    Measure();
+    if (open_) Measure();
     return true;
 }
 

@@ -5,17 +5,22 @@
 // next sheet, and a page break that comes before anything showed on that sheet starts
 // no further one. Lines are spaced so that a page of the lines given by SetPageLines
 // fits one sheet, as closely as the font's height allows; until the user chooses a
-// font, the program's fixed-pitch font takes the largest size from 10 points down to 7 at
-// which such a page fits. The print setup dialog changes the settings of the next document;
-// when they name a PDF file, the next document goes to that file and each further
-// document of the run to a new one (NAME-2.pdf, NAME-3.pdf, ...). A document the printer
-// refuses is closed at once: the next print starts a new one on the setup of its time.
+// font, the printer's own fixed-pitch font (DefaultPrinterFont) takes the largest size
+// of 10 points or less, in tenths of a point, at which such a page fits. A font the user
+// chose keeps its size; a page too long for it runs on over further sheets. Setting a
+// font opens no document. The print setup dialog changes the settings of the next
+// document; when they name a PDF file, the next document goes to that file and each
+// further document of the run to a new one (NAME-2.pdf, NAME-3.pdf, ...). Without an
+// installed printer the setup names print.pdf in the home folder from the start, as the
+// dialog shows it. A document the printer refuses is closed at once: the next print
+// starts a new one on the setup of its time.
 #pragma once
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "platform/printer.h"
@@ -23,18 +28,28 @@
 class QPainter;
 class QPrinter;
 
-// The font the printer starts with, and the font dialog with it: fixed pitch, so that
-// columns line up, at 10 points.
+// The font the printer starts with, and the font dialog with it: DejaVu Sans Mono, a
+// fixed-pitch font the program installs with it (so that columns line up and what prints
+// does not hang on the desktop's choice of monospace font), at 10 points.
 QFont DefaultPrinterFont();
+
+// Makes the QPrinter that the setup is kept on and each document paints on. The program
+// makes plain high-resolution printers; a test hands in printers that fail where it
+// chooses.
+using QPrinterMaker = std::function<std::unique_ptr<QPrinter>()>;
+std::unique_ptr<QPrinter> MakeQPrinter();
 
 class QtPrinter final : public PrinterSink {
 public:
     QtPrinter();
+    explicit QtPrinter(QPrinterMaker make);
     ~QtPrinter() override;
 
     // The settings of the next document (the setup dialog works on these).
     QPrinter& Setup() { return *setup_; }
-    // The setup dialog ended with OK: the next document goes to the file it names.
+    // The setup dialog ended with OK: the next document goes to the file it names, on the
+    // settings chosen (an open document on which nothing was painted yet is dropped, so
+    // that the document that prints is made on them).
     void SetupChosen();
     // Sends the following documents to a PDF file, the next one to that very file.
     void SetPdfOutput(const QString& path);
@@ -49,6 +64,8 @@ public:
 
     // The lines one sheet holds: of the open document, or else of the next one.
     int SheetLines() const;
+    // The font lines are printed in: of the open document, or else of the next one.
+    QFont SheetFont() const;
 
     // Files written by the documents of this run (PDF output), in order.
     QStringList pdfFiles;
@@ -64,6 +81,11 @@ private:
         double pitch = 0;   // from one line's top to the next one's
     };
     Fit FitTo(const QPrinter& printer) const;
+    // The size of the default font, in tenths of a point, at which a page of pageLines_
+    // fits a sheet of that printable height.
+    int PageFittingTenths(const QPrinter& printer, double bottom) const;
+    // The next document's printer, with the setup's settings.
+    std::unique_ptr<QPrinter> NextPrinter() const;
     static int LinesOn(const Fit& fit);
 
     bool Open();
@@ -83,6 +105,7 @@ private:
     // The open document's font, measures and pitch, taken anew when one of them changes.
     void Measure();
 
+    QPrinterMaker make_;
     std::unique_ptr<QPrinter> setup_;
     std::unique_ptr<QPrinter> printer_;  // the open document's
     std::unique_ptr<QPainter> painter_;  // begun at the first mark

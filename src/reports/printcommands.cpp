@@ -46,9 +46,10 @@ bool AnySumField() {
     return false;
 }
 
+// The font is given without opening a document, so that the document it prints in takes
+// the print setup of its own time.
 bool ApplyPrinterFont() {
     if (gPrinterFontName.empty()) return true;
-    if (!Printer().Print("")) return false;
     return Printer().SetFont({gPrinterFontName, gPrinterFontSize, gPrinterFontBold, gPrinterFontItalic,
                               gPrinterFontUnderline});
 }
@@ -88,6 +89,13 @@ void PrintListHeader(bool& failed) {
     if (!(Printer().Print(title) && Printer().TabTo(65) && Printer().Print("1") && Printer().EndLine())) return fail();
     if (!PrintLine(" ")) return fail();
     gLineCount -= 2;
+}
+
+int TotalsBlockLines() {
+    if (gPaperOption == kPaperLabels) return 0;
+    int sums = 0;
+    for (const FieldDef& d : gFieldDefs) sums += IsSumType(d.Type) ? 1 : 0;
+    return 3 + (sums > 0 ? 2 + sums : 0);
 }
 
 bool PrintTotals(int32_t count) {

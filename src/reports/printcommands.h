@@ -20,6 +20,8 @@ void PrintListHeader(bool& failed);
 // The totals block after a printed or ASCII list of count entries (not with labels), to
 // the current destination. False when output failed.
 bool PrintTotals(int32_t count);
+// The lines of that block (none with labels).
+int TotalsBlockLines();
 // Ends the print document ("Printer Error." when the printer fails).
 void EndPrint();
 // Adds the totals of the sum fields to the message and shows it.
@@ -27,7 +29,8 @@ void DisplayTotals(Text& message);
 // The totals of the sum fields as the message shows them (lines ended by CR).
 Text TotalsMessage(const Text& message);
 
-// Gives the printer the chosen font (nothing when none is chosen). False on a failure.
+// Gives the printer the chosen font for what it prints next (nothing when none is
+// chosen). False on a failure.
 bool ApplyPrinterFont();
 // The font dialog, then the chosen font applies at once; a cancelled dialog changes nothing.
 void ChoosePrinterFont();

@@ -21,7 +21,8 @@ public:
         if (!ReportFormatSelected()) return false;
         InitTotals();
         gLastTopLine.clear();
-        Printer().SetPageLines(PageLinesAtMost());
+        // The last page holds the totals block as well.
+        Printer().SetPageLines(PageLinesAtMost() + TotalsBlockLines());
         bool failed = false;
         PrintListHeader(failed);
         if (failed) return false;

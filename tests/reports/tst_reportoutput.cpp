@@ -1,13 +1,17 @@
 // The report forms: Report Setup (checks, No Space, no report, read-only use, OK, the
-// font), the title dialog, and a printed list through the Qt printer into a PDF file.
+// font), the title dialog, Print Setup, and the Qt printer behind them: its documents and
+// their PDF files, its setup, a printer that fails, and a printed list in a PDF file.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageRanges>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QtTest>
 #include <sstream>
@@ -18,6 +22,7 @@
 #include "reports/frmRTitle.h"
 #include "reports/frmReportDest.h"
 #include "reports/printcommands.h"
+#include "reports/printed_pdf.h"
 #include "reports/qt_reportdialogs.h"
 #include "reports/reportsinks.h"
 #include "reports/scripted_reportdialogs.h"
@@ -32,41 +37,42 @@
 
 namespace {
 
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
-
 bool PrintLineOn(PrinterSink& p, const std::string& text) { return p.Print(text) && p.EndLine(); }
 
-// The text of each sheet of a PDF as pdftotext lays it out (it ends every sheet with a
-// form feed).
-QStringList SheetTexts(const QString& pdf) {
-    QProcess text;
-    text.start("pdftotext", {"-layout", pdf, "-"});
-    text.waitForFinished();
-    QStringList sheets = QString::fromUtf8(text.readAllStandardOutput()).split('\f');
-    sheets.removeLast();  // what follows the last form feed
-    return sheets;
+// A printer as Qt makes one where no printer is installed: PDF output to no file yet.
+std::unique_ptr<QPrinter> NoPrinterInstalled() {
+    std::unique_ptr<QPrinter> p = MakeQPrinter();
+    p->setOutputFormat(QPrinter::PdfFormat);
+    p->setOutputFileName(QString());
+    return p;
 }
 
-std::vector<std::string> LineWords(const QString& line) { return Words(line.toStdString()); }
+// A printer that refuses to begin any sheet after the first.
+class SheetRefusingPrinter final : public QPrinter {
+public:
+    SheetRefusingPrinter() : QPrinter(QPrinter::HighResolution) {}
+    bool newPage() override { return false; }
+};
 
-// Lists every entry of the open catalog to the printer under that title: the count.
-int32_t PrintAll(const char* title) {
-    RegisterPrinterSink();
-    gReportDest = kDestPrinter;
-    ScriptedReportDialogs dialogs;
-    dialogs.Title(Text(title));
-    auto sink = MakeResultSink(kDestPrinter);
-    int32_t n = 0;
-    return RunList(*sink, [&](int32_t& number, Entry& e) {
-        if (n >= gHeader.EntryCount) return false;
-        number = ++n;
-        return ReadEntry(e, gHeader, number, gDataFile);
-    });
+// Entries printed as one line: the title.
+void UseTitleLayout() {
+    for (RptField& f : gActiveLayout) f.Lines = 1;
+    gActiveLayout[0] = {{}, 12, 1, 1, 1, {}};
+}
+
+void UseEntry(int32_t number) {
+    gCurrentEntry = number;
+    ReadEntry(gEntry, gHeader, number, gDataFile);
+}
+
+// The page size of a PDF file as pdfinfo tells it ("612 x 792 pts").
+QString PdfPageSize(const QString& pdf) {
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    info.waitForFinished(-1);
+    static const QRegularExpression size("Page size:\\s+(\\d+ x \\d+ pts)");
+    const auto match = size.match(QString::fromLocal8Bit(info.readAllStandardOutput()));
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 }  // namespace
@@ -309,6 +315,172 @@ private slots:
         QCOMPARE(LineWords(sheets[0]), (std::vector<std::string>{"Red", "Sky"}));
     }
 
+    // A document the printer could not begin takes no file name of the run: once the
+    // missing folder is made, the next print writes the very file named, not a numbered one.
+    void aFailedDocumentTakesNoFileNumber() {
+        QtPrinter printer;
+        InstallPrinter(&printer);
+        UseTitleLayout();
+        UseEntry(1);
+        const std::string folder = env->dir / "later";
+        const QString named = QString::fromStdString(folder + "/A.pdf");
+        printer.SetPdfOutput(named);
+        env->msgs.Clear();
+        PrintCurrentEntry();
+        QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"Printer Error"});
+        QVERIFY(printer.Document() == nullptr);
+        QVERIFY(QDir().mkpath(QString::fromStdString(folder)));
+        PrintCurrentEntry();
+        EjectPage();
+        InstallPrinter(nullptr);
+        QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"Printer Error"});
+        QCOMPARE(printer.pdfFiles, QStringList{named});
+        QVERIFY(QFile::exists(named));
+        QVERIFY(!QFile::exists(QString::fromStdString(folder + "/A-2.pdf")));
+    }
+
+    // A printer that fails to begin a new sheet: the print that needed the sheet fails and
+    // leaves no document open; in a printed list the user is told at the page break.
+    void aSheetThePrinterRefusesFailsThePrint() {
+        const QString pdf = QString::fromStdString(env->dir / "REFUSED.pdf");
+        QtPrinter printer([] { return std::unique_ptr<QPrinter>(new SheetRefusingPrinter); });
+        printer.SetPdfOutput(pdf);
+        QVERIFY(PrintLineOn(printer, "first sheet"));
+        QVERIFY(printer.NewPage());
+        QVERIFY(!printer.Print("second sheet"));
+        QVERIFY(printer.Document() == nullptr);
+
+        UseTitleLayout();
+        gSettings.PageLength = 4;  // the title block and two entries, then a page break
+        gSettings.PageNumbers = 2;
+        InstallPrinter(&printer);
+        env->msgs.Clear();
+        PrintAll("Stock");
+        InstallPrinter(nullptr);
+        const std::vector<std::string> told = env->msgs.Texts();
+        QVERIFY(!told.empty());
+        QCOMPARE(told.front(), std::string("Printer Error."));
+        QCOMPARE(env->msgs.beeps, 1);
+    }
+
+    // Print Setup's choices hold for the next document, whatever came before the dialog: a
+    // printer font chosen in Report Setup, or a document opened with nothing shown on it yet
+    // (an entry of blank lines printed and not ejected). Letter and a file name chosen in
+    // the dialog, the next entry prints on Letter into that file, in the font chosen.
+    void printSetupHoldsForTheNextDocument() {
+        if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) QSKIP("pdfinfo is not installed");
+        UseTitleLayout();
+        for (const bool fontFirst : {true, false}) {
+            const QString named = QString::fromStdString(env->dir / (fontFirst ? "FONT.pdf" : "BLANK.pdf"));
+            QtPrinter printer(NoPrinterInstalled);
+            printer.Setup().setPageSize(QPageSize(QPageSize::A4));
+            QtReportDialogs reportDialogs(printer);
+            InstallPrinter(&printer);
+            InstallReportDialogs(&reportDialogs);
+            gPrinterFontName.clear();
+            if (fontFirst) {
+                TextScreen screen;
+                // A window opened from an answer is answered from answers of its own.
+                int fontAnswers = -1;
+                ModalAnswers answers;
+                answers.Then([&fontAnswers](QWidget* f) {
+                    ModalAnswers font;
+                    font.Then([](QWidget* w) {
+                        auto* dialog = qobject_cast<QFontDialog*>(w);
+                        QVERIFY(dialog);
+                        dialog->setCurrentFont(QFont("Nimbus Mono PS", 9));
+                        dialog->accept();
+                    });
+                    ClickButton(f, "cmdFonts");
+                    fontAnswers = font.pending();
+                    ClickButton(f, "cmdOK");
+                }, "frmReportDest");
+                ShowReportSetup(screen, nullptr);
+                QCOMPARE(answers.pending(), 0);
+                QCOMPARE(fontAnswers, 0);
+                const QString chosen = QString::fromStdString(gPrinterFontName);
+                QVERIFY2(chosen.startsWith("Nimbus Mono PS"), qPrintable(chosen));
+            } else {
+                UseEntry(1);
+                gEntry.Field[0] = std::string(12, ' ');
+                PrintCurrentEntry();
+            }
+            int propertyAnswers = -1;
+            ModalAnswers answers;
+            answers.Then([&](QWidget* w) {
+                auto* name = w->findChild<QLineEdit*>("filename");
+                auto* properties = w->findChild<QPushButton*>("properties");
+                QVERIFY(name && properties);
+                ModalAnswers paper;
+                paper.Then([](QWidget* p) {
+                    auto* sizes = p->findChild<QComboBox*>("pageSizeCombo");
+                    QVERIFY(sizes);
+                    for (int k = 0; k < sizes->count(); ++k)
+                        if (sizes->itemData(k).value<QPageSize>().id() == QPageSize::Letter) sizes->setCurrentIndex(k);
+                    qobject_cast<QDialog*>(p)->accept();
+                });
+                properties->click();
+                propertyAnswers = paper.pending();
+                name->setText(named);
+                qobject_cast<QDialog*>(w)->accept();
+            });
+            ReportDialogs().PrintSetup();
+            QCOMPARE(answers.pending(), 0);
+            QCOMPARE(propertyAnswers, 0);
+            env->msgs.Clear();
+            UseEntry(1);
+            PrintCurrentEntry();
+            EjectPage();
+            InstallReportDialogs(nullptr);
+            InstallPrinter(nullptr);
+            QVERIFY(env->msgs.Texts().empty());
+            QCOMPARE(printer.pdfFiles, QStringList{named});
+            QCOMPARE(PdfPageSize(named), QString("612 x 792 pts"));
+            if (fontFirst) QCOMPARE(PdfFontNames(named), QStringList{"NimbusMonoPS-Regular"});
+        }
+        gPrinterFontName.clear();
+    }
+
+    // With no printer installed, printing goes to the PDF file, in the home folder, that
+    // Print Setup shows: on the first print before the dialog was ever opened, as after it
+    // was opened and cancelled.
+    void withoutAPrinterPrintingGoesToTheFilePrintSetupShows() {
+        const QString home = QString::fromStdString(env->dir / "home");
+        QVERIFY(QDir().mkpath(home));
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.toLocal8Bit());
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        UseTitleLayout();
+        UseEntry(1);
+        for (const bool setupFirst : {false, true}) {
+            QtPrinter printer(NoPrinterInstalled);
+            QtReportDialogs reportDialogs(printer);
+            InstallPrinter(&printer);
+            InstallReportDialogs(&reportDialogs);
+            QString shown;
+            auto readSetup = [&] {
+                ModalAnswers answers;
+                answers.Then([&](QWidget* w) {
+                    if (auto* name = w->findChild<QLineEdit*>("filename")) shown = name->text();
+                    qobject_cast<QDialog*>(w)->reject();
+                });
+                ReportDialogs().PrintSetup();
+                QCOMPARE(answers.pending(), 0);
+            };
+            env->msgs.Clear();
+            if (setupFirst) readSetup();
+            PrintCurrentEntry();
+            EjectPage();
+            if (!setupFirst) readSetup();
+            InstallReportDialogs(nullptr);
+            InstallPrinter(nullptr);
+            QVERIFY(env->msgs.Texts().empty());
+            QCOMPARE(QFileInfo(shown).absolutePath(), home);
+            QCOMPARE(printer.pdfFiles, QStringList{shown});
+            QVERIFY(QFile::remove(shown));
+        }
+    }
+
     void readOnlyUseLeavesOnlyCancel() {
         gSharedSettings.SecurityCode = -1;
         TextScreen screen;
@@ -486,121 +658,6 @@ private slots:
             const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
             const QRegularExpression size(QString("Page size:\\s+") + documents[i].pageSize);
             QVERIFY2(text.contains(size), qPrintable(text));
-        }
-    }
-
-    // Lists with a title and page numbers to PDF on A4 and Letter, read back sheet by sheet.
-    // At the default page length each page fits its sheet: four-line entries (the last line
-    // blank) with headings and dashed lines, as the sample's report, and the tallest page
-    // the page logic makes there (a top margin, 23 lines an entry with its dashed line and
-    // Lock Top Line blank line, the entry by which the page runs over, the page-number line).
-    // Longer pages run on over further sheets, never onto a blank one (the tall entries end
-    // in 20 blank lines, so that some page ends in blank lines past a sheet's bottom
-    // whatever a sheet holds), and each page begins a sheet with its number.
-    void printedPagesKeepToTheirSheets() {
-        if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed");
-        std::vector<std::vector<std::string>> songs;
-        for (int n = 1; n <= 64; ++n) {
-            const std::string k = std::to_string(n);
-            songs.push_back({"Song " + k, "Artist " + k, "Album " + k, std::to_string(1960 + n), "Folk", "3.45"});
-        }
-        CloseFile(gDataFile);
-        MakeTestCatalog(env->dir.path(), "SONGS",
-                        {{"Title", 30, kKeyField}, {"Artist", 24, kKeyField}, {"Album", 30}, {"Year", 4},
-                         {"Genre", 12}, {"Minutes", 6, kSumField}},
-                        songs, "SONGS");
-        gCatalogName = "SONGS";
-        gDataFile = OpenCatalog(env->dir.path(), "SONGS");
-        QVERIFY(gDataFile > 0);
-        ReadCatalogSettings("SONGS", gSettings);
-        gReportName = "SONGS";
-        RptLayout fourLines{};
-        for (RptField& f : fourLines) f.Lines = 4;
-        fourLines[0] = {{}, 30, 1, 1, 4, {}};
-        fourLines[3] = {{}, 4, 1, 49, 4, {}};
-        fourLines[1] = {{}, 24, 2, 1, 4, {}};
-        fourLines[4] = {{}, 12, 2, 49, 4, {}};
-        fourLines[2] = {{}, 30, 3, 1, 4, {}};
-        fourLines[5] = {{}, 6, 3, 49, 4, {}};
-        RptLayout tallest{};  // 21 lines, the first and the last showing
-        for (RptField& f : tallest) f.Lines = 21;
-        tallest[0] = {{}, 30, 1, 1, 21, {}};
-        tallest[1] = {{}, 24, 21, 1, 21, {}};
-        RptLayout tall = tallest;  // 21 lines, only the first showing
-        tall[1] = RptField{{}, 24, 0, 0, 21, {}};
-        gActiveLayoutHeader = RptField{};
-        gActiveLayoutHeader.Width = 1;
-        gSettings.PageNumbers = 2;
-        gPaperOption = kPaperContinuous;
-        struct Case {
-            const char* name;
-            const RptLayout& layout;
-            int length, margin, headings, dashed, lock;
-        };
-        const Case cases[] = {
-            {"four-line entries, default length", fourLines, 60, 0, 1, 1, 0},
-            {"tallest page, default length", tallest, 60, 13, 0, 1, 1},
-            {"four-line entries, 120 lines", fourLines, 120, 0, 1, 1, 0},
-            {"tall entries, 80 lines", tall, 80, 0, 0, 0, 0},
-            {"tall entries, 100 lines", tall, 100, 0, 0, 0, 0},
-            {"tall entries, 120 lines", tall, 120, 0, 0, 0, 0},
-        };
-        for (const Case& c : cases) {
-            gActiveLayout = c.layout;
-            gSettings.PageLength = static_cast<int16_t>(c.length);
-            gSettings.TopMargin = static_cast<int16_t>(c.margin);
-            gSettings.ColumnHeadings = static_cast<int16_t>(c.headings);
-            gSettings.DashedLine = static_cast<int16_t>(c.dashed);
-            gSettings.LockTopLine = static_cast<int16_t>(c.lock);
-            std::vector<std::vector<std::string>> pages;  // the words of each page
-            std::vector<int> shownLines;                 // each page's lines up to the last that shows
-            {
-                RecordingPrinter recorder;
-                QCOMPARE(PrintAll("Songs"), 64);
-                for (const auto& page : recorder.documents.at(0).pages) {
-                    std::string text;
-                    int shown = 0;
-                    for (size_t k = 0; k < page.size(); ++k) {
-                        text += page[k] + "\n";
-                        if (page[k].find_first_not_of(' ') != std::string::npos) shown = static_cast<int>(k) + 1;
-                    }
-                    pages.push_back(Words(text));
-                    shownLines.push_back(shown);
-                }
-            }
-            for (const QPageSize::PageSizeId size : {QPageSize::A4, QPageSize::Letter}) {
-                const QString name = QString("%1 on %2").arg(c.name, size == QPageSize::A4 ? "A4" : "Letter");
-                const QString pdf = QString::fromStdString(env->dir / "SHEETS.pdf");
-                QFile::remove(pdf);
-                int sheetLines = 0;
-                {
-                    QtPrinter printer;
-                    printer.SetPdfOutput(pdf);
-                    printer.Setup().setPageSize(QPageSize(size));
-                    InstallPrinter(&printer);
-                    QCOMPARE(PrintAll("Songs"), 64);
-                    InstallPrinter(nullptr);
-                    sheetLines = printer.SheetLines();
-                }
-                int expectedSheets = 0;
-                for (int shown : shownLines) expectedSheets += (shown + sheetLines - 1) / sheetLines;
-                if (c.length == 60) QCOMPARE(expectedSheets, static_cast<int>(pages.size()));
-                // Each sheet shows text; a sheet whose first line is a page number begins
-                // that page, and the sheets of a page hold its words.
-                const QStringList sheets = SheetTexts(pdf);
-                QVERIFY2(sheets.size() == expectedSheets, qPrintable(name));
-                std::vector<std::vector<std::string>> printed;
-                for (const QString& sheet : sheets) {
-                    QStringList lines = sheet.split('\n');
-                    lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
-                    QVERIFY2(!lines.isEmpty(), qPrintable(name + ": a blank sheet"));
-                    const bool begins = printed.empty() || LineWords(lines[0]) == std::vector<std::string>{std::to_string(printed.size() + 1)};
-                    if (begins) printed.emplace_back();
-                    for (const QString& line : lines)
-                        for (const std::string& w : LineWords(line)) printed.back().push_back(w);
-                }
-                QVERIFY2(printed == pages, qPrintable(name));
-            }
         }
     }
 
