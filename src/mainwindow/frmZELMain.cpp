@@ -93,6 +93,8 @@ frmZELMain::frmZELMain(QWidget* parent) : QMainWindow(parent) {
     setFont(ProgramFont());
     // Every window made from here on, the menus too, shows disabled text that reads.
     UseProgramColours();
+    // An access key acts at once: the keys typed after it go where its click sends the focus.
+    ClickOnAccessKeys();
     // The menu titles, buttons, labels and status panels stand on the light grey.
     UseLightGrey(this, QPalette::Window);
     setWindowIcon(QIcon(ProgramIconPicture()));
