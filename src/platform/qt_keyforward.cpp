@@ -13,6 +13,8 @@ constexpr size_t kRemembered = 8;
 // A window whose keys keep coming back to it (no window takes the keyboard) stops being
 // forwarded after this many.
 constexpr int kMostResent = 256;
+// Keys sent again come back within this many milliseconds, or never.
+constexpr qint64 kInFlightMs = 2000;
 
 xcb_connection_t* XConnection() {
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -77,15 +79,35 @@ bool KeyForwarding::nativeEventFilter(const QByteArray& eventType, void* message
     auto* generic = static_cast<xcb_generic_event_t*>(message);
     const uint8_t type = generic->response_type & 0x7F;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
+    auto* key = reinterpret_cast<xcb_key_press_event_t*>(generic);
     // Qt drops a key whose window is gone; it goes to the window under the closed one
     // instead, or to the window that has the keyboard by now.
-    auto* key = reinterpret_cast<xcb_key_press_event_t*>(generic);
     if (const Closed* closed = FindClosed(key->event)) {
         if (const uint32_t next = NextXid(*closed)) {
             key->event = next;
             key->child = XCB_WINDOW_NONE;
         }
     }
+    const bool sentAgain = generic->response_type & 0x80;  // only this program sends keys
+    if (sentAgain) {
+        if (inFlight_ > 0) --inFlight_;
+        return false;
+    }
+    // A key typed after keys sent again must not overtake them: it goes the same way.
+    if (!KeysInFlight() || !IsOwnWindow(key->event)) return false;
+    Send(*key);
+    return true;
+}
+
+bool KeyForwarding::KeysInFlight() {
+    // A key sent to a window that went in the meantime never comes back.
+    if (inFlight_ > 0 && sinceSent_.elapsed() > kInFlightMs) inFlight_ = 0;
+    return inFlight_ > 0;
+}
+
+bool KeyForwarding::IsOwnWindow(uint32_t xid) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (static_cast<uint32_t>(w->internalWinId()) == xid) return w->isVisible();
     return false;
 }
 
@@ -145,7 +167,16 @@ void KeyForwarding::Resend(const QKeyEvent& key, uint32_t xid) {
     e.child = XCB_WINDOW_NONE;
     e.state = static_cast<uint16_t>(key.nativeModifiers());
     e.same_screen = 1;
+    Send(e);
+}
+
+void KeyForwarding::Send(xcb_key_press_event_t key) {
+    xcb_connection_t* connection = XConnection();
+    if (!connection) return;
+    key.response_type &= 0x7F;
     // No event mask: the server gives the event to the program that made the window, this one.
-    xcb_send_event(connection, 0, xid, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    xcb_send_event(connection, 0, key.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
     xcb_flush(connection);
+    ++inFlight_;
+    sinceSent_.start();
 }

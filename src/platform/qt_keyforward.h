@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 class QKeyEvent;
 class QWidget;
+struct xcb_key_press_event_t;
 
 class KeyForwarding final : public QObject, public QAbstractNativeEventFilter {
 public:
@@ -45,7 +47,15 @@ private:
     static void PassKeyboard(uint32_t xid);
     // Sends the key again through the X server, addressed to the window xid.
     void Resend(const QKeyEvent& key, uint32_t xid);
+    // Sends the key through the X server to its event window, after those sent before.
+    void Send(xcb_key_press_event_t key);
+    // Keys sent again that have not come back yet.
+    bool KeysInFlight();
+    // A shown window of this program.
+    static bool IsOwnWindow(uint32_t xid);
 
     bool active_ = false;
     std::deque<Closed> closed_;  // the last few, newest last
+    int inFlight_ = 0;
+    QElapsedTimer sinceSent_;
 };
