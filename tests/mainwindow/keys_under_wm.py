@@ -20,7 +20,6 @@ import tempfile
 import time
 
 MEMO_RECORD = 1420
-SAMPLE_ENTRIES = 32
 MAIN_TITLE = "ZELNORA"
 KEY_NAMES = {"Return", "Tab", "Escape", "F5"}
 
@@ -112,8 +111,10 @@ class Catalog:
         self.bench, self.home, self.name = bench, home, name
 
     def entries(self):
-        out = subprocess.run([self.bench, "dump", self.home, self.name], capture_output=True, check=True).stdout
-        lines = out.decode("cp1252").splitlines()
+        r = subprocess.run([self.bench, "dump", self.home, self.name], capture_output=True)
+        if r.returncode != 0:
+            raise Failure("zel-bench dump failed: " + r.stderr.decode(errors="replace").strip())
+        lines = r.stdout.decode("cp1252").splitlines()
         count = int(lines[0].split()[0].split("=")[1])
         entries = {}
         for line in lines[1:]:
@@ -144,7 +145,7 @@ class Program:
         splash = wait_for(self.own_active_window, 60, "the splash window")
         if not self.desktop.window_name(splash).startswith(MAIN_TITLE):
             self.key("Escape")
-        self.main = self.wait_active(MAIN_TITLE)
+        self.wait_active(MAIN_TITLE)
 
     def own_active_window(self):
         self.alive()
@@ -162,7 +163,10 @@ class Program:
             self.alive()
             w = self.desktop.active_window()
             return w if self.desktop.window_name(w).startswith(title) else None
-        return wait_for(active, timeout, "the window '%s' to be active (active: '%s')" % (title, self.desktop.active_name()))
+        try:
+            return wait_for(active, timeout, "")
+        except Failure:
+            raise Failure("the window '%s' did not become active (active: '%s')" % (title, self.desktop.active_name()))
 
     def key(self, *keys):
         self.alive()
@@ -205,6 +209,7 @@ def fields(entry, n=6):
 def saved_entries(program, catalog, failures):
     """Entries typed field by field with Enter, saved with F5, one after another."""
     rng = random.Random(35)
+    first = catalog.count() + 1
     typed = []
     # At a typist's pace: the next entry begins 0.3 to 2 seconds after F5.
     for i in range(16):
@@ -222,12 +227,12 @@ def saved_entries(program, catalog, failures):
         burst += [title, "Return", artist, "F5"]
         typed.append((title, artist))
     program.at_once(*burst)
-    expected = SAMPLE_ENTRIES + len(typed)
+    expected = first - 1 + len(typed)
     wait_for(lambda: catalog.count() >= expected, 60, "%d entries in the data file" % expected)
     count, entries = catalog.entries()
     check(count == expected, "after %d saves the catalog holds %d entries, not %d" % (len(typed), count, expected),
           failures)
-    for n, (title, artist) in enumerate(typed, SAMPLE_ENTRIES + 1):
+    for n, (title, artist) in enumerate(typed, first):
         got = fields(entries[n]) if n in entries else None
         want = [title, artist, "", "", "", ""]
         check(got == want, "entry %d was typed as %s and stored as %s" % (n, want, got), failures)
@@ -363,6 +368,7 @@ def main():
     except Failure as e:
         failures.append(str(e))
     finally:
+        signal.alarm(0)
         if program:
             program.close()
         if desktop:
@@ -380,7 +386,14 @@ def main():
     return 1 if failures else 0
 
 
+def give_up(*_):
+    raise Failure("the test ran out of time")
+
+
 if __name__ == "__main__":
-    # CTest's timeout ends the script with SIGTERM: the desktop and the program go with it.
+    # Ended from outside, or out of time well before CTest's limit, the script still stops
+    # the desktop and the program it started.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    signal.signal(signal.SIGALRM, give_up)
+    signal.alarm(240)
     sys.exit(main())
