@@ -8,6 +8,7 @@
 #include "platform/qt_application.h"
 #include "platform/qt_helpviewer.h"
 #include "platform/qt_hourglass.h"
+#include "platform/qt_keyforward.h"
 #include "platform/qt_keys.h"
 #include "platform/qt_messages.h"
 #include "platform/qt_printer.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     QtPrompts prompts;
     InstallPrompts(&prompts);
     QtKeys keys;
+    KeyForwarding forwarding;
     QtPrinter printer;
     InstallPrinter(&printer);
     QtReportDialogs reportDialogs(printer);

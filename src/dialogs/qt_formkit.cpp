@@ -1,5 +1,6 @@
 #include "dialogs/qt_formkit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcutEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -48,6 +50,32 @@ void UseProgramColours() {
     for (QPalette::ColorRole text : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
         pal.setColor(QPalette::Disabled, text, disabledText);
     QApplication::setPalette(pal);  // also over the menus' and other classes' own palettes
+}
+
+namespace {
+
+class AccessKeyClicks final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Shortcut) return false;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || static_cast<QShortcutEvent*>(event)->isAmbiguous()) return false;
+        // An option or check box takes the focus with its click, as with Qt's own way.
+        if (button->isCheckable() && (button->focusPolicy() & Qt::ClickFocus)) button->setFocus(Qt::ShortcutFocusReason);
+        button->click();
+        return true;
+    }
+};
+
+}  // namespace
+
+void ClickOnAccessKeys() {
+    static AccessKeyClicks* filter = nullptr;
+    if (filter) return;
+    filter = new AccessKeyClicks(qApp);
+    qApp->installEventFilter(filter);
 }
 
 void UseLightGrey(QWidget* w, QPalette::ColorRole background) {

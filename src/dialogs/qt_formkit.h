@@ -36,6 +36,14 @@ QFont ProgramFont();
 // The main window sets it when it is made.
 void UseProgramColours();
 
+// Makes the access keys (Alt + the underlined letter) of every button, option and check box
+// of the application act at once, as a click does. Qt's own way shows the button pressed
+// and clicks it about 100 ms later; keys typed meanwhile went to the window of the button,
+// one that OK or Cancel was closing, and a next access key could act first. A button whose
+// letter several share only takes the focus, as before. The main window sets it when it is
+// made.
+void ClickOnAccessKeys();
+
 // Gives w the program's light grey (#C0C0C0: the main window, its field boxes, the
 // about box) as its background role (Window for a window or label, Base for a text box).
 void UseLightGrey(QWidget* w, QPalette::ColorRole background);

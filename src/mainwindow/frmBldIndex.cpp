@@ -4,11 +4,14 @@
 #include <QLabel>
 
 #include "dialogs/qt_formkit.h"
+#include "platform/qt_passivewindow.h"
 
 frmBldIndex::frmBldIndex(QWidget* parent) : QDialog(parent) {
     setObjectName("frmBldIndex");
     setWindowTitle("Building Index.....");
     setFont(ProgramFont());
+    // The box comes and goes within a Save: the keys typed meanwhile stay with the fields.
+    MakePassiveWindow(this);
     lblFieldName = new QLabel(this);
     lblFieldName->setObjectName("lblFieldName");
     Label1 = new QLabel("Entry #", this);

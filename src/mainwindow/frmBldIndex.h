@@ -1,5 +1,6 @@
 // The small progress box of Save Entry ("Saving..."): a caption, a field name line and
-// the number of the entry being saved. Shown without being modal.
+// the number of the entry being saved. Shown without being modal, and without taking the
+// keyboard from the main window.
 #pragma once
 
 #include <QDialog>

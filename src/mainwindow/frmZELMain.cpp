@@ -93,12 +93,15 @@ frmZELMain::frmZELMain(QWidget* parent) : QMainWindow(parent) {
     setFont(ProgramFont());
     // Every window made from here on, the menus too, shows disabled text that reads.
     UseProgramColours();
+    // An access key acts at once: the keys typed after it go where its click sends the focus.
+    ClickOnAccessKeys();
     // The menu titles, buttons, labels and status panels stand on the light grey.
     UseLightGrey(this, QPalette::Window);
     setWindowIcon(QIcon(ProgramIconPicture()));
     RegisterWalkers();
     area_ = new EntryArea(this);
     setCentralWidget(area_);
+    area_->installEventFilter(this);
     BuildMenus();
     BuildButtons();
     BuildPictures();
@@ -575,11 +578,27 @@ void frmZELMain::Form_Paint(QPainter& painter) {
 }
 
 void frmZELMain::Form_Activate() {
-    // The wide caret comes back to the field that last had the focus.
+    // Qt gives the focus back to the widget of this window that had it, or was given it
+    // while another window was active (Save's first field). Only a window left without one
+    // (a long command disabled the fields meanwhile) takes the field that last had it.
+    if (!HasFocusWidget()) FocusLastField();
+}
+
+bool frmZELMain::HasFocusWidget() const {
+    const QWidget* focus = focusWidget();
+    return focus && focus->isVisible() && focus->isEnabled();
+}
+
+void frmZELMain::FocusLastField() {
     const size_t k = static_cast<size_t>(mLastField);
-    if (k >= kFieldCount || !txtFieldData[k]) return;
-    QWidget* focus = QApplication::focusWidget();
-    if ((!focus || focus->window() != this) && txtFieldData[k]->isVisible()) txtFieldData[k]->setFocus();
+    QLineEdit* box = k < kFieldCount ? txtFieldData[k] : nullptr;
+    if (box && box->isVisible() && box->isEnabled()) {
+        box->setFocus();
+        return;
+    }
+    // A catalog laid out without that field: the first field of the screen.
+    MainView view(*this);
+    view.FocusFirstField();
 }
 
 void frmZELMain::txtFieldData_GotFocus(int index) { mLastField = index; }
@@ -637,6 +656,9 @@ bool frmZELMain::eventFilter(QObject* watched, QEvent* event) {
         if (field >= 0) txtFieldData_GotFocus(field);
         break;
     }
+    case QEvent::EnabledChange:
+        if (watched == area_) EntryScreen_Enabled();
+        break;
     case QEvent::MouseButtonRelease:
         if (watched == Image1) Image1_Click();
         if (watched == Image2) Image2_Click();
@@ -649,6 +671,13 @@ bool frmZELMain::eventFilter(QObject* watched, QEvent* event) {
 void frmZELMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+    if (event->type() == QEvent::EnabledChange && isEnabled()) EntryScreen_Enabled();
+}
+
+void frmZELMain::EntryScreen_Enabled() {
+    // Disabling the entry screen for a long command (a search, a list, a sort) took the
+    // focus out of its field: it comes back to the field that had it.
+    if (isEnabled() && area_->isEnabled() && !HasFocusWidget()) FocusLastField();
 }
 
 // ---------------------------------------------------------------------------

@@ -188,6 +188,8 @@ public:
     // Painting and keys of the entry screen.
     void Form_Paint(QPainter& painter);
     void Form_Activate();
+    // The entry screen enabled again after a long command.
+    void EntryScreen_Enabled();
     // Answers true when the key was consumed.
     bool Form_KeyDown(QKeyEvent* event);
     void txtFieldData_GotFocus(int index);
@@ -223,6 +225,10 @@ private:
     void FitWindowToRows();
     void PlaceField(int i);
     int FieldIndexOf(QObject* o) const;
+    // The window has a shown, enabled widget to give the keyboard to when it is active.
+    bool HasFocusWidget() const;
+    // The focus into the field box mLastField (the first shown one when it is hidden).
+    void FocusLastField();
 
     QWidget* area_;
     std::map<std::string, QLabel*> panels_;

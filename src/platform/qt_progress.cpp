@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 #include "platform/qt_text.h"
 #include "storage/globals.h"
@@ -33,6 +34,9 @@ frmGauge::frmGauge() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint) {
     cmdCancel = new QPushButton("&Cancel", this);
     cmdCancel->setObjectName("cmdCancel");
     cmdCancel->setAutoDefault(false);
+    // Keys typed ahead while the loop runs must not press it (a blank would): Escape and a
+    // click do.
+    cmdCancel->setFocusPolicy(Qt::NoFocus);
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(Label2, 0, 1);
     grid->addWidget(Label3, 0, 2);
@@ -63,6 +67,12 @@ void QtProgress::Open(int maximum, const std::string& message, bool cancellable)
     window_->Gauge1->setValue(1);
     window_->lblMessage->setText(ToQt(message));
     window_->cmdCancel->setEnabled(cancellable);
+    // The window that has the keyboard now is the one the gauge stands over (a window
+    // manager keeps it above that one) and the one the keyboard goes back to after it.
+    if (QWidget* owner = QApplication::activeWindow()) {
+        window_->winId();
+        window_->windowHandle()->setTransientParent(owner->windowHandle());
+    }
     window_->adjustSize();
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         QRect r = s->geometry();

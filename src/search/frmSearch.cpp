@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -163,6 +164,16 @@ void frmSearch::cmdCancel_Click() {
 }
 
 void frmSearch::reject() { cmdCancel_Click(); }
+
+void frmSearch::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // The criteria are typed at once: the first line of the catalog takes the keys.
+    for (int i = 0; i < rows->Rows(); ++i) {
+        if (!rows->Used(i)) continue;
+        rows->txtFieldData[static_cast<size_t>(i)]->setFocus();
+        return;
+    }
+}
 
 void frmSearch::cmdClear_Click() { rows->ClearTexts(); }
 

@@ -52,6 +52,7 @@ public:
 
 protected:
     void reject() override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void ShowCriteria(int mode);

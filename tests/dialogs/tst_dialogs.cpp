@@ -172,6 +172,21 @@ private slots:
         InstallProgress(nullptr);
     }
 
+    void keysTypedWhileTheGaugeShowsDoNotCancelIt() {
+        QtProgress progress;
+        InstallProgress(&progress);
+        ShowGauge(1000, "Sorting", true);
+        frmGauge* window = progress.Window();
+        QTRY_VERIFY(QApplication::activeWindow() == window);
+        // Typed ahead while the loop runs, where the keyboard is.
+        QWidget* typedInto = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QTest::keyClick(typedInto, Qt::Key_Space);
+        QTest::keyClick(typedInto, Qt::Key_Return);
+        QVERIFY(!GaugeStep());
+        CloseGauge();
+        InstallProgress(nullptr);
+    }
+
     void splashClosesOnAKeyAClickOrItsTimer() {
         for (const char* how : {"key", "click", "picture", "timer"}) {
             frmStart splash;
