@@ -1,5 +1,6 @@
-// Windows that only show how a piece of work goes (the "Saving..." box, the progress gauge)
-// and must not take the keyboard from the window the user types into.
+// Windows that only show how a piece of work goes (the "Saving..." box) and must not take
+// the keyboard from the window the user types into. (The progress gauge keeps the keyboard
+// while it shows: Escape presses its Cancel.)
 #pragma once
 
 class QWidget;
