@@ -91,27 +91,29 @@ void PrintListHeader(bool& failed) {
     gLineCount -= 2;
 }
 
-int TotalsBlockLines() {
-    if (gPaperOption == kPaperLabels) return 0;
-    int sums = 0;
-    for (const FieldDef& d : gFieldDefs) sums += IsSumType(d.Type) ? 1 : 0;
-    return 3 + (sums > 0 ? 2 + sums : 0);
+namespace {
+
+// The lines of the totals block after a list of count entries (none with labels).
+std::vector<std::string> TotalsBlock(int32_t count) {
+    std::vector<std::string> lines;
+    if (gPaperOption == kPaperLabels) return lines;
+    lines = {" ", std::string(10, ' ') + "TOTAL PRINTED: " + std::to_string(count), " "};
+    for (int i = 0; i < kFieldCount; ++i) {
+        if (!IsSumType(gFieldDefs[i].Type)) continue;
+        if (lines.size() == 3) lines.insert(lines.end(), {std::string(10, ' ') + "ENTRY TOTALS:", " "});
+        lines.push_back(std::string(15, ' ') + StoredName(i) + ": " + FormatStandard(gTotals[i]));
+    }
+    return lines;
 }
 
+}  // namespace
+
+int TotalsBlockLines() { return static_cast<int>(TotalsBlock(0).size()); }
+
 bool PrintTotals(int32_t count) {
-    if (gPaperOption == kPaperLabels) return true;
-    bool ok = OutputLine(" ") && OutputLine(std::string(10, ' ') + "TOTAL PRINTED: " + std::to_string(count)) &&
-              OutputLine(" ");
-    bool firstSum = true;
-    for (int i = 0; i < kFieldCount && ok; ++i) {
-        if (!IsSumType(gFieldDefs[i].Type)) continue;
-        if (firstSum) {
-            ok = OutputLine(std::string(10, ' ') + "ENTRY TOTALS:") && OutputLine(" ");
-            firstSum = false;
-        }
-        ok = ok && OutputLine(std::string(15, ' ') + StoredName(i) + ": " + FormatStandard(gTotals[i]));
-    }
-    return ok;
+    for (const std::string& line : TotalsBlock(count))
+        if (!OutputLine(line)) return false;
+    return true;
 }
 
 void EndPrint() {
