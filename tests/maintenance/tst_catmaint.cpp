@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "dialogs/frmOpen.h"
+#include "dialogs/qt_formkit.h"
 #include "dialogs/qt_dirlists.h"
 #include "maintenance/frmCatMaint.h"
 #include "maintenance/frmCatSetup.h"
@@ -193,6 +194,74 @@ private slots:
             env->msgs.Clear();
             gWorkHeader.FieldLength[0] = 100;
         }
+    }
+
+    // A length box takes two digits; a length above 64 is told and set to 64. Typed into
+    // row 2's empty box, each case on its own.
+    void aLengthBoxTakesTwoDigits() {
+        BlankWorkLayout();
+        struct Case {
+            const char* typed;
+            const char* shown;
+            int messages;  // "Field Length Maximum is 64"
+            int beeps;
+        };
+        const Case cases[] = {
+            {"12", "12", 0, 0}, {"123", "12", 0, 0}, {"99", "64", 1, 0}, {"650", "64", 1, 0}, {"6a4", "64", 0, 1},
+        };
+        frmCatSetup setup;
+        setup.show();
+        setup.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&setup));
+        QLineEdit* box = setup.txtFieldLength[2];
+        for (const Case& c : cases) {
+            box->clear();
+            env->msgs.Clear();
+            box->setFocus();
+            QTest::keyClicks(box, c.typed);
+            QVERIFY2(box->text() == c.shown, c.typed);
+            const auto told = std::vector<std::string>(static_cast<size_t>(c.messages), "Field Length Maximum is 64");
+            QVERIFY2(env->msgs.Texts() == told, c.typed);
+            QVERIFY2(env->msgs.beeps == c.beeps, c.typed);
+        }
+    }
+
+    // The sample panel is (length + 2) average characters of the dialog's font wide, and the
+    // dialog holds it whole for every length up to 64: by its geometry, and on the rendered
+    // dialog, whose column at the panel's right edge is the panel's frame. Typing 99 leaves
+    // 64 and the widest panel.
+    void theSamplePanelShowsWholeForEveryLength() {
+        auto w = StartMainWindow();  // the main window's text measures, as in the program
+        QVERIFY(w);
+        BlankWorkLayout();
+        frmCatSetup setup;
+        setup.show();
+        setup.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&setup));
+        QCOMPARE(setup.font(), ProgramFont());
+        const int average = QFontMetrics(setup.font()).averageCharWidth();
+        QVERIFY(average > 0);
+        QLineEdit* box = setup.txtFieldLength[0];
+        box->setFocus();
+        QTest::keyClicks(box, "99");
+        QCOMPARE(box->text(), QString("64"));
+        QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"Field Length Maximum is 64"});
+        for (int length = 64; length >= 1; --length) {
+            const QRect panel = setup.panSample->geometry();
+            QCOMPARE(panel.width(), (length + 2) * average);
+            QVERIFY2(setup.rect().contains(panel), qPrintable(QString::number(length)));
+            if (length == 64 || length == 1) {
+                const QImage shown = setup.grab().toImage();
+                const QRect frame = panel.adjusted(0, 2, 0, -2);
+                for (int y = frame.top(); y <= frame.bottom(); ++y)
+                    QVERIFY2(shown.pixelColor(panel.right(), y) != shown.pixelColor(panel.right() + 1, y),
+                             qPrintable(QString("length %1, row %2").arg(length).arg(y - panel.top())));
+            }
+            setup.cmdSubtract->click();
+        }
+        QCOMPARE(box->text(), QString());
+        QCOMPARE(setup.panSample->width(), 0);
+        w->close();
     }
 
     // Field names are stored in CP437: a character it cannot hold is refused with a beep
