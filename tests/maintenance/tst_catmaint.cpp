@@ -423,6 +423,41 @@ private slots:
         }
     }
 
+    // Deleting the open catalog in the manager leaves the main window without a catalog:
+    // no name, and neither "SORTED" nor "UNSORTED".
+    void deletingTheOpenCatalogBlanksItsSortedPanel_data() {
+        QTest::addColumn<int>("sorted");
+        QTest::newRow("unsorted") << 0;
+        QTest::newRow("sorted") << 1;
+    }
+    void deletingTheOpenCatalogBlanksItsSortedPanel() {
+        QFETCH(int, sorted);
+        MakeTestCatalog(env->dir.path(), "BOOKS", {{"Title", 10}}, {{"One"}});
+        CatalogSettings settings;
+        ReadCatalogSettings("BOOKS", settings);
+        settings.Sorted = sorted;
+        settings.FirstSorted = settings.LastSorted = sorted;
+        QVERIFY(WriteCatalogSettings("BOOKS", settings));
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "BOOKS")});
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        QCOMPARE(w->PanelText("Sorted"), std::string(sorted ? "SORTED" : "UNSORTED"));
+        env->msgs.Answer(MsgAnswer::Yes);  // "Really want to delete catalog BOOKS?"
+        ModalAnswers answers;
+        answers.Then([](QWidget* dialog) {
+            ClickButton(dialog, "cmdDelete");
+            ClickButton(dialog, "cmdOK");
+        }, "frmCatMaint");
+        w->mnuFCatalogMaintenance->trigger();
+        QCOMPARE(answers.pending(), 0);
+        QVERIFY(!QFile::exists(QString::fromStdString(env->dir / "BOOKS.DAT")));
+        QCOMPARE(gCatalogName, Text(""));
+        QVERIFY(!w->cmdNext->isEnabled());
+        QCOMPARE(w->PanelText("CatName"), std::string());
+        QCOMPARE(w->PanelText("Sorted"), std::string());
+        w->close();
+    }
+
     void changeFormatRebuildsTheOpenCatalogAndTheScreenFollows() {
         MakeTestCatalog(env->dir.path(), "BOOKS", {{"Title", 10, kKeyField}, {"Author", 20}}, {{"One", "Some Author"}});
         WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "BOOKS")});
