@@ -256,6 +256,9 @@ int main(int argc, char** argv) {
         frmCatSetup setup(&main);
         setup.setWindowTitle(QString("Catalog Setup  (%1)").arg(QString::fromStdString(gCatalogName)));
         Save(&setup, "frmCatSetup");
+        // The widest sample: a length of 64 in the current row.
+        setup.txtFieldLength[0]->setText("64");
+        Save(&setup, "frmCatSetup-64");
     }
     {
         frmSrcDest choose(&main);

@@ -340,6 +340,7 @@ void CatalogManager::ForgetCurrent() {
     currentLabel_.clear();
     SaveCurrentDB("");
     host_.DisableCatalogCommands();
+    host_.SetPanel("Sorted", "");  // sorted or not: there is no catalog to be either
 }
 
 void CatalogManager::Rename() {

@@ -122,6 +122,8 @@ private:
     void RemoveLine(int line);
     // After Rename or Backup: opens the current catalog again, or leaves none open.
     void ReopenCurrent(const Text& name);
+    // No catalog is open any more: none is current, CurrentDB is emptied, and the main
+    // window's catalog commands go off and its "Sorted" panel blank.
     void ForgetCurrent();
 
     MaintenanceHost& host_;

@@ -127,11 +127,14 @@ frmCatSetup::frmCatSetup(QWidget* parent) : QDialog(parent) {
     panSample->setObjectName("panSample");
     panSample->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lblSamp->adjustSize();
-    panSample->setGeometry(std::max(TwipsToPixelsX(kNameLeft), lblSamp->geometry().right() + 8), bottom, 0, h + 4);
+    const int sampleLeft = std::max(TwipsToPixelsX(kNameLeft), lblSamp->geometry().right() + 8);
+    panSample->setGeometry(sampleLeft, bottom, 0, h + 4);
     lblSample = new QLabel("Sample Text", panSample);
     lblSample->setObjectName("lblSample");
     lblSample->move(3, 2);
-    setFixedSize(right + buttonWidth + TwipsToPixelsX(360), bottom + h + 16);
+    // Wide enough for the buttons and for the widest sample, that of a 64-character field.
+    const int widest = std::max(right + buttonWidth, sampleLeft + TwipsToPixelsX(SampleWidthOf(kMaxEditLength)));
+    setFixedSize(widest + TwipsToPixelsX(360), bottom + h + 16);
     // The stored lengths, as they are (only typing caps a length at 64).
     for (int i = 0; i < kFieldCount; ++i) ShowLength(i);
     ShowCurrentRow();

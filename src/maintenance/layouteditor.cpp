@@ -34,7 +34,7 @@ void LayoutEditor::SelectRow(int row) {
 }
 
 void LayoutEditor::ShowSampleOf(int row) {
-    sampleWidth_ = length[static_cast<size_t>(row)].empty() ? 0 : (LengthOf(row) + 2) * gCharWidth;
+    sampleWidth_ = length[static_cast<size_t>(row)].empty() ? 0 : SampleWidthOf(LengthOf(row));
 }
 
 bool LayoutEditor::KeyTicked() const { return IsIndexedType(type[static_cast<size_t>(currentRow_)]); }
@@ -100,6 +100,8 @@ bool LayoutEditor::Accept() {
     }
     return true;
 }
+
+int SampleWidthOf(int length) { return (length + 2) * gCharWidth; }
 
 bool LengthKeyAllowed(char c) { return (c >= '0' && c <= '9') || c == '\b'; }
 

@@ -36,8 +36,8 @@ public:
     // a length below 64 by 1, Subtract lowers any length by 1 (1 becomes empty).
     void Add();
     void Subtract();
-    // Width of the sample panel in twips: the length last changed plus 2, in average
-    // characters of the main window's font (gCharWidth); 0 for an empty length.
+    // Width of the sample panel in twips (SampleWidthOf the length last changed); 0 for an
+    // empty length.
     int SampleWidth() const { return sampleWidth_; }
     // OK: false (after the message) when no field has a length; otherwise the work layout
     // takes the rows and the record length.
@@ -49,6 +49,10 @@ private:
     int currentRow_ = 0;
     int sampleWidth_ = 0;
 };
+
+// Width in twips of the sample of a field of length characters: the length plus 2, in
+// average characters of the main window's font (gCharWidth).
+int SampleWidthOf(int length);
 
 // Keys typed into a length box: digits and Backspace pass; the rest is refused.
 bool LengthKeyAllowed(char c);

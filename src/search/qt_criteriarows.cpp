@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "dialogs/qt_formkit.h"
+#include "entry/screenlayout.h"
 #include "platform/qt_text.h"
 #include "search/runsearch.h"
 
@@ -22,6 +23,14 @@ void Colour(QLabel* label, QLineEdit* box, bool key) {
     QPalette bp = box->palette();
     bp.setColor(QPalette::Base, key ? kKeyRed : kLineGrey);
     box->setPalette(bp);
+}
+
+// The area of a box's sunken frame, its lines included: the box and the strips beside it
+// that the frame's painting fills with the box's colour.
+QRect FrameArea(const QWidget* box) {
+    const QRect g = box->geometry();
+    const std::array<FrameLine, 4> lines = SunkenFrameLines(g.x(), g.y(), g.width(), g.height(), 1, 1);
+    return QRect(QPoint(lines[2].x1, lines[0].y1), QPoint(lines[3].x1, lines[1].y1));
 }
 
 // A metric of the main window's font in twips, or the same measured here when the
@@ -64,7 +73,8 @@ CriteriaRows::CriteriaRows(QWidget* parent, int rows, int labelWidthTwips) : QWi
         lblFieldName.push_back(label);
         txtFieldData.push_back(box);
     }
-    setMinimumSize(boxLeft + boxWidth + 2, top + rows * (boxHeight + 3) + 2);
+    // Room for the frames too, their right lines included.
+    setMinimumSize(FrameArea(txtFieldData.back()).right() + 1, top + rows * (boxHeight + 3) + 2);
 }
 
 bool CriteriaRows::Used(int i) const { return i >= 0 && i < Rows() && gHeader.FieldLength[static_cast<size_t>(i)] > 0; }
@@ -91,7 +101,10 @@ void CriteriaRows::MarkRowsNamed(const QString& name) {
     for (int i = 0; i < Rows(); ++i) {
         if (!Used(i)) continue;
         QLabel* label = lblFieldName[static_cast<size_t>(i)];
-        Colour(label, boxes_[static_cast<size_t>(i)], !name.isEmpty() && label->text() == name);
+        QLineEdit* box = boxes_[static_cast<size_t>(i)];
+        Colour(label, box, !name.isEmpty() && label->text() == name);
+        // The strips beside the box are this widget's painting: they change colour with it.
+        update(FrameArea(box));
     }
 }
 

@@ -571,11 +571,13 @@ TEST_F(ManagerTest, DeleteTheCurrentCatalogRemovesItsFilesAndClosesIt) {
     MakeBooks(dir.path(), "OTHER");
     WriteFileBytes(dir / IndexFileName(1, "BOOKS"), "not a key field's index");
     OpenAsCurrent(dir.path(), "BOOKS");
+    host.panels["Sorted"] = "UNSORTED";
     manager.Load();
     ASSERT_EQ(manager.Highlighted(), "BOOKS");
     msgs.Answer(MsgAnswer::Yes);
     manager.Delete();
     EXPECT_EQ(msgs.Texts(), std::vector<std::string>{"Really want to delete catalog BOOKS?"});
+    EXPECT_EQ(host.panels["Sorted"], "");
     // Every field's index file goes, a key field's or not (the sort leaves those).
     for (const char* f : {"BOOKS.DAT", "BOOKS.SET", "BOOKS.MCR", "BOOKS.MEM", "BOOKSX00.WDX", "BOOKSX01.WDX",
                           "BOOKSX02.WDX"})
@@ -908,6 +910,7 @@ TEST_F(ManagerTest, ACurrentCatalogThatCannotBeOpenedAgainIsForgotten) {
         bytes.replace(static_cast<size_t>(gHeader.RecordLength), 4, 4, '\0');
         WriteFileBytes(here / "BOOKS.DAT", bytes);
         host.disabled = 0;
+        host.panels["Sorted"] = "SORTED";
         if (rename) {
             prompts.Answer(Text("NOVELS"));
             m.Rename();
@@ -922,6 +925,7 @@ TEST_F(ManagerTest, ACurrentCatalogThatCannotBeOpenedAgainIsForgotten) {
         EXPECT_EQ(m.CurrentLabel(), "");
         EXPECT_EQ(CurrentDB(), "");
         EXPECT_EQ(host.disabled, 1);
+        EXPECT_EQ(host.panels["Sorted"], "");
         EXPECT_EQ(m.Highlighted(), rename ? "NOVELS" : "BOOKS");
         CloseAllFiles();
         fs::remove(gIniPath);
@@ -940,6 +944,7 @@ TEST_F(ManagerTest, DeleteThatCannotRemoveTheDataFileKeepsTheCatalog) {
         const auto before = Digests(here.path());
         msgs.Clear();
         host.disabled = 0;
+        host.panels["Sorted"] = "SORTED";
         msgs.Answer(MsgAnswer::Yes);
         ArmFault(k, FaultAction::Fail, EACCES);
         m.Delete();
@@ -958,6 +963,7 @@ TEST_F(ManagerTest, DeleteThatCannotRemoveTheDataFileKeepsTheCatalog) {
         EXPECT_EQ(gHeader.FieldLength[1], 20);
         EXPECT_EQ(m.Lines().size(), 1u);
         EXPECT_EQ(host.disabled, 0);
+        EXPECT_EQ(host.panels["Sorted"], "SORTED");
         CloseAllFiles();
     }
     EXPECT_TRUE(seen);

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "dialogs/frmOpen.h"
+#include "dialogs/qt_formkit.h"
 #include "dialogs/qt_dirlists.h"
 #include "maintenance/frmCatMaint.h"
 #include "maintenance/frmCatSetup.h"
@@ -195,6 +196,74 @@ private slots:
         }
     }
 
+    // A length box takes two digits; a length above 64 is told and set to 64. Typed into
+    // row 2's empty box, each case on its own.
+    void aLengthBoxTakesTwoDigits() {
+        BlankWorkLayout();
+        struct Case {
+            const char* typed;
+            const char* shown;
+            int messages;  // "Field Length Maximum is 64"
+            int beeps;
+        };
+        const Case cases[] = {
+            {"12", "12", 0, 0}, {"123", "12", 0, 0}, {"99", "64", 1, 0}, {"650", "64", 1, 0}, {"6a4", "64", 0, 1},
+        };
+        frmCatSetup setup;
+        setup.show();
+        setup.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&setup));
+        QLineEdit* box = setup.txtFieldLength[2];
+        for (const Case& c : cases) {
+            box->clear();
+            env->msgs.Clear();
+            box->setFocus();
+            QTest::keyClicks(box, c.typed);
+            QVERIFY2(box->text() == c.shown, c.typed);
+            const auto told = std::vector<std::string>(static_cast<size_t>(c.messages), "Field Length Maximum is 64");
+            QVERIFY2(env->msgs.Texts() == told, c.typed);
+            QVERIFY2(env->msgs.beeps == c.beeps, c.typed);
+        }
+    }
+
+    // The sample panel is (length + 2) average characters of the dialog's font wide, and the
+    // dialog holds it whole for every length up to 64: by its geometry, and on the rendered
+    // dialog, whose column at the panel's right edge is the panel's frame. Typing 99 leaves
+    // 64 and the widest panel.
+    void theSamplePanelShowsWholeForEveryLength() {
+        auto w = StartMainWindow();  // the main window's text measures, as in the program
+        QVERIFY(w);
+        BlankWorkLayout();
+        frmCatSetup setup;
+        setup.show();
+        setup.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&setup));
+        QCOMPARE(setup.font(), ProgramFont());
+        const int average = QFontMetrics(setup.font()).averageCharWidth();
+        QVERIFY(average > 0);
+        QLineEdit* box = setup.txtFieldLength[0];
+        box->setFocus();
+        QTest::keyClicks(box, "99");
+        QCOMPARE(box->text(), QString("64"));
+        QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"Field Length Maximum is 64"});
+        for (int length = 64; length >= 1; --length) {
+            const QRect panel = setup.panSample->geometry();
+            QCOMPARE(panel.width(), (length + 2) * average);
+            QVERIFY2(setup.rect().contains(panel), qPrintable(QString::number(length)));
+            if (length == 64 || length == 1) {
+                const QImage shown = setup.grab().toImage();
+                const QRect frame = panel.adjusted(0, 2, 0, -2);
+                for (int y = frame.top(); y <= frame.bottom(); ++y)
+                    QVERIFY2(shown.pixelColor(panel.right(), y) != shown.pixelColor(panel.right() + 1, y),
+                             qPrintable(QString("length %1, row %2").arg(length).arg(y - panel.top())));
+            }
+            setup.cmdSubtract->click();
+        }
+        QCOMPARE(box->text(), QString());
+        QCOMPARE(setup.panSample->width(), 0);
+        w->close();
+    }
+
     // Field names are stored in CP437: a character it cannot hold is refused with a beep
     // when typed, and a pasted name holding one is refused whole.
     void nameBoxRefusesWhatTheStoredCodePageCannotHold() {
@@ -352,6 +421,41 @@ private slots:
             const int gap = manager.lstDB->y() - (heading->y() + heading->height());
             QVERIFY2(gap >= 0 && gap <= 8, qPrintable(QString::number(gap)));
         }
+    }
+
+    // Deleting the open catalog in the manager leaves the main window without a catalog:
+    // no name, and neither "SORTED" nor "UNSORTED".
+    void deletingTheOpenCatalogBlanksItsSortedPanel_data() {
+        QTest::addColumn<int>("sorted");
+        QTest::newRow("unsorted") << 0;
+        QTest::newRow("sorted") << 1;
+    }
+    void deletingTheOpenCatalogBlanksItsSortedPanel() {
+        QFETCH(int, sorted);
+        MakeTestCatalog(env->dir.path(), "BOOKS", {{"Title", 10}}, {{"One"}});
+        CatalogSettings settings;
+        ReadCatalogSettings("BOOKS", settings);
+        settings.Sorted = sorted;
+        settings.FirstSorted = settings.LastSorted = sorted;
+        QVERIFY(WriteCatalogSettings("BOOKS", settings));
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "BOOKS")});
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        QCOMPARE(w->PanelText("Sorted"), std::string(sorted ? "SORTED" : "UNSORTED"));
+        env->msgs.Answer(MsgAnswer::Yes);  // "Really want to delete catalog BOOKS?"
+        ModalAnswers answers;
+        answers.Then([](QWidget* dialog) {
+            ClickButton(dialog, "cmdDelete");
+            ClickButton(dialog, "cmdOK");
+        }, "frmCatMaint");
+        w->mnuFCatalogMaintenance->trigger();
+        QCOMPARE(answers.pending(), 0);
+        QVERIFY(!QFile::exists(QString::fromStdString(env->dir / "BOOKS.DAT")));
+        QCOMPARE(gCatalogName, Text(""));
+        QVERIFY(!w->cmdNext->isEnabled());
+        QCOMPARE(w->PanelText("CatName"), std::string());
+        QCOMPARE(w->PanelText("Sorted"), std::string());
+        w->close();
     }
 
     void changeFormatRebuildsTheOpenCatalogAndTheScreenFollows() {

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <QScreen>
+#include <QWindow>
 
 #include "dialogs/scripted_prompts.h"
 #include "search/frmCriteria.h"
@@ -42,6 +44,23 @@ class SearchForms : public QObject {
         return form->findChild<QLineEdit*>(QStringLiteral("txtFieldData(%1)").arg(i));
     }
     static QColor BoxColour(QWidget* form, int i) { return Box(form, i)->palette().color(QPalette::Base); }
+
+    // What inside line i's frame (the box and the strips between it and the frame's side
+    // lines, 3 pixels out) is drawn in image in other than colour (or its inverse, the
+    // caret's); empty when nothing is.
+    static QString LineFault(const QImage& image, QWidget* form, int i, const QColor& colour) {
+        QLineEdit* box = Box(form, i);
+        const QRect area = QRect(box->mapTo(form, QPoint(0, 0)), box->size()).adjusted(-2, 0, 3, 0);
+        const QColor caret(255 - colour.red(), 255 - colour.green(), 255 - colour.blue());
+        for (int x = area.left(); x <= area.right(); ++x) {
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                if (c != colour && c != caret)
+                    return QString("(%1, %2) is %3, the box %4").arg(x - area.left() - 2).arg(y - area.top()).arg(c.name(), colour.name());
+            }
+        }
+        return QString();
+    }
 
 private slots:
     void init() { env.Start(); }
@@ -87,6 +106,53 @@ private slots:
         QVERIFY(!search.cmdSetStart->isEnabled());
         // The list holds both key fields, field 20 included.
         QCOMPARE(search.cboKeyFields->count(), 2);
+    }
+
+    // With two key fields, the red line follows the Key Field combo and the order options as
+    // drawn on the screen, not only as repainted whole: at each step every box, with the
+    // strips between it and its frame, is all red on the key line and all grey elsewhere.
+    void theKeyLineIsDrawnWholeInItsColourAtEveryChange() {
+        const std::vector<FieldSpec> fields = {{"Title", 20, kKeyField}, {"Author", 20, kKeyField}, {"Year", 4, kPlainField}};
+        MakeTestCatalog(env->dir.path(), "BOOKS", fields, {{"Emma", "Austen", "1815"}});
+        QVERIFY(RebuildAllIndexes(env->dir.path(), "BOOKS"));
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "BOOKS")});
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        struct Step {
+            const char* what;
+            std::function<void(frmSearch&)> act;
+            int redLine;  // -1: none
+        };
+        const Step steps[] = {
+            {"opened by Alpha", [](frmSearch&) {}, 0},
+            {"key field Author", [](frmSearch& f) { f.cboKeyFields->setCurrentIndex(1); }, 1},
+            {"key field Title again", [](frmSearch& f) { f.cboKeyFields->setCurrentIndex(0); }, 0},
+            {"sequential order", [](frmSearch& f) { f.optSequential->click(); }, -1},
+            {"alphabetical order again", [](frmSearch& f) { f.optAlpha->click(); }, 0},
+        };
+        QStringList faults;
+        ModalAnswers answers;
+        answers.Then(
+            [&](QWidget* form) {
+                auto& search = *static_cast<frmSearch*>(form);
+                // The test's screen is small: the dialog gets the room its columns ask for.
+                search.resize(search.sizeHint());
+                for (const Step& step : steps) {
+                    step.act(search);
+                    QCoreApplication::processEvents();
+                    const QImage shown = form->windowHandle()->screen()->grabWindow(form->winId()).toImage();
+                    for (int i = 0; i < static_cast<int>(fields.size()); ++i) {
+                        const QColor colour = i == step.redLine ? QColor(255, 0, 0) : QColor(192, 192, 192);
+                        const QString fault = LineFault(shown, form, i, colour);
+                        if (!fault.isEmpty()) faults << QString("%1: line %2: %3").arg(step.what).arg(i).arg(fault);
+                    }
+                }
+                ClickButton(form, "cmdCancel");
+            },
+            "frmSearch");
+        QTest::mouseClick(w->cmdAlpha, Qt::LeftButton);
+        QCOMPARE(answers.pending(), 0);
+        QCOMPARE(faults.join("\n"), QString());
     }
 
     void okWithoutKeyTextAnsweredNoKeepsTheDialogOpenWithTheListRebuilt() {

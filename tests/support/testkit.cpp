@@ -58,6 +58,8 @@ ZelTest::ZelTest() {
 }
 
 ZelTest::~ZelTest() {
+    // A test that stopped half way leaves nothing armed for the next one.
+    DisarmFaults();
     RecordFaultOps(false);
     InitIndexes();
     CloseAllFiles();
