@@ -1,6 +1,7 @@
 // The report forms: Report Setup (checks, No Space, no report, read-only use, OK, the
 // font), the title dialog, Print Setup, and the Qt printer behind them: its documents and
-// their PDF files, its setup, a printer that fails, and a printed list in a PDF file.
+// their PDF files, its setup, a printer that fails, the font dialog, and a printed list
+// in a PDF file.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -92,6 +93,30 @@ class ReportOutputFormsTest : public QObject {
         gSettings.PageLength = 60;
         gSettings.QVMaxLines = 100;
         gSettings.QVColWidth = 20;
+    }
+
+    // Chooses a font through Report Setup's Fonts button: act acts on the font dialog,
+    // which is then accepted, and Report Setup's OK follows.
+    void ChooseFontInReportSetup(std::function<void(QFontDialog*)> act) {
+        TextScreen screen;
+        // A window opened from an answer is answered from answers of its own.
+        int fontAnswers = -1;
+        ModalAnswers answers;
+        answers.Then([&fontAnswers, act](QWidget* f) {
+            ModalAnswers font;
+            font.Then([act](QWidget* w) {
+                auto* dialog = qobject_cast<QFontDialog*>(w);
+                QVERIFY(dialog);
+                act(dialog);
+                dialog->accept();
+            });
+            ClickButton(f, "cmdFonts");
+            fontAnswers = font.pending();
+            ClickButton(f, "cmdOK");
+        }, "frmReportDest");
+        ShowReportSetup(screen, nullptr);
+        QCOMPARE(answers.pending(), 0);
+        QCOMPARE(fontAnswers, 0);
     }
 
     // Opens Report Setup, lets answer act on it, and answers whether it was cancelled.
@@ -379,27 +404,11 @@ private slots:
             InstallReportDialogs(&reportDialogs);
             gPrinterFontName.clear();
             if (fontFirst) {
-                TextScreen screen;
-                // A window opened from an answer is answered from answers of its own.
-                int fontAnswers = -1;
-                ModalAnswers answers;
-                answers.Then([&fontAnswers](QWidget* f) {
-                    ModalAnswers font;
-                    font.Then([](QWidget* w) {
-                        auto* dialog = qobject_cast<QFontDialog*>(w);
-                        QVERIFY(dialog);
-                        dialog->setCurrentFont(QFont("Nimbus Mono PS", 9));
-                        dialog->accept();
-                    });
-                    ClickButton(f, "cmdFonts");
-                    fontAnswers = font.pending();
-                    ClickButton(f, "cmdOK");
-                }, "frmReportDest");
-                ShowReportSetup(screen, nullptr);
-                QCOMPARE(answers.pending(), 0);
-                QCOMPARE(fontAnswers, 0);
+                ChooseFontInReportSetup([](QFontDialog* dialog) { dialog->setCurrentFont(QFont("Nimbus Mono PS", 9)); });
                 const QString chosen = QString::fromStdString(gPrinterFontName);
                 QVERIFY2(chosen.startsWith("Nimbus Mono PS"), qPrintable(chosen));
+                // The font waits for the next document: none is opened on the paper of now.
+                QVERIFY(printer.Document() == nullptr);
             } else {
                 UseEntry(1);
                 gEntry.Field[0] = std::string(12, ' ');
@@ -479,6 +488,46 @@ private slots:
             QCOMPARE(printer.pdfFiles, QStringList{shown});
             QVERIFY(QFile::remove(shown));
         }
+    }
+
+    // Reports > Setup > Fonts opens on the regular face of the font in use: OK without a
+    // change chooses DejaVu Sans Mono, upright at normal weight, and a list then prints in
+    // that face. After the bold face was chosen, the dialog opens on the bold face.
+    void theFontDialogOpensOnTheFaceInUse() {
+        if (QStandardPaths::findExecutable("pdffonts").isEmpty()) QSKIP("pdffonts is not installed");
+        QtPrinter printer;
+        QtReportDialogs reportDialogs(printer);
+        InstallPrinter(&printer);
+        InstallReportDialogs(&reportDialogs);
+        const auto uninstall = qScopeGuard([] {
+            InstallReportDialogs(nullptr);
+            InstallPrinter(nullptr);
+            gPrinterFontName.clear();
+        });
+        QFont opened;
+        ChooseFontInReportSetup([&opened](QFontDialog* dialog) { opened = dialog->currentFont(); });
+        QCOMPARE(QFontInfo(opened).family(), QString("DejaVu Sans Mono"));
+        QVERIFY(!opened.italic());
+        QCOMPARE(opened.weight(), QFont::Normal);
+        QCOMPARE(gPrinterFontName, std::string("DejaVu Sans Mono"));
+        QVERIFY(!gPrinterFontItalic && !gPrinterFontBold);
+        const QString pdf = QString::fromStdString(env->dir / "FACE.pdf");
+        printer.SetPdfOutput(pdf);
+        UseTitleLayout();
+        QCOMPARE(PrintAll("Stock"), 3);
+        QCOMPARE(PdfFontNames(pdf), QStringList{"DejaVuSansMono"});
+
+        InstallReportDialogs(&reportDialogs);  // the list had dialogs of its own
+        ChooseFontInReportSetup([](QFontDialog* dialog) {
+            QFont bold = dialog->currentFont();
+            bold.setBold(true);
+            bold.setStyleName(QString());
+            dialog->setCurrentFont(bold);
+        });
+        QVERIFY(gPrinterFontBold && !gPrinterFontItalic);
+        ChooseFontInReportSetup([&opened](QFontDialog* dialog) { opened = dialog->currentFont(); });
+        QCOMPARE(opened.weight(), QFont::Bold);
+        QVERIFY(!opened.italic());
     }
 
     void readOnlyUseLeavesOnlyCancel() {
