@@ -11,6 +11,7 @@ public:
     bool EndDocument() override { return true; }  // nothing printed: nothing to end
     bool SetFont(const PrinterFont&) override { return false; }
     void SetPageLines(int) override {}
+    void SetPageColumns(int) override {}
 };
 
 NoPrinter gNoPrinter;

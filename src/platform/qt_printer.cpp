@@ -14,7 +14,7 @@ namespace {
 // The default font's sizes, in tenths of a point: at most 10 points, at least a tenth.
 constexpr int kDefaultTenths = 100;
 constexpr int kSmallestTenths = 1;
-// Room for the rounding of line positions added up down a sheet (device pixels).
+// Room for the rounding of positions added up down and across a sheet (device pixels).
 constexpr double kSlack = 0.5;
 
 // Gives a new document's printer every setting of the setup that the print dialog can
@@ -39,6 +39,10 @@ void CarrySettings(const QPrinter& from, QPrinter& to) {
 }
 
 bool Shows(const std::string& text) { return text.find_first_not_of(' ') != std::string::npos; }
+
+// The step from one column to the next: a digit's advance, which in a fixed-pitch font
+// is every character's.
+double ColumnWidth(const QFontMetricsF& metrics) { return metrics.horizontalAdvance(QLatin1Char('0')); }
 
 }  // namespace
 
@@ -78,10 +82,13 @@ void QtPrinter::SetPdfOutput(const QString& path) {
 
 QtPrinter::Fit QtPrinter::FitTo(const QPrinter& printer) const {
     Fit fit;
-    fit.bottom = printer.pageRect(QPrinter::DevicePixel).height();
+    const QRectF area = printer.pageRect(QPrinter::DevicePixel);
+    fit.bottom = area.height();
     fit.font = font_;
-    if (!fontChosen_ && pageLines_ > 0) fit.font.setPointSizeF(PageFittingTenths(printer, fit.bottom) / 10.0);
+    if (!fontChosen_ && (pageLines_ > 0 || pageColumns_ > 0))
+        fit.font.setPointSizeF(PageFittingTenths(printer, area.size()) / 10.0);
     fit.metrics = std::make_unique<QFontMetricsF>(fit.font, &printer);
+    fit.column = ColumnWidth(*fit.metrics);
     // Lines come closer than the font's own spacing when a page needs it, never so close
     // that they overlap.
     const double height = fit.metrics->height();
@@ -90,17 +97,24 @@ QtPrinter::Fit QtPrinter::FitTo(const QPrinter& printer) const {
     return fit;
 }
 
-int QtPrinter::PageFittingTenths(const QPrinter& printer, double bottom) const {
+int QtPrinter::PageFittingTenths(const QPrinter& printer, const QSizeF& area) const {
     QFont font = font_;
-    auto height = [&](int tenths) {
+    auto measures = [&](int tenths) {
         font.setPointSizeF(tenths / 10.0);
-        return QFontMetricsF(font, &printer).height();
+        return QFontMetricsF(font, &printer);
     };
-    auto fits = [&](int tenths) { return height(tenths) * pageLines_ <= bottom + kSlack; };
+    auto fits = [&](int tenths) {
+        const QFontMetricsF m = measures(tenths);
+        return m.height() * pageLines_ <= area.height() + kSlack && ColumnWidth(m) * pageColumns_ <= area.width() + kSlack;
+    };
     if (fits(kDefaultTenths)) return kDefaultTenths;
-    // The height grows about in step with the size, so the first guess is close; the
+    // Height and width grow about in step with the size, so the first guess is close; the
     // rounding of the font's measures at small sizes is settled a tenth at a time.
-    int tenths = static_cast<int>(std::floor(kDefaultTenths * bottom / (height(kDefaultTenths) * pageLines_)));
+    const QFontMetricsF full = measures(kDefaultTenths);
+    double scale = 1;
+    if (pageLines_ > 0) scale = std::min(scale, area.height() / (full.height() * pageLines_));
+    if (pageColumns_ > 0) scale = std::min(scale, area.width() / (ColumnWidth(full) * pageColumns_));
+    int tenths = static_cast<int>(std::floor(kDefaultTenths * scale));
     tenths = std::clamp(tenths, kSmallestTenths, kDefaultTenths - 1);
     while (tenths > kSmallestTenths && !fits(tenths)) --tenths;
     while (tenths < kDefaultTenths - 1 && fits(tenths + 1)) ++tenths;
@@ -178,7 +192,7 @@ bool QtPrinter::Ink() {
 }
 
 double QtPrinter::ColumnX(int column) const {
-    return (column > 1 ? column - 1 : 0) * fit_.metrics->averageCharWidth();
+    return (column > 1 ? column - 1 : 0) * fit_.column;
 }
 
 bool QtPrinter::Print(const std::string& text) {
@@ -264,10 +278,14 @@ bool QtPrinter::SetFont(const PrinterFont& font) {
     return true;
 }
 
-void QtPrinter::SetPageLines(int lines) {
-    lines = std::max(lines, 0);
-    if (lines == pageLines_) return;
-    pageLines_ = lines;
+void QtPrinter::SetPageLines(int lines) { Resize(pageLines_, lines); }
+
+void QtPrinter::SetPageColumns(int columns) { Resize(pageColumns_, columns); }
+
+void QtPrinter::Resize(int& measure, int value) {
+    value = std::max(value, 0);
+    if (value == measure) return;
+    measure = value;
     if (!open_) return;
     Advance();
     Measure();

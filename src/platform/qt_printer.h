@@ -1,14 +1,17 @@
 // The printer of the program: QPrinter behind the printer seam. A document starts at the
-// first output and its sheets are painted line by line: column c begins at (c - 1) times
-// the font's average character width. A sheet is begun only for text that shows, so no
-// sheet is ever blank: a line that would pass the sheet's bottom goes to the top of the
-// next sheet, and a page break that comes before anything showed on that sheet starts
-// no further one. Lines are spaced so that a page of the lines given by SetPageLines
-// fits one sheet, as closely as the font's height allows; until the user chooses a
-// font, the printer's own fixed-pitch font (DefaultPrinterFont) takes the largest size
-// of 10 points or less, in tenths of a point, at which such a page fits. A font the user
-// chose keeps its size; a page too long for it runs on over further sheets. Setting a
-// font opens no document. The print setup dialog changes the settings of the next
+// first output and its sheets are painted line by line: column c begins (c - 1) digit
+// widths from the left margin, the measure the fixed-pitch text itself advances by, so
+// that a text placed at a column lines up with the characters of the lines above it. A
+// sheet is begun only for text that shows, so no sheet is ever blank: a line that would
+// pass the sheet's bottom goes to the top of the next sheet, and a page break that comes
+// before anything showed on that sheet starts no further one. Lines are spaced so that a
+// page of the lines given by SetPageLines fits one sheet, as closely as the font's height
+// allows. Until the user chooses a font, the printer's own fixed-pitch font
+// (DefaultPrinterFont) takes the largest size of 10 points or less, in tenths of a
+// point, at which such a page fits its sheet in both directions: its lines from top to
+// bottom, and a line of the columns given by SetPageColumns from the left margin to the
+// right edge of the printable area. A font the user chose keeps its size; a page too
+// long for it runs on over further sheets. Setting a font opens no document. The print setup dialog changes the settings of the next
 // document; when they name a PDF file, the next document goes to that file and each
 // further document of the run to a new one (NAME-2.pdf, NAME-3.pdf, ...). Without an
 // installed printer the setup names print.pdf in the home folder from the start, as the
@@ -61,6 +64,7 @@ public:
     bool EndDocument() override;
     bool SetFont(const PrinterFont& font) override;
     void SetPageLines(int lines) override;
+    void SetPageColumns(int columns) override;
 
     // The lines one sheet holds: of the open document, or else of the next one.
     int SheetLines() const;
@@ -73,17 +77,18 @@ public:
     const QPrinter* Document() const { return printer_.get(); }
 
 private:
-    // The font, its measures and the line pitch on a printer's sheet.
+    // The font, its measures, the line pitch and the column width on a printer's sheet.
     struct Fit {
         QFont font;
         std::unique_ptr<QFontMetricsF> metrics;
         double bottom = 0;  // the printable height
         double pitch = 0;   // from one line's top to the next one's
+        double column = 0;  // from one column to the next
     };
     Fit FitTo(const QPrinter& printer) const;
     // The size of the default font, in tenths of a point, at which a page of pageLines_
-    // fits a sheet of that printable height.
-    int PageFittingTenths(const QPrinter& printer, double bottom) const;
+    // lines of pageColumns_ columns fits a printable area of that size.
+    int PageFittingTenths(const QPrinter& printer, const QSizeF& area) const;
     // The next document's printer, with the setup's settings.
     std::unique_ptr<QPrinter> NextPrinter() const;
     static int LinesOn(const Fit& fit);
@@ -104,6 +109,8 @@ private:
     void Advance();
     // The open document's font, measures and pitch, taken anew when one of them changes.
     void Measure();
+    // Sets the page's lines or columns (measure) to value, measuring anew on a change.
+    void Resize(int& measure, int value);
 
     QPrinterMaker make_;
     std::unique_ptr<QPrinter> setup_;
@@ -112,6 +119,7 @@ private:
     QFont font_;
     bool fontChosen_ = false;  // false: the default font, sized to the page
     int pageLines_ = 0;
+    int pageColumns_ = 0;
     Fit fit_;
     bool open_ = false;
     double x_ = 0;

@@ -82,6 +82,7 @@ public:
     }
 
     void SetPageLines(int lines) override { pageLines = lines; }
+    void SetPageColumns(int columns) override { pageColumns = columns; }
 
     // Every line of the open document, pages one after the other (for assertions).
     bool DocumentOpen() const { return open_ != nullptr; }
@@ -103,8 +104,9 @@ public:
     }
 
     std::vector<Document> documents;
-    int calls = 0;  // SetPageLines, which cannot fail, is not counted
+    int calls = 0;  // SetPageLines and SetPageColumns, which cannot fail, are not counted
     int pageLines = 0;  // as last given
+    int pageColumns = 0;  // as last given
 
 private:
     bool Failing(const std::string& call, const std::string& text) {

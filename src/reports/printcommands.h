@@ -22,6 +22,11 @@ void PrintListHeader(bool& failed);
 bool PrintTotals(int32_t count);
 // The lines of that block (none with labels).
 int TotalsBlockLines();
+// Tells the printer of the widest line of the printed list that begins: that of its pages
+// and of its totals block as the totals stand (with a count as high as the catalog's
+// entries). The title line and the totals block widen it as they come, should they be
+// wider (the width never shrinks within a list).
+void BeginListColumns();
 // Ends the print document ("Printer Error." when the printer fails).
 void EndPrint();
 // Adds the totals of the sum fields to the message and shows it.

@@ -23,6 +23,7 @@ public:
         gLastTopLine.clear();
         // The last page holds the totals block as well.
         Printer().SetPageLines(PageLinesAtMost() + TotalsBlockLines());
+        BeginListColumns();
         bool failed = false;
         PrintListHeader(failed);
         if (failed) return false;
