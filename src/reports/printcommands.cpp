@@ -152,8 +152,10 @@ bool PrintTotals(int32_t count) {
     return true;
 }
 
-void EndPrint() {
-    if (!Printer().EndDocument()) MsgBox("Printer Error.");
+bool EndPrint() {
+    if (Printer().EndDocument()) return true;
+    MsgBox("Printer Error.");
+    return false;
 }
 
 Text TotalsMessage(const Text& message) {

@@ -27,8 +27,8 @@ int TotalsBlockLines();
 // entries). The title line and the totals block widen it as they come, should they be
 // wider (the width never shrinks within a list).
 void BeginListColumns();
-// Ends the print document ("Printer Error." when the printer fails).
-void EndPrint();
+// Ends the print document; false, after "Printer Error.", when the printer failed to.
+bool EndPrint();
 // Adds the totals of the sum fields to the message and shows it.
 void DisplayTotals(Text& message);
 // The totals of the sum fields as the message shows them (lines ended by CR).

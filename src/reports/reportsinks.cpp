@@ -31,10 +31,15 @@ public:
         return true;
     }
     bool Output(int32_t number, const Entry& entry) override { return !PrintEntry(number, entry); }
+    // What is counted as printed is on its sheets, whole: a totals block or an end of the
+    // document that failed is told instead (and, as after an entry that failed, the
+    // document is not ended).
     void Close(int32_t count) override {
-        if (!PrintTotals(count)) MsgBox("Printer Error.");
-        EndPrint();
+        const bool totals = PrintTotals(count);
+        if (!totals) MsgBox("Printer Error.");
+        const bool printed = totals && EndPrint();
         HourglassOff();
+        if (!printed) return;
         Text message = "Printed " + std::to_string(count) + " entries.";
         DisplayTotals(message);
     }
