@@ -12,6 +12,7 @@ public:
     bool SetFont(const PrinterFont&) override { return false; }
     void SetPageLines(int) override {}
     void SetPageColumns(int) override {}
+    std::string DocumentFile() const override { return {}; }
 };
 
 NoPrinter gNoPrinter;

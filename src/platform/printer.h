@@ -37,6 +37,9 @@ public:
     // The most columns a line of what follows may take (0: not known). Until a font is
     // chosen, the printer sizes its own font so that such a line fits a sheet's width.
     virtual void SetPageColumns(int columns) = 0;
+    // The file the last document ended was written to (a UTF-8 path); "" when it went to
+    // a printer, or when no document has ended whole.
+    virtual std::string DocumentFile() const = 0;
 };
 
 // The printer in use; until one is installed, a printer that answers every call with

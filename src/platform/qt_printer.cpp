@@ -1,13 +1,24 @@
 #include "platform/qt_printer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
 
 #include "platform/qt_text.h"
+#include "storage/fileio.h"
 
 namespace {
 
@@ -44,7 +55,89 @@ bool Shows(const std::string& text) { return text.find_first_not_of(' ') != std:
 // is every character's.
 double ColumnWidth(const QFontMetricsF& metrics) { return metrics.horizontalAdvance(QLatin1Char('0')); }
 
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// True when a file (or a link, or anything else) has that name.
+bool Taken(const QString& path) {
+    struct stat st;
+    return ::lstat(LocalPath(path).c_str(), &st) == 0;
+}
+
+// The first name not taken of base, then base without ".pdf" followed by -2.pdf, -3.pdf...
+QString FreeName(const QString& base) {
+    if (!Taken(base)) return base;
+    const QString stem = base.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? base.left(base.size() - 4) : base;
+    QString name;
+    for (int n = 2; Taken(name = stem + QStringLiteral("-%1.pdf").arg(n)); ++n) {
+    }
+    return name;
+}
+
+// Creates a fresh empty file beside target, with the permissions a new file there gets;
+// its path, or "" when it cannot be made.
+QString TempFileBeside(const QString& target) {
+    std::string pattern = LocalPath(target) + ".~XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return {};
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    return QFile::decodeName(pattern.c_str());
+}
+
+// True when the file's data and, where given, its folder's entry for it are on the disk.
+bool Synced(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// Reads exactly n bytes at pos.
+bool ReadAt(int fd, off_t pos, char* buf, size_t n) {
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, buf, n, pos);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        buf += got;
+        n -= static_cast<size_t>(got);
+        pos += got;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool PdfFileIsWhole(const QString& path) {
+    const int fd = ::open(LocalPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool whole = false;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        // The end Qt writes is "startxref\n", at most 20 digits, a blank, "\n%%EOF\n".
+        std::string tail(static_cast<size_t>(std::min<off_t>(st.st_size, 64)), '\0');
+        if (ReadAt(fd, st.st_size - static_cast<off_t>(tail.size()), tail.data(), tail.size())) {
+            const std::string_view end(tail);
+            constexpr std::string_view kEof = "\n%%EOF\n", kStart = "startxref\n";
+            const size_t start = end.rfind(kStart);
+            if (end.ends_with(kEof) && start != std::string_view::npos) {
+                std::string_view number = end.substr(start + kStart.size());
+                number.remove_suffix(kEof.size());
+                if (number.ends_with(' ')) number.remove_suffix(1);
+                uint64_t at = 0;
+                const auto [stop, ec] = std::from_chars(number.data(), number.data() + number.size(), at);
+                char xref[4];
+                whole = ec == std::errc() && stop == number.data() + number.size() && !number.empty() &&
+                        at + sizeof xref <= static_cast<uint64_t>(st.st_size) &&
+                        ReadAt(fd, static_cast<off_t>(at), xref, sizeof xref) &&
+                        std::string_view(xref, sizeof xref) == "xref";
+            }
+        }
+    }
+    ::close(fd);
+    return whole;
+}
 
 QFont DefaultPrinterFont() {
     QFont f(QStringLiteral("DejaVu Sans Mono"));
@@ -61,16 +154,22 @@ QtPrinter::QtPrinter() : QtPrinter(MakeQPrinter) {}
 QtPrinter::QtPrinter(QPrinterMaker make)
     : make_(make ? std::move(make) : MakeQPrinter), setup_(make_()), font_(DefaultPrinterFont()) {
     // Without an installed printer, Qt prints to a PDF file it has no name for: the setup
-    // names the one its dialog proposes, so that printing goes there before the dialog was
-    // ever opened.
-    if (setup_->outputFormat() == QPrinter::PdfFormat && setup_->outputFileName().isEmpty())
-        setup_->setOutputFileName(QDir::home().filePath(QStringLiteral("print.pdf")));
+    // proposes one in the home folder, as its dialog would, so that printing goes there
+    // before the dialog was ever opened.
+    if (setup_->outputFormat() == QPrinter::PdfFormat && setup_->outputFileName().isEmpty()) {
+        base_ = QDir::home().filePath(QStringLiteral("print.pdf"));
+        ProposeNextFile();
+    }
 }
 
 QtPrinter::~QtPrinter() { EndDocument(); }
 
 void QtPrinter::SetupChosen() {
-    documentsTo_.clear();
+    const QString named = setup_->outputFileName();
+    // A name typed into the dialog starts the numbering of the run afresh; the proposed
+    // one keeps it.
+    if (!named.isEmpty() && named != proposed_) base_ = named;
+    confirmed_ = true;
     if (open_ && !painter_) Close();
 }
 
@@ -78,6 +177,12 @@ void QtPrinter::SetPdfOutput(const QString& path) {
     setup_->setOutputFormat(QPrinter::PdfFormat);
     setup_->setOutputFileName(path);
     SetupChosen();
+}
+
+void QtPrinter::ProposeNextFile() {
+    proposed_ = FreeName(base_);
+    setup_->setOutputFileName(proposed_);
+    confirmed_ = false;
 }
 
 QtPrinter::Fit QtPrinter::FitTo(const QPrinter& printer) const {
@@ -159,25 +264,19 @@ void QtPrinter::Measure() {
 bool QtPrinter::Fits(double y) const { return y + fit_.metrics->height() <= fit_.bottom + kSlack; }
 
 // The painter starts with the first mark on the sheet, so that a document with nothing
-// printed prints nothing.
+// printed prints nothing and makes no file.
 bool QtPrinter::Paint() {
-    // Only a document that prints something takes a file name of the run.
     const QString named = setup_->outputFileName();
-    QString file = named;
-    if (!file.isEmpty()) {
-        const int n = documentsTo_.value(named) + 1;
-        if (n > 1) {
-            const QString base = file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? file.left(file.size() - 4) : file;
-            file = base + QStringLiteral("-%1.pdf").arg(n);
-        }
-        printer_->setOutputFileName(file);
+    if (!named.isEmpty()) {
+        target_ = confirmed_ || !Taken(named) ? named : FreeName(base_);
+        temp_ = TempFileBeside(target_);
+        if (temp_.isEmpty()) return Fail();
+        printer_->setOutputFileName(temp_);
     }
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(printer_.get())) return Fail();
-    if (!named.isEmpty()) ++documentsTo_[named];
     painter->setFont(fit_.font);
     painter_ = std::move(painter);
-    if (!printer_->outputFileName().isEmpty()) pdfFiles << printer_->outputFileName();
     return true;
 }
 
@@ -246,18 +345,45 @@ bool QtPrinter::NewPage() {
     return true;
 }
 
-bool QtPrinter::Close() {
+bool QtPrinter::Close(bool keep) {
     bool ok = true;
     if (painter_) ok = painter_->end();
     painter_.reset();
     fit_ = Fit{};
     printer_.reset();
     open_ = false;
+    documentFile_.clear();
+    if (!temp_.isEmpty()) {
+        ok = ok && keep && PdfFileIsWhole(temp_) && Synced(LocalPath(temp_), 0) && PutFileInPlace();
+        if (!ok) ::unlink(LocalPath(temp_).c_str());
+        temp_.clear();
+    }
     return ok;
 }
 
+bool QtPrinter::PutFileInPlace() {
+    int err = 0;
+    if (confirmed_) {
+        err = ::rename(LocalPath(temp_).c_str(), LocalPath(target_).c_str()) == 0 ? 0 : errno;
+    } else {
+        // A file that took the proposed name meanwhile stays; the document takes the next
+        // name free.
+        for (int tries = 0; (err = RenameNoReplace(LocalPath(temp_), LocalPath(target_))) == EEXIST && tries < 100;
+             ++tries)
+            target_ = FreeName(base_);
+    }
+    if (err != 0) return false;
+    // The new name lasts a crash once the folder is on the disk (should that fail, the
+    // file is whole all the same).
+    Synced(LocalPath(QFileInfo(target_).absolutePath()), O_DIRECTORY);
+    pdfFiles << target_;
+    documentFile_ = target_.toStdString();
+    ProposeNextFile();
+    return true;
+}
+
 bool QtPrinter::Fail() {
-    Close();
+    Close(false);
     return false;
 }
 

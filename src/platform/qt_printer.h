@@ -11,18 +11,35 @@
 // point, at which such a page fits its sheet in both directions: its lines from top to
 // bottom, and a line of the columns given by SetPageColumns from the left margin to the
 // right edge of the printable area. A font the user chose keeps its size; a page too
-// long for it runs on over further sheets. Setting a font opens no document. The print setup dialog changes the settings of the next
-// document; when they name a PDF file, the next document goes to that file and each
-// further document of the run to a new one (NAME-2.pdf, NAME-3.pdf, ...). Without an
-// installed printer the setup names print.pdf in the home folder from the start, as the
-// dialog shows it. A document the printer refuses is closed at once: the next print
-// starts a new one on the setup of its time.
+// long for it runs on over further sheets. Setting a font opens no document. A document
+// the printer refuses is closed at once: the next print starts a new one on the setup of
+// its time.
+//
+// Files. The print setup dialog changes the settings of the next document; when they
+// name a file, the next document goes to that file. Qt writes it beside that file under a
+// fresh name (NAME.~XXXXXX, the file's own name followed by ".~" and six letters or
+// digits), and it takes its name only once it is whole; a document that is not whole, or
+// that the printer refused, is removed, and the file named keeps what it held. A name the
+// user confirmed in the dialog (which asks before it lets an existing file be replaced),
+// or one given by SetPdfOutput, is written as it stands. Any other name is proposed:
+// after each document the setup proposes the first name that is not taken of NAME.pdf,
+// NAME-2.pdf, NAME-3.pdf, ... (NAME from the file last named), and without an installed
+// printer it proposes the first of print.pdf, print-2.pdf, ... in the home folder from
+// the start, as the dialog shows it. A proposed name never replaces a file: when a file
+// of that name appears before the document is whole, the document takes the next name
+// that is not taken.
+//
+// A PDF file as Qt ends it, which is what tells a whole one: "startxref", a line break,
+// the byte offset of the cross-reference table in decimal digits (Qt puts a blank after
+// them), a line break, then "%%EOF" and a line break as the file's last bytes; at that
+// offset the file holds "xref". Qt does not report a write that failed (a full disk): the
+// file then lacks that end, or the table stands elsewhere.
 #pragma once
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -42,6 +59,9 @@ QFont DefaultPrinterFont();
 using QPrinterMaker = std::function<std::unique_ptr<QPrinter>()>;
 std::unique_ptr<QPrinter> MakeQPrinter();
 
+// True when the file at path ends as a whole PDF file that Qt wrote ends (see above).
+bool PdfFileIsWhole(const QString& path);
+
 class QtPrinter final : public PrinterSink {
 public:
     QtPrinter();
@@ -50,11 +70,11 @@ public:
 
     // The settings of the next document (the setup dialog works on these).
     QPrinter& Setup() { return *setup_; }
-    // The setup dialog ended with OK: the next document goes to the file it names, on the
-    // settings chosen (an open document on which nothing was painted yet is dropped, so
-    // that the document that prints is made on them).
+    // The setup dialog ended with OK: the next document goes to the file it names, as
+    // named, on the settings chosen (an open document on which nothing was painted yet is
+    // dropped, so that the document that prints is made on them).
     void SetupChosen();
-    // Sends the following documents to a PDF file, the next one to that very file.
+    // Sends the following documents to PDF files, the next one to that very file.
     void SetPdfOutput(const QString& path);
 
     bool Print(const std::string& text) override;
@@ -65,13 +85,14 @@ public:
     bool SetFont(const PrinterFont& font) override;
     void SetPageLines(int lines) override;
     void SetPageColumns(int columns) override;
+    std::string DocumentFile() const override { return documentFile_; }
 
     // The lines one sheet holds: of the open document, or else of the next one.
     int SheetLines() const;
     // The font lines are printed in: of the open document, or else of the next one.
     QFont SheetFont() const;
 
-    // Files written by the documents of this run (PDF output), in order.
+    // Files written whole by the documents of this run, in order.
     QStringList pdfFiles;
     // The open document's printer; nullptr when no document is open.
     const QPrinter* Document() const { return printer_.get(); }
@@ -98,10 +119,15 @@ private:
     // sheet); after a page break, or a line that did not fit, a new sheet.
     bool Ink();
     bool Paint();
-    // Ends the open document; false when the printer failed to.
-    bool Close();
-    // The printer refused: the document is closed, the call fails.
+    // Ends the open document; false when the printer failed to. A document written to a
+    // file is kept under its name when keep is true and the file is whole, else removed.
+    bool Close(bool keep = true);
+    // The printer refused: the document is closed and its file removed, the call fails.
     bool Fail();
+    // Gives the whole file of the closed document its name; false when it cannot have it.
+    bool PutFileInPlace();
+    // The setup proposes the next name free for the next document.
+    void ProposeNextFile();
     // True when a line whose top is at y fits above the sheet's bottom.
     bool Fits(double y) const;
     double ColumnX(int column) const;
@@ -126,5 +152,10 @@ private:
     QString unmeasured_;  // text printed at x_ whose width is not added yet
     double y_ = 0;
     bool sheetDue_ = false;  // the next text that shows goes on a new sheet
-    QMap<QString, int> documentsTo_;  // documents sent to each PDF file name
+    QString base_;            // the name that further names of the run are numbered from
+    QString proposed_;        // the name the setup was last given as a proposal
+    bool confirmed_ = false;  // the setup's file name may replace a file of that name
+    QString target_;          // the file the open document goes to
+    QString temp_;            // the file Qt writes it to until it is whole
+    std::string documentFile_;
 };

@@ -83,6 +83,7 @@ public:
 
     void SetPageLines(int lines) override { pageLines = lines; }
     void SetPageColumns(int columns) override { pageColumns = columns; }
+    std::string DocumentFile() const override { return documentFile; }
 
     // Every line of the open document, pages one after the other (for assertions).
     bool DocumentOpen() const { return open_ != nullptr; }
@@ -107,6 +108,7 @@ public:
     int calls = 0;  // SetPageLines and SetPageColumns, which cannot fail, are not counted
     int pageLines = 0;  // as last given
     int pageColumns = 0;  // as last given
+    std::string documentFile;  // what DocumentFile answers
 
 private:
     bool Failing(const std::string& call, const std::string& text) {

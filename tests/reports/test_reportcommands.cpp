@@ -102,6 +102,16 @@ TEST_F(ReportFailureTest, PrinterFailuresEndOrContinueTheListAsEachPlaceRequires
     }
 }
 
+// A list printed to a PDF file names the file in the count message (its path as the file
+// system spells it, in the program's character set).
+TEST_F(ReportFailureTest, ThePrintedCountNamesThePdfFile) {
+    printer.documentFile = "/home/J\xC3\xBCrgen/print-2.pdf";
+    dialogs.Title(Text("Stock"));
+    EXPECT_EQ(RunTo(kDestPrinter), 6);
+    ASSERT_FALSE(msgs.Texts().empty());
+    EXPECT_EQ(msgs.Texts().back().rfind("Printed 6 entries to PDF file: /home/J\xFCrgen/print-2.pdf\r\rTOTALS:\r\r", 0), 0u);
+}
+
 TEST_F(ReportFailureTest, PrintCurrentEntryRestoresTheDestinationAfterAFailure) {
     struct Case {
         const char* what;
