@@ -408,15 +408,19 @@ private slots:
     }
 
     // A printer that fails to begin a new sheet: the print that needed the sheet fails and
-    // leaves no document open; in a printed list the user is told at the page break.
+    // leaves no document open, nor a file of the sheets before; in a printed list the user
+    // is told at the page break.
     void aSheetThePrinterRefusesFailsThePrint() {
         const QString pdf = QString::fromStdString(env->dir / "REFUSED.pdf");
         QtPrinter printer([] { return std::unique_ptr<QPrinter>(new SheetRefusingPrinter); });
         printer.SetPdfOutput(pdf);
+        const QStringList before = QDir(QString::fromStdString(env->dir.path())).entryList(QDir::Files);
         QVERIFY(PrintLineOn(printer, "first sheet"));
         QVERIFY(printer.NewPage());
         QVERIFY(!printer.Print("second sheet"));
         QVERIFY(printer.Document() == nullptr);
+        QCOMPARE(QDir(QString::fromStdString(env->dir.path())).entryList(QDir::Files), before);
+        QVERIFY(printer.pdfFiles.isEmpty());
 
         UseTitleLayout();
         gSettings.PageLength = 4;  // the title block and two entries, then a page break
