@@ -73,20 +73,26 @@ QString FreeName(const QString& base) {
     return name;
 }
 
-// Creates a fresh empty file beside target, with the permissions a new file there gets;
-// its path, or "" when it cannot be made.
+// Creates a fresh empty file beside target, with the permissions of the file it replaces,
+// or those a new file there gets; its path, or "" when it cannot be made.
 QString TempFileBeside(const QString& target) {
     std::string pattern = LocalPath(target) + ".~XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return {};
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    struct stat st;
+    if (::stat(LocalPath(target).c_str(), &st) == 0) {
+        ::fchmod(fd, st.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
     ::close(fd);
     return QFile::decodeName(pattern.c_str());
 }
 
-// True when the file's data and, where given, its folder's entry for it are on the disk.
+// Writes what the system holds of a file (or, with flags O_DIRECTORY, of a folder's
+// entries) to the disk; true when it is there.
 bool Synced(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -268,6 +274,7 @@ bool QtPrinter::Fits(double y) const { return y + fit_.metrics->height() <= fit_
 bool QtPrinter::Paint() {
     const QString named = setup_->outputFileName();
     if (!named.isEmpty()) {
+        if (base_.isEmpty()) base_ = named;  // a setup changed without the dialog
         target_ = confirmed_ || !Taken(named) ? named : FreeName(base_);
         temp_ = TempFileBeside(target_);
         if (temp_.isEmpty()) return Fail();
