@@ -394,7 +394,11 @@ bool QtPrinter::Fail() {
     return false;
 }
 
-bool QtPrinter::EndDocument() { return !open_ || Close(); }
+bool QtPrinter::EndDocument() {
+    if (open_) return Close();
+    documentFile_.clear();  // no document ended
+    return true;
+}
 
 // The font is kept for what follows: in the open document at once, else from the next
 // document on, which is made on the setup of its own time.

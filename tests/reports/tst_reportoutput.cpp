@@ -768,13 +768,19 @@ private slots:
         QVERIFY(printer.EndDocument());
         QVERIFY(printer.pdfFiles.isEmpty());
         QVERIFY(!QFile::exists(pdf));
+        QStringList ended;  // the file each document ended in, as the printer tells it
         for (const char* text : {"first", "second", "third"}) {
             QVERIFY(PrintLineOn(printer, text));
             QVERIFY(printer.EndDocument());
+            ended << QString::fromStdString(printer.DocumentFile());
         }
         const QString base = QString::fromStdString(env->dir / "OUT");
         QCOMPARE(printer.pdfFiles, (QStringList{pdf, base + "-2.pdf", base + "-3.pdf"}));
+        QCOMPARE(ended, printer.pdfFiles);
         for (const QString& f : printer.pdfFiles) QVERIFY(QFile::exists(f));
+        // Ending with no document open ends none, in no file.
+        QVERIFY(printer.EndDocument());
+        QVERIFY(printer.DocumentFile().empty());
     }
 
     // Each document takes every setting the setup holds when it starts, so that a Print
