@@ -75,6 +75,8 @@ public:
     bool EndDocument() override { return inner_.EndDocument(); }
     bool SetFont(const PrinterFont& f) override { return inner_.SetFont(f); }
     void SetPageLines(int lines) override { inner_.SetPageLines(lines); }
+    void SetPageColumns(int columns) override { inner_.SetPageColumns(columns); }
+    std::string DocumentFile() const override { return inner_.DocumentFile(); }
     long long lines = 0;
 
 private:

@@ -11,6 +11,8 @@ public:
     bool EndDocument() override { return true; }  // nothing printed: nothing to end
     bool SetFont(const PrinterFont&) override { return false; }
     void SetPageLines(int) override {}
+    void SetPageColumns(int) override {}
+    std::string DocumentFile() const override { return {}; }
 };
 
 NoPrinter gNoPrinter;

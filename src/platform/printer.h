@@ -34,6 +34,12 @@ public:
     // The most lines a page of what follows may hold (0: not known). The printer spaces
     // its lines so that such a page fits one sheet where the font allows it.
     virtual void SetPageLines(int lines) = 0;
+    // The most columns a line of what follows may take (0: not known). Until a font is
+    // chosen, the printer sizes its own font so that such a line fits a sheet's width.
+    virtual void SetPageColumns(int columns) = 0;
+    // The file the last document ended was written to (a UTF-8 path); "" when it went to
+    // a printer, or when no document has ended whole.
+    virtual std::string DocumentFile() const = 0;
 };
 
 // The printer in use; until one is installed, a printer that answers every call with

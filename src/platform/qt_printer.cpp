@@ -1,20 +1,31 @@
 #include "platform/qt_printer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
 
 #include "platform/qt_text.h"
+#include "storage/fileio.h"
 
 namespace {
 
 // The default font's sizes, in tenths of a point: at most 10 points, at least a tenth.
 constexpr int kDefaultTenths = 100;
 constexpr int kSmallestTenths = 1;
-// Room for the rounding of line positions added up down a sheet (device pixels).
+// Room for the rounding of positions added up down and across a sheet (device pixels).
 constexpr double kSlack = 0.5;
 
 // Gives a new document's printer every setting of the setup that the print dialog can
@@ -40,7 +51,99 @@ void CarrySettings(const QPrinter& from, QPrinter& to) {
 
 bool Shows(const std::string& text) { return text.find_first_not_of(' ') != std::string::npos; }
 
+// The step from one column to the next: a digit's advance, which in a fixed-pitch font
+// is every character's.
+double ColumnWidth(const QFontMetricsF& metrics) { return metrics.horizontalAdvance(QLatin1Char('0')); }
+
+std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// True when a file (or a link, or anything else) has that name.
+bool Taken(const QString& path) {
+    struct stat st;
+    return ::lstat(LocalPath(path).c_str(), &st) == 0;
+}
+
+// The first name not taken of base, then base without ".pdf" followed by -2.pdf, -3.pdf...
+QString FreeName(const QString& base) {
+    if (!Taken(base)) return base;
+    const QString stem = base.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? base.left(base.size() - 4) : base;
+    QString name;
+    for (int n = 2; Taken(name = stem + QStringLiteral("-%1.pdf").arg(n)); ++n) {
+    }
+    return name;
+}
+
+// Creates a fresh empty file beside target, with the permissions of the file it replaces,
+// or those a new file there gets; its path, or "" when it cannot be made.
+QString TempFileBeside(const QString& target) {
+    std::string pattern = LocalPath(target) + ".~XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st;
+    if (::stat(LocalPath(target).c_str(), &st) == 0) {
+        ::fchmod(fd, st.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    ::close(fd);
+    return QFile::decodeName(pattern.c_str());
+}
+
+// Writes what the system holds of a file (or, with flags O_DIRECTORY, of a folder's
+// entries) to the disk; true when it is there.
+bool Synced(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// Reads exactly n bytes at pos.
+bool ReadAt(int fd, off_t pos, char* buf, size_t n) {
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, buf, n, pos);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        buf += got;
+        n -= static_cast<size_t>(got);
+        pos += got;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool PdfFileIsWhole(const QString& path) {
+    const int fd = ::open(LocalPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool whole = false;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        // The end Qt writes is "startxref\n", at most 20 digits, a blank, "\n%%EOF\n".
+        std::string tail(static_cast<size_t>(std::min<off_t>(st.st_size, 64)), '\0');
+        if (ReadAt(fd, st.st_size - static_cast<off_t>(tail.size()), tail.data(), tail.size())) {
+            const std::string_view end(tail);
+            constexpr std::string_view kEof = "\n%%EOF\n", kStart = "startxref\n";
+            const size_t start = end.rfind(kStart);
+            if (end.ends_with(kEof) && start != std::string_view::npos) {
+                std::string_view number = end.substr(start + kStart.size());
+                number.remove_suffix(kEof.size());
+                if (number.ends_with(' ')) number.remove_suffix(1);
+                uint64_t at = 0;
+                const auto [stop, ec] = std::from_chars(number.data(), number.data() + number.size(), at);
+                char xref[4];
+                whole = ec == std::errc() && stop == number.data() + number.size() && !number.empty() &&
+                        at + sizeof xref <= static_cast<uint64_t>(st.st_size) &&
+                        ReadAt(fd, static_cast<off_t>(at), xref, sizeof xref) &&
+                        std::string_view(xref, sizeof xref) == "xref";
+            }
+        }
+    }
+    ::close(fd);
+    return whole;
+}
 
 QFont DefaultPrinterFont() {
     QFont f(QStringLiteral("DejaVu Sans Mono"));
@@ -57,16 +160,22 @@ QtPrinter::QtPrinter() : QtPrinter(MakeQPrinter) {}
 QtPrinter::QtPrinter(QPrinterMaker make)
     : make_(make ? std::move(make) : MakeQPrinter), setup_(make_()), font_(DefaultPrinterFont()) {
     // Without an installed printer, Qt prints to a PDF file it has no name for: the setup
-    // names the one its dialog proposes, so that printing goes there before the dialog was
-    // ever opened.
-    if (setup_->outputFormat() == QPrinter::PdfFormat && setup_->outputFileName().isEmpty())
-        setup_->setOutputFileName(QDir::home().filePath(QStringLiteral("print.pdf")));
+    // proposes one in the home folder, as its dialog would, so that printing goes there
+    // before the dialog was ever opened.
+    if (setup_->outputFormat() == QPrinter::PdfFormat && setup_->outputFileName().isEmpty()) {
+        base_ = QDir::home().filePath(QStringLiteral("print.pdf"));
+        ProposeNextFile();
+    }
 }
 
 QtPrinter::~QtPrinter() { EndDocument(); }
 
 void QtPrinter::SetupChosen() {
-    documentsTo_.clear();
+    const QString named = setup_->outputFileName();
+    // A name typed into the dialog starts the numbering of the run afresh; the proposed
+    // one keeps it.
+    if (!named.isEmpty() && named != proposed_) base_ = named;
+    confirmed_ = true;
     if (open_ && !painter_) Close();
 }
 
@@ -76,12 +185,21 @@ void QtPrinter::SetPdfOutput(const QString& path) {
     SetupChosen();
 }
 
+void QtPrinter::ProposeNextFile() {
+    proposed_ = FreeName(base_);
+    setup_->setOutputFileName(proposed_);
+    confirmed_ = false;
+}
+
 QtPrinter::Fit QtPrinter::FitTo(const QPrinter& printer) const {
     Fit fit;
-    fit.bottom = printer.pageRect(QPrinter::DevicePixel).height();
+    const QRectF area = printer.pageRect(QPrinter::DevicePixel);
+    fit.bottom = area.height();
     fit.font = font_;
-    if (!fontChosen_ && pageLines_ > 0) fit.font.setPointSizeF(PageFittingTenths(printer, fit.bottom) / 10.0);
+    if (!fontChosen_ && (pageLines_ > 0 || pageColumns_ > 0))
+        fit.font.setPointSizeF(PageFittingTenths(printer, area.size()) / 10.0);
     fit.metrics = std::make_unique<QFontMetricsF>(fit.font, &printer);
+    fit.column = ColumnWidth(*fit.metrics);
     // Lines come closer than the font's own spacing when a page needs it, never so close
     // that they overlap.
     const double height = fit.metrics->height();
@@ -90,17 +208,24 @@ QtPrinter::Fit QtPrinter::FitTo(const QPrinter& printer) const {
     return fit;
 }
 
-int QtPrinter::PageFittingTenths(const QPrinter& printer, double bottom) const {
+int QtPrinter::PageFittingTenths(const QPrinter& printer, const QSizeF& area) const {
     QFont font = font_;
-    auto height = [&](int tenths) {
+    auto measures = [&](int tenths) {
         font.setPointSizeF(tenths / 10.0);
-        return QFontMetricsF(font, &printer).height();
+        return QFontMetricsF(font, &printer);
     };
-    auto fits = [&](int tenths) { return height(tenths) * pageLines_ <= bottom + kSlack; };
+    auto fits = [&](int tenths) {
+        const QFontMetricsF m = measures(tenths);
+        return m.height() * pageLines_ <= area.height() + kSlack && ColumnWidth(m) * pageColumns_ <= area.width() + kSlack;
+    };
     if (fits(kDefaultTenths)) return kDefaultTenths;
-    // The height grows about in step with the size, so the first guess is close; the
+    // Height and width grow about in step with the size, so the first guess is close; the
     // rounding of the font's measures at small sizes is settled a tenth at a time.
-    int tenths = static_cast<int>(std::floor(kDefaultTenths * bottom / (height(kDefaultTenths) * pageLines_)));
+    const QFontMetricsF full = measures(kDefaultTenths);
+    double scale = 1;
+    if (pageLines_ > 0) scale = std::min(scale, area.height() / (full.height() * pageLines_));
+    if (pageColumns_ > 0) scale = std::min(scale, area.width() / (ColumnWidth(full) * pageColumns_));
+    int tenths = static_cast<int>(std::floor(kDefaultTenths * scale));
     tenths = std::clamp(tenths, kSmallestTenths, kDefaultTenths - 1);
     while (tenths > kSmallestTenths && !fits(tenths)) --tenths;
     while (tenths < kDefaultTenths - 1 && fits(tenths + 1)) ++tenths;
@@ -145,25 +270,20 @@ void QtPrinter::Measure() {
 bool QtPrinter::Fits(double y) const { return y + fit_.metrics->height() <= fit_.bottom + kSlack; }
 
 // The painter starts with the first mark on the sheet, so that a document with nothing
-// printed prints nothing.
+// printed prints nothing and makes no file.
 bool QtPrinter::Paint() {
-    // Only a document that prints something takes a file name of the run.
     const QString named = setup_->outputFileName();
-    QString file = named;
-    if (!file.isEmpty()) {
-        const int n = documentsTo_.value(named) + 1;
-        if (n > 1) {
-            const QString base = file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? file.left(file.size() - 4) : file;
-            file = base + QStringLiteral("-%1.pdf").arg(n);
-        }
-        printer_->setOutputFileName(file);
+    if (!named.isEmpty()) {
+        if (base_.isEmpty()) base_ = named;  // a setup changed without the dialog
+        target_ = confirmed_ || !Taken(named) ? named : FreeName(base_);
+        temp_ = TempFileBeside(target_);
+        if (temp_.isEmpty()) return Fail();
+        printer_->setOutputFileName(temp_);
     }
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(printer_.get())) return Fail();
-    if (!named.isEmpty()) ++documentsTo_[named];
     painter->setFont(fit_.font);
     painter_ = std::move(painter);
-    if (!printer_->outputFileName().isEmpty()) pdfFiles << printer_->outputFileName();
     return true;
 }
 
@@ -178,7 +298,7 @@ bool QtPrinter::Ink() {
 }
 
 double QtPrinter::ColumnX(int column) const {
-    return (column > 1 ? column - 1 : 0) * fit_.metrics->averageCharWidth();
+    return (column > 1 ? column - 1 : 0) * fit_.column;
 }
 
 bool QtPrinter::Print(const std::string& text) {
@@ -232,22 +352,53 @@ bool QtPrinter::NewPage() {
     return true;
 }
 
-bool QtPrinter::Close() {
+bool QtPrinter::Close(bool keep) {
     bool ok = true;
     if (painter_) ok = painter_->end();
     painter_.reset();
     fit_ = Fit{};
     printer_.reset();
     open_ = false;
+    documentFile_.clear();
+    if (!temp_.isEmpty()) {
+        ok = ok && keep && PdfFileIsWhole(temp_) && Synced(LocalPath(temp_), 0) && PutFileInPlace();
+        if (!ok) ::unlink(LocalPath(temp_).c_str());
+        temp_.clear();
+    }
     return ok;
 }
 
+bool QtPrinter::PutFileInPlace() {
+    int err = 0;
+    if (confirmed_) {
+        err = ::rename(LocalPath(temp_).c_str(), LocalPath(target_).c_str()) == 0 ? 0 : errno;
+    } else {
+        // A file that took the proposed name meanwhile stays; the document takes the next
+        // name free.
+        for (int tries = 0; (err = RenameNoReplace(LocalPath(temp_), LocalPath(target_))) == EEXIST && tries < 100;
+             ++tries)
+            target_ = FreeName(base_);
+    }
+    if (err != 0) return false;
+    // The new name lasts a crash once the folder is on the disk (should that fail, the
+    // file is whole all the same).
+    Synced(LocalPath(QFileInfo(target_).absolutePath()), O_DIRECTORY);
+    pdfFiles << target_;
+    documentFile_ = target_.toStdString();
+    ProposeNextFile();
+    return true;
+}
+
 bool QtPrinter::Fail() {
-    Close();
+    Close(false);
     return false;
 }
 
-bool QtPrinter::EndDocument() { return !open_ || Close(); }
+bool QtPrinter::EndDocument() {
+    if (open_) return Close();
+    documentFile_.clear();  // no document ended
+    return true;
+}
 
 // The font is kept for what follows: in the open document at once, else from the next
 // document on, which is made on the setup of its own time.
@@ -264,10 +415,14 @@ bool QtPrinter::SetFont(const PrinterFont& font) {
     return true;
 }
 
-void QtPrinter::SetPageLines(int lines) {
-    lines = std::max(lines, 0);
-    if (lines == pageLines_) return;
-    pageLines_ = lines;
+void QtPrinter::SetPageLines(int lines) { Resize(pageLines_, lines); }
+
+void QtPrinter::SetPageColumns(int columns) { Resize(pageColumns_, columns); }
+
+void QtPrinter::Resize(int& measure, int value) {
+    value = std::max(value, 0);
+    if (value == measure) return;
+    measure = value;
     if (!open_) return;
     Advance();
     Measure();

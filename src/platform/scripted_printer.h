@@ -82,6 +82,8 @@ public:
     }
 
     void SetPageLines(int lines) override { pageLines = lines; }
+    void SetPageColumns(int columns) override { pageColumns = columns; }
+    std::string DocumentFile() const override { return documentFile; }
 
     // Every line of the open document, pages one after the other (for assertions).
     bool DocumentOpen() const { return open_ != nullptr; }
@@ -103,8 +105,10 @@ public:
     }
 
     std::vector<Document> documents;
-    int calls = 0;  // SetPageLines, which cannot fail, is not counted
+    int calls = 0;  // SetPageLines and SetPageColumns, which cannot fail, are not counted
     int pageLines = 0;  // as last given
+    int pageColumns = 0;  // as last given
+    std::string documentFile;  // what DocumentFile answers
 
 private:
     bool Failing(const std::string& call, const std::string& text) {

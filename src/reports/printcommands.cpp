@@ -67,6 +67,23 @@ void ChoosePrinterFont() {
     ApplyPrinterFont();
 }
 
+namespace {
+
+// The widest line of the printed list in progress, in columns.
+int gListColumns = 0;
+
+// The printer's lines are at least columns wide for the rest of the list.
+void WidenListColumns(int columns) {
+    gListColumns = std::max(gListColumns, columns);
+    Printer().SetPageColumns(gListColumns);
+}
+
+// The title line: the title, then the "1" at column 65 of its line (or of the next one,
+// after a longer title).
+int TitleLineColumns(const Text& title) { return std::max(static_cast<int>(title.size()), 65); }
+
+}  // namespace
+
 void PrintListHeader(bool& failed) {
     if (gPaperOption == kPaperLabels) return;
     failed = false;
@@ -81,6 +98,7 @@ void PrintListHeader(bool& failed) {
     gTopOfPage = true;
     Text title;
     if (!ReportDialogs().AskTitle(title)) return;
+    WidenListColumns(TitleLineColumns(title));
     const int margin = TopMarginLines();
     for (int k = 0; k < margin; ++k) {
         if (!PrintLine(" ")) return fail();
@@ -110,14 +128,34 @@ std::vector<std::string> TotalsBlock(int32_t count) {
 
 int TotalsBlockLines() { return static_cast<int>(TotalsBlock(0).size()); }
 
+namespace {
+
+int WidestLine(const std::vector<std::string>& lines) {
+    size_t widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, line.size());
+    return static_cast<int>(widest);
+}
+
+}  // namespace
+
+void BeginListColumns() {
+    gListColumns = 0;
+    WidenListColumns(std::max(PageColumnsAtMost(), WidestLine(TotalsBlock(gHeader.EntryCount))));
+}
+
 bool PrintTotals(int32_t count) {
-    for (const std::string& line : TotalsBlock(count))
+    const std::vector<std::string> block = TotalsBlock(count);
+    // Totals known only now may take more columns than the list's pages.
+    if (gReportDest == kDestPrinter) WidenListColumns(WidestLine(block));
+    for (const std::string& line : block)
         if (!OutputLine(line)) return false;
     return true;
 }
 
-void EndPrint() {
-    if (!Printer().EndDocument()) MsgBox("Printer Error.");
+bool EndPrint() {
+    if (Printer().EndDocument()) return true;
+    MsgBox("Printer Error.");
+    return false;
 }
 
 Text TotalsMessage(const Text& message) {
@@ -144,6 +182,7 @@ void PrintCurrentEntry() {
     const int dest = gReportDest;
     gReportDest = kDestPrinter;
     Printer().SetPageLines(PageLinesAtMost());
+    Printer().SetPageColumns(PageColumnsAtMost());
     if (!ApplyPrinterFont()) MsgBox("Printer Error.");
     // Failures are told by PrintEntry itself.
     PrintEntry(gCurrentEntry, gEntry, "Printer Error.");

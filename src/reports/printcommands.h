@@ -22,8 +22,13 @@ void PrintListHeader(bool& failed);
 bool PrintTotals(int32_t count);
 // The lines of that block (none with labels).
 int TotalsBlockLines();
-// Ends the print document ("Printer Error." when the printer fails).
-void EndPrint();
+// Tells the printer of the widest line of the printed list that begins: that of its pages
+// and of its totals block as the totals stand (with a count as high as the catalog's
+// entries). The title line and the totals block widen it as they come, should they be
+// wider (the width never shrinks within a list).
+void BeginListColumns();
+// Ends the print document; false, after "Printer Error.", when the printer failed to.
+bool EndPrint();
 // Adds the totals of the sum fields to the message and shows it.
 void DisplayTotals(Text& message);
 // The totals of the sum fields as the message shows them (lines ended by CR).

@@ -132,6 +132,35 @@ int PageLinesAtMost() {
     return before + entry + 1;
 }
 
+int PageColumnsAtMost() {
+    const int lines = LayoutLines();
+    const bool titles = gActiveLayoutHeader.Width == 1;
+    // An entry number has at most as many digits as the count after the last entry.
+    const int digits = static_cast<int>(EntryNumberText(std::max<int32_t>(gHeader.EntryCount, 0) + 1).size());
+    int widest = 0;
+    for (int i = 0; i < kLayoutSlots; ++i) {
+        const RptField& item = gActiveLayout[i];
+        if (!Placed(item) || item.Row > lines) continue;
+        const int width = std::max<int>(item.Width, 0);
+        const int text = i == kEntryNoItem ? std::min(width, digits) : std::min<int>(width, gHeader.FieldLength[i]);
+        widest = std::max(widest, item.Col - 1 + (titles ? kTitleWidth : 0) + std::max(text, 0));
+        if (gSettings.ColumnHeadings == 1) {
+            const size_t heading = i == kEntryNoItem ? std::strlen("Entry #") : RTrim(gFieldDefs[i].Name).size();
+            widest = std::max(widest, item.Col - 1 + static_cast<int>(heading));
+        }
+    }
+    widest = std::min(widest, kPrintLineWidth);
+    if (gSettings.DashedLine == 1) widest = std::max(widest, static_cast<int>(std::strlen(kDashedLine)) + 1 + digits);
+    // The page-number line: a tab to column 64, a blank and the number, at most the
+    // current page's and one more for each entry of the catalog (a page breaks only
+    // before an entry).
+    if (gSettings.PageNumbers == 2) {
+        const int32_t lastPage = std::max(gPageNo, 1) + std::max<int32_t>(gHeader.EntryCount, 0);
+        widest = std::max(widest, 64 + static_cast<int>(std::to_string(lastPage).size()));
+    }
+    return widest;
+}
+
 bool OutputLine(const Text& line) {
     if (ToPrinter()) return PrintLine(line);
     return WriteAsciiLine(line);

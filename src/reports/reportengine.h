@@ -73,3 +73,6 @@ int TopMarginLines();
 // and headings when they alone reach it), that entry with its separator and Lock Top Line
 // blank line, and the page-number line.
 int PageLinesAtMost();
+// The most columns a line of a printed page takes under the settings and the active
+// layout: its entry lines, column headings, dashed separators and page-number line.
+int PageColumnsAtMost();

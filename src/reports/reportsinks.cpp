@@ -23,6 +23,7 @@ public:
         gLastTopLine.clear();
         // The last page holds the totals block as well.
         Printer().SetPageLines(PageLinesAtMost() + TotalsBlockLines());
+        BeginListColumns();
         bool failed = false;
         PrintListHeader(failed);
         if (failed) return false;
@@ -30,11 +31,18 @@ public:
         return true;
     }
     bool Output(int32_t number, const Entry& entry) override { return !PrintEntry(number, entry); }
+    // What is counted as printed is on its sheets, whole: a totals block or an end of the
+    // document that failed is told instead (and, as after an entry that failed, the
+    // document is not ended). A document written to a file names it.
     void Close(int32_t count) override {
-        if (!PrintTotals(count)) MsgBox("Printer Error.");
-        EndPrint();
+        const bool totals = PrintTotals(count);
+        if (!totals) MsgBox("Printer Error.");
+        const bool printed = totals && EndPrint();
         HourglassOff();
-        Text message = "Printed " + std::to_string(count) + " entries.";
+        if (!printed) return;
+        const std::string file = Printer().DocumentFile();
+        Text message = "Printed " + std::to_string(count) + " entries" +
+                       (file.empty() ? Text(".") : " to PDF file: " + AnsiFromUtf8(file));
         DisplayTotals(message);
     }
     void CloseEmpty() override { Close(0); }

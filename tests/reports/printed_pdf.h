@@ -1,5 +1,6 @@
-// Printed output read back for the form tests: lists printed through the report engine,
-// and the text of PDF files by sheet (pdftotext, from poppler-utils).
+// Printed output read back for the form tests: lists printed through the report engine
+// or written to ASCII files, and the text of PDF files by sheet (pdftotext, from
+// poppler-utils).
 #pragma once
 
 #include <QProcess>
@@ -7,10 +8,14 @@
 #include <QStringList>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "dialogs/scripted_prompts.h"
+#include "reports/reportengine.h"
 #include "reports/reportsinks.h"
 #include "reports/scripted_reportdialogs.h"
 #include "search/resultsink.h"
@@ -51,6 +56,31 @@ inline int32_t PrintAll(const char* title, int32_t entries = INT32_MAX) {
         number = ++n;
         return ReadEntry(e, gHeader, number, gDataFile);
     });
+}
+
+// Lists the entries of the open catalog to the ASCII file NAME.TXT, the first `entries`
+// of them at most: the file's lines (without their ends), or none when it failed.
+inline std::vector<std::string> ListToAscii(const char* name, int32_t entries = INT32_MAX) {
+    RegisterAsciiSink();
+    gReportDest = kDestAscii;
+    const std::string path = AsciiListPath(Text(name));
+    std::remove(path.c_str());
+    ScriptedPrompts prompts;
+    prompts.Answer(Text(name));
+    auto sink = MakeResultSink(kDestAscii);
+    int32_t n = 0;
+    const int32_t listed = RunList(*sink, [&](int32_t& number, Entry& e) {
+        if (n >= std::min(gHeader.EntryCount, entries)) return false;
+        number = ++n;
+        return ReadEntry(e, gHeader, number, gDataFile);
+    });
+    std::vector<std::string> lines;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; listed >= 0 && std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 // The fonts a PDF file uses, as pdffonts names them, without the prefix of a subset

@@ -60,20 +60,26 @@ TEST_F(ReportFailureTest, PrinterFailuresEndOrContinueTheListAsEachPlaceRequires
         int times;                // how often it is shown
         int beeps;
         bool totalsPrinted;
+        bool counted;  // "Printed 6 entries." shown
     };
     const Case cases[] = {
         {"entry block", [](const std::string& c, const std::string& t) { return c == "Print" && t.find("Bob") != std::string::npos; },
-         false, 3, -1, "Printer Error", 1, 0, false},
+         false, 3, -1, "Printer Error", 1, 0, false, false},
         {"page feed", [](const std::string& c, const std::string&) { return c == "NewPage"; }, false, 3, 6, "Printer Error.", 2,
-         2, true},
+         2, true, true},
         {"title block", [](const std::string& c, const std::string&) { return c != "SetFont"; }, false, 3, -1,
-         "Printer error. Please try again.", 1, 0, false},
+         "Printer error. Please try again.", 1, 0, false, false},
         {"title line", [](const std::string& c, const std::string& t) { return c == "Print" && t == "Stock"; }, false, 3, -1,
-         "Printer error. Please try again.", 1, 0, false},
+         "Printer error. Please try again.", 1, 0, false, false},
         {"blank line after the title", [](const std::string& c, const std::string& t) { return c == "Print" && t == " "; },
-         false, 0, -1, "Printer error. Please try again.", 1, 0, false},
+         false, 0, -1, "Printer error. Please try again.", 1, 0, false, false},
         {"printer font", [](const std::string& c, const std::string&) { return c == "SetFont"; }, true, 3, -1,
-         "Printer error. Please try again.", 1, 0, false},
+         "Printer error. Please try again.", 1, 0, false, false},
+        // What is counted as printed is on the sheets, whole.
+        {"totals line", [](const std::string& c, const std::string& t) { return c == "Print" && t.find("ENTRY TOTALS") != std::string::npos; },
+         false, 3, 6, "Printer Error.", 1, 0, true, false},
+        {"end of the document", [](const std::string& c, const std::string&) { return c == "EndDocument"; }, false, 3, 6,
+         "Printer Error.", 1, 0, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,10 +96,20 @@ TEST_F(ReportFailureTest, PrinterFailuresEndOrContinueTheListAsEachPlaceRequires
         printer.FailNothing();
         EXPECT_EQ(AnyLineHas(printer, "TOTAL PRINTED"), c.totalsPrinted);
         const bool counted = !msgs.Texts().empty() && msgs.Texts().back().rfind("Printed 6 entries.", 0) == 0;
-        EXPECT_EQ(counted, c.listed >= 0);
+        EXPECT_EQ(counted, c.counted);
         printer.EndDocument();
         printer.documents.clear();
     }
+}
+
+// A list printed to a PDF file names the file in the count message (its path as the file
+// system spells it, in the program's character set).
+TEST_F(ReportFailureTest, ThePrintedCountNamesThePdfFile) {
+    printer.documentFile = "/home/J\xC3\xBCrgen/print-2.pdf";
+    dialogs.Title(Text("Stock"));
+    EXPECT_EQ(RunTo(kDestPrinter), 6);
+    ASSERT_FALSE(msgs.Texts().empty());
+    EXPECT_EQ(msgs.Texts().back().rfind("Printed 6 entries to PDF file: /home/J\xFCrgen/print-2.pdf\r\rTOTALS:\r\r", 0), 0u);
 }
 
 TEST_F(ReportFailureTest, PrintCurrentEntryRestoresTheDestinationAfterAFailure) {

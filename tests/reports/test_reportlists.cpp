@@ -1,6 +1,6 @@
 // Lists through the printer and ASCII destinations, compared with golden files: the
 // ASCII files byte for byte, the printed ones as transcripts of the recording printer;
-// and the report of the sample catalog.
+// the report of the sample catalog, and zel-bench's printed report.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -163,6 +163,34 @@ TEST_F(ReportListTest, TheSampleReportKeepsItsItemsApartAndListsEveryValue) {
         }
     }
     EXPECT_GT(values, gHeader.EntryCount);
+}
+
+// zel-bench report prints its PDF on the paper named by --paper, A4 without it.
+TEST_F(ReportListTest, BenchReportPrintsOnThePaperNamed) {
+    if (std::system("command -v pdfinfo > /dev/null") != 0) GTEST_SKIP() << "pdfinfo is not installed";
+    gCatalogDir = dir.path();
+    RptLayout layout = ListLayout();
+    RptField titles{};
+    ASSERT_TRUE(WriteReportFormat("SHOPLIST", layout, titles));
+    struct Case {
+        const char* paper;  // "": not given
+        const char* size;   // as pdfinfo tells it
+    };
+    const Case cases[] = {{"", "595 x 842 pts"}, {"letter", "612 x 792 pts"}, {"a4", "595 x 842 pts"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paper);
+        std::string command = std::string(ZEL_BINARY_DIR "/bench/zel-bench report '") + dir.path() +
+                              "' SHOP SHOPLIST pdf PAPER --count 2";
+        if (*c.paper) command += std::string(" --paper ") + c.paper;
+        ASSERT_EQ(std::system((command + " > /dev/null 2>&1").c_str()), 0);
+        FILE* info = ::popen(("pdfinfo '" + (dir / "PAPER.PDF") + "'").c_str(), "r");
+        ASSERT_NE(info, nullptr);
+        std::string text;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, info)) text += buf;
+        ::pclose(info);
+        EXPECT_NE(text.find(std::string("Page size:       ") + c.size), std::string::npos) << text;
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
+#include <array>
 
 #include "platform/qt_printer.h"
 #include "platform/scripted_printer.h"
@@ -134,7 +135,7 @@ QString SheetsAgainstRunOnPages(const QStringList& sheets, const RecordedList& l
 struct WordBox {
     int sheet;
     QString text;
-    double top, bottom;
+    double left, top, right, bottom;
 };
 
 std::vector<WordBox> WordBoxes(const QString& pdf) {
@@ -142,15 +143,65 @@ std::vector<WordBox> WordBoxes(const QString& pdf) {
     text.start("pdftotext", {"-bbox", pdf, "-"});
     text.waitForFinished(-1);
     static const QRegularExpression word(
-        R"re(<word xMin="[-\d.]+" yMin="([-\d.]+)" xMax="[-\d.]+" yMax="([-\d.]+)">([^<]*)</word>)re");
+        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re");
     std::vector<WordBox> boxes;
     int sheet = -1;
     for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split('\n')) {
         if (line.trimmed().startsWith("<page ")) ++sheet;
         const auto m = word.match(line);
-        if (m.hasMatch()) boxes.push_back({sheet, m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+        if (m.hasMatch())
+            boxes.push_back({sheet, m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(),
+                             m.captured(3).toDouble(), m.captured(4).toDouble()});
     }
     return boxes;
+}
+
+// The printed lines of a PDF file, sheet after sheet, top to bottom: the words that stand
+// on one line (the same top), left to right.
+std::vector<std::vector<WordBox>> PrintedLines(const QString& pdf) {
+    std::vector<WordBox> boxes = WordBoxes(pdf);
+    std::stable_sort(boxes.begin(), boxes.end(), [](const WordBox& a, const WordBox& b) {
+        return a.sheet != b.sheet ? a.sheet < b.sheet : a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    std::vector<std::vector<WordBox>> lines;
+    for (const WordBox& w : boxes) {
+        if (lines.empty() || lines.back()[0].sheet != w.sheet || lines.back()[0].top != w.top) lines.emplace_back();
+        lines.back().push_back(w);
+    }
+    return lines;
+}
+
+std::vector<std::string> WordsOf(const std::vector<WordBox>& line) {
+    std::vector<std::string> words;
+    for (const WordBox& w : line) words.push_back(w.text.toStdString());
+    return words;
+}
+
+// What keeps a PDF file's printed lines from holding every line of an ASCII report that
+// shows, in order, and from standing inside the printable area (points); empty when
+// they do.
+QString AsciiAgainstPrinted(const std::vector<std::string>& ascii, const std::vector<std::vector<WordBox>>& printed,
+                            const QRectF& area) {
+    for (const auto& line : printed)
+        for (const WordBox& w : line)
+            if (w.left < area.left() - 0.05 || w.right > area.right() + 0.05 || w.top < area.top() - 0.05 ||
+                w.bottom > area.bottom() + 0.05)
+                return QString("\"%1\" on sheet %2 stands at %3..%4 across, %5..%6 down")
+                    .arg(w.text)
+                    .arg(w.sheet + 1)
+                    .arg(w.left)
+                    .arg(w.right)
+                    .arg(w.top)
+                    .arg(w.bottom);
+    size_t next = 0;
+    for (const std::string& line : ascii) {
+        const std::vector<std::string> words = Words(Utf8FromAnsi(line));
+        if (words.empty()) continue;
+        while (next < printed.size() && WordsOf(printed[next]) != words) ++next;
+        if (next == printed.size()) return QString("no printed line \"%1\"").arg(QString::fromStdString(line));
+        ++next;
+    }
+    return {};
 }
 
 // Layouts of the 64 songs of OpenSongs.
@@ -179,6 +230,24 @@ RptLayout Tall() {  // 21 lines, only the first showing
     l[1] = RptField{{}, 24, 0, 0, 21, {}};
     return l;
 }
+
+// A layout of items (slot, row, column, width) on lines per entry.
+RptLayout LayoutOf(std::initializer_list<std::array<int, 4>> items, int lines) {
+    RptLayout l{};
+    for (RptField& f : l) f.Lines = static_cast<int16_t>(lines);
+    for (const auto& [slot, row, col, width] : items)
+        l[static_cast<size_t>(slot)] = {{}, static_cast<int16_t>(width), static_cast<int16_t>(row),
+                                        static_cast<int16_t>(col), static_cast<int16_t>(lines), {}};
+    return l;
+}
+
+// One line: the six fields of a song side by side out to column 111, the sum field last.
+RptLayout OneLineTo111() { return LayoutOf({{0, 1, 1, 30}, {1, 1, 32, 24}, {2, 1, 57, 30}, {3, 1, 88, 4}, {4, 1, 93, 12}, {5, 1, 106, 6}}, 1); }
+
+// Two lines with titles on out to column 255, the last a line buffer holds: the album at
+// column 210 (its title and 30 characters), the artist and the entry number far right
+// on the second.
+RptLayout TwoLinesTo255() { return LayoutOf({{0, 1, 1, 30}, {2, 1, 210, 30}, {1, 2, 100, 24}, {21, 2, 200, 6}}, 2); }
 
 RptLayout OneLine() {
     RptLayout l{};
@@ -212,6 +281,31 @@ class PrintedSheetsTest : public QObject {
         gActiveLayoutHeader = RptField{};
         gActiveLayoutHeader.Width = 1;
         gSettings.PageNumbers = 2;
+        gPaperOption = kPaperContinuous;
+    }
+
+    // 20 songs whose every field is full to its length with one word (the sum field with
+    // minutes, six characters), titles off and page numbers on.
+    void OpenFullSongs(const char* minutes) {
+        std::vector<std::vector<std::string>> songs;
+        auto full = [](const std::string& word, size_t length) { return (word + std::string(length, 'x')).substr(0, length); };
+        for (int n = 1; n <= 20; ++n) {
+            const std::string k = std::to_string(n);
+            songs.push_back({full("Title" + k, 30), full("Artist" + k, 24), full("Album" + k, 30), std::to_string(1960 + n),
+                             full("Genre" + k, 12), minutes});
+        }
+        MakeTestCatalog(env->dir.path(), "FULL",
+                        {{"Title", 30, kKeyField}, {"Artist", 24, kKeyField}, {"Album", 30}, {"Year", 4}, {"Genre", 12},
+                         {"Minutes", 6, kSumField}},
+                        songs, "FULL");
+        gCatalogName = "FULL";
+        gDataFile = OpenCatalog(env->dir.path(), "FULL");
+        QVERIFY(gDataFile > 0);
+        ReadCatalogSettings("FULL", gSettings);
+        gReportName = "FULL";
+        gActiveLayoutHeader = RptField{};
+        gSettings.PageNumbers = 2;
+        gSettings.TopMargin = 0;
         gPaperOption = kPaperContinuous;
     }
 
@@ -355,50 +449,61 @@ private slots:
     }
 
     // The printer's own font over every page length from 4 to 500, on A4 and Letter, for
-    // four-line entries, the tallest entries under the largest top margin, and one-line
-    // entries: the tallest page a list makes, its totals included, fits one sheet, in
-    // DejaVu Sans Mono at the largest size, in tenths of a point up to 10, at which it does.
+    // four-line entries, the tallest entries under the largest top margin, one-line
+    // entries, and layouts wider than a sheet at 10 points: the tallest page a list makes,
+    // its totals included, fits one sheet from top to bottom, and its widest line fits
+    // between the margins, in DejaVu Sans Mono (the font the printer finds, not only the
+    // name it asks for) at the largest size, in tenths of a point up to 10, at which both
+    // do. A column is the advance of a character.
     void theDefaultFontFitsEveryPageLength() {
         OpenSongs();
         struct Case {
             const char* name;
             RptLayout layout;
-            bool largestMargin;
+            bool largestMargin, titles;
             int headings, dashed, lock;
         };
         const Case cases[] = {
-            {"four-line entries", FourLines(), false, 1, 1, 0},
-            {"tallest entries", Tallest(), true, 1, 1, 1},
-            {"one-line entries", OneLine(), false, 0, 0, 0},
+            {"four-line entries", FourLines(), false, false, 1, 1, 0},
+            {"tallest entries", Tallest(), true, false, 1, 1, 1},
+            {"one-line entries", OneLine(), false, false, 0, 0, 0},
+            {"one line out to column 111", OneLineTo111(), false, false, 1, 0, 0},
+            {"titles out to column 255", TwoLinesTo255(), true, true, 1, 1, 1},
         };
         QStringList faults;
         for (const Case& c : cases) {
             gActiveLayout = c.layout;
+            gActiveLayoutHeader.Width = c.titles ? 1 : 0;
             gSettings.ColumnHeadings = static_cast<int16_t>(c.headings);
             gSettings.DashedLine = static_cast<int16_t>(c.dashed);
             gSettings.LockTopLine = static_cast<int16_t>(c.lock);
             for (const QPageSize::PageSizeId paper : kPapers) {
                 QtPrinter printer;
                 printer.Setup().setPageSize(QPageSize(paper));
-                const double bottom = printer.Setup().pageRect(QPrinter::DevicePixel).height();
+                const QRectF area = printer.Setup().pageRect(QPrinter::DevicePixel);
                 for (int length = 4; length <= 500; ++length) {
                     gSettings.PageLength = static_cast<int16_t>(length);
                     gSettings.TopMargin = static_cast<int16_t>(c.largestMargin ? std::min(length, 99) : 0);
                     const int needed = PageLinesAtMost() + TotalsBlockLines();
+                    const int columns = PageColumnsAtMost();
                     printer.SetPageLines(needed);
+                    printer.SetPageColumns(columns);
                     QFont font = printer.SheetFont();
                     const double points = font.pointSizeF();
                     const QString at = QString("%1, length %2 on %3").arg(c.name).arg(length).arg(PaperName(paper));
-                    if (font.family() != "DejaVu Sans Mono") faults << at + ": the font is " + font.family();
+                    auto fits = [&](const QFont& f, double slack) {
+                        const QFontMetricsF m(f, &printer.Setup());
+                        return m.height() * needed <= area.height() + slack &&
+                               m.horizontalAdvance(QString(columns, 'x')) <= area.width() + slack;
+                    };
+                    if (QFontInfo(font).family() != "DejaVu Sans Mono") faults << at + ": the font is " + QFontInfo(font).family();
                     if (printer.SheetLines() < needed)
                         faults << at + QString(": a sheet holds %1 lines of %2").arg(printer.SheetLines()).arg(needed);
-                    if (QFontMetricsF(font, &printer.Setup()).height() * needed > bottom + 1)
-                        faults << at + QString(": %1 points are too large").arg(points);
+                    if (!fits(font, 1)) faults << at + QString(": %1 points are too large").arg(points);
                     if (points > 10) faults << at + QString(": %1 points").arg(points);
                     if (points < 10) {
                         font.setPointSizeF(points + 0.1);
-                        if (QFontMetricsF(font, &printer.Setup()).height() * needed <= bottom)
-                            faults << at + QString(": %1 points fit as well as %2").arg(points + 0.1).arg(points);
+                        if (fits(font, 0)) faults << at + QString(": %1 points fit as well as %2").arg(points + 0.1).arg(points);
                     }
                 }
             }
@@ -455,6 +560,133 @@ private slots:
             QVERIFY2(lowest <= area.bottom() + 0.05,
                      qPrintable(name + QString(": a line reaches %1 of %2").arg(lowest).arg(area.bottom())));
         }
+    }
+
+    // While no font is chosen, every character of every line of a list's ASCII report
+    // stands on the printed sheets, inside the printable area, on A4 and Letter, each page
+    // on a sheet of its own: songs whose fields are full in a one-line layout out to
+    // column 111 with the sum field last, a layout with titles out to column 255, the
+    // longest title (130 characters; its "1" goes to the line below), and totals far wider
+    // than the pages' lines (20 sums of 9.9E99).
+    void everyCharacterOfAWideListStandsOnItsSheets() {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed");
+        std::string longTitle;
+        for (int k = 1; longTitle.size() < 130; ++k) longTitle += "Words" + std::to_string(k) + " ";
+        longTitle.resize(130, 'x');
+        struct Case {
+            const char* name;
+            RptLayout layout;
+            bool titles;
+            int headings, dashed;
+            std::string title;
+            const char* minutes;
+            int32_t entries;
+        };
+        const Case cases[] = {
+            {"one line out to column 111", OneLineTo111(), false, 1, 0, "Songs", "123.45", 20},
+            {"titles out to column 255", TwoLinesTo255(), true, 1, 1, "Songs", "123.45", 20},
+            {"a 130-character title", OneLine(), false, 0, 0, longTitle, "123.45", 4},
+            {"totals wider than the pages", OneLine(), false, 1, 1, "Songs", "9.9E99", 20},
+        };
+        const QString pdf = QString::fromStdString(env->dir / "WIDE.pdf");
+        for (const Case& c : cases) {
+            OpenFullSongs(c.minutes);
+            gActiveLayout = c.layout;
+            gActiveLayoutHeader.Width = c.titles ? 1 : 0;
+            gSettings.ColumnHeadings = static_cast<int16_t>(c.headings);
+            gSettings.DashedLine = static_cast<int16_t>(c.dashed);
+            gSettings.PageLength = 30;
+            const std::vector<std::string> ascii = ListToAscii("WIDE", c.entries);
+            QVERIFY2(!ascii.empty(), c.name);
+            size_t widest = 0;
+            for (const std::string& line : ascii) widest = std::max(widest, line.size());
+            QVERIFY2(widest > 100 || c.title.size() > 100, c.name);
+            std::vector<std::string> titleLines = {c.title};
+            if (c.title.size() <= 64) titleLines[0] += " 1";
+            else titleLines.push_back("1");
+            for (const QPageSize::PageSizeId paper : kPapers) {
+                const QString name = QString("%1 on %2").arg(c.name, PaperName(paper));
+                QFile::remove(pdf);
+                QtPrinter printer;
+                printer.SetPdfOutput(pdf);
+                printer.Setup().setPageSize(QPageSize(paper));
+                InstallPrinter(&printer);
+                QCOMPARE(PrintAll(c.title.c_str(), c.entries), c.entries);
+                InstallPrinter(nullptr);
+                const QRectF area = printer.Setup().pageLayout().paintRect(QPageLayout::Point);
+                const std::vector<std::vector<WordBox>> printed = PrintedLines(pdf);
+                QVERIFY2(printed.size() > titleLines.size(), qPrintable(name));
+                for (size_t k = 0; k < titleLines.size(); ++k)
+                    QVERIFY2(WordsOf(printed[k]) == Words(titleLines[k]), qPrintable(name + ": the title line"));
+                const QString fault = AsciiAgainstPrinted(ascii, printed, area);
+                QVERIFY2(fault.isEmpty(), qPrintable(name + ": " + fault));
+                QCOMPARE(PdfFontNames(pdf), QStringList{"DejaVuSansMono"});
+            }
+            CloseFile(gDataFile);
+        }
+    }
+
+    // The page numbers and the title's "1" begin in column 65 of the text, as the title's
+    // own characters measure it, and stay inside the printable area: in the printer's own
+    // font, and in fonts chosen whose average character is wider than their characters
+    // (two-digit page numbers in 14 points on Letter).
+    void pageNumbersBeginInColumn65() {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed");
+        OpenSongs();
+        gActiveLayout = OneLine();
+        gActiveLayoutHeader.Width = 0;
+        gSettings.PageLength = 4;  // four entries a page: 11 pages, two-digit page numbers
+        gSettings.TopMargin = 0;
+        gSettings.ColumnHeadings = 0;
+        gSettings.DashedLine = 0;
+        gSettings.LockTopLine = 0;
+        const std::string title(63, 'T');  // a blank before the "1" in column 65
+        struct Case {
+            const char* font;  // "": none chosen
+            int points;
+            QPageSize::PageSizeId paper;
+        };
+        const Case cases[] = {
+            {"", 0, QPageSize::A4},
+            {"Noto Sans Mono", 10, QPageSize::A4},
+            {"Noto Sans Mono", 14, QPageSize::Letter},
+            {"Nimbus Mono PS", 10, QPageSize::A4},
+        };
+        const QString pdf = QString::fromStdString(env->dir / "NUMBERS.pdf");
+        for (const Case& c : cases) {
+            const QString name = QString("%1 %2 on %3").arg(c.font).arg(c.points).arg(PaperName(c.paper));
+            gPrinterFontName = c.font;
+            gPrinterFontSize = c.points;
+            QFile::remove(pdf);
+            QtPrinter printer;
+            printer.SetPdfOutput(pdf);
+            printer.Setup().setPageSize(QPageSize(c.paper));
+            InstallPrinter(&printer);
+            QCOMPARE(PrintAll(title.c_str(), 42), 42);
+            InstallPrinter(nullptr);
+            const QRectF area = printer.Setup().pageLayout().paintRect(QPageLayout::Point);
+            const std::vector<std::vector<WordBox>> printed = PrintedLines(pdf);
+            QVERIFY2(!printed.empty() && printed[0].size() == 2 && printed[0][0].text == QString::fromStdString(title),
+                     qPrintable(name));
+            const double column = (printed[0][0].right - printed[0][0].left) / 63;
+            const double column65 = printed[0][0].left + 64 * column;
+            int sheet = -1;
+            QStringList numbers;
+            for (const auto& line : printed) {
+                if (line[0].sheet == sheet) continue;  // a sheet's first line holds its number
+                sheet = line[0].sheet;
+                const WordBox& number = line.back();
+                numbers << number.text;
+                QVERIFY2(std::abs(number.left - column65) < column / 10,
+                         qPrintable(name + QString(": \"%1\" begins %2 columns off column 65")
+                                               .arg(number.text)
+                                               .arg((number.left - column65) / column)));
+                QVERIFY2(number.right <= area.right() + 0.05, qPrintable(name + ": past the printable area"));
+            }
+            QCOMPARE(numbers.size(), 11);
+            QCOMPARE(numbers.last(), QString("11"));
+        }
+        gPrinterFontName.clear();
     }
 };
 

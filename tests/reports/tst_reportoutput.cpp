@@ -1,6 +1,7 @@
 // The report forms: Report Setup (checks, No Space, no report, read-only use, OK, the
 // font), the title dialog, Print Setup, and the Qt printer behind them: its documents and
-// their PDF files, its setup, a printer that fails, and a printed list in a PDF file.
+// their PDF files (their names, a full disk), its setup, a printer that fails, the font
+// dialog, and a printed list in a PDF file.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -14,7 +15,10 @@
 #include <QScopeGuard>
 #include <QRadioButton>
 #include <QtTest>
+#include <csignal>
 #include <sstream>
+
+#include <sys/resource.h>
 
 #include "entry/textscreen.h"
 #include "platform/qt_printer.h"
@@ -65,6 +69,31 @@ void UseEntry(int32_t number) {
     ReadEntry(gEntry, gHeader, number, gDataFile);
 }
 
+// While it lives, files the process writes cannot grow past limit bytes: a write that
+// would fails (EFBIG, with the signal ignored), as writes do on a disk that fills up.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 limit) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lower = old_;
+        lower.rlim_cur = static_cast<rlim_t>(limit);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        set_ = setrlimit(RLIMIT_FSIZE, &lower) == 0;
+        QVERIFY(set_);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = SIG_DFL;
+    bool set_ = false;
+};
+
 // The page size of a PDF file as pdfinfo tells it ("612 x 792 pts").
 QString PdfPageSize(const QString& pdf) {
     QProcess info;
@@ -81,10 +110,13 @@ class ReportOutputFormsTest : public QObject {
     Q_OBJECT
     QtZelCaseHolder env;
 
-    void OpenShop() {
-        MakeTestCatalog(env->dir.path(), "SHOP",
-                        {{"Title", 12, kKeyField}, {"Artist", 10}, {"Price", 8, kSumField}},
-                        {{"Blue Moon", "Ann", "12.50"}, {"Red Sky", "Bob", "3"}, {"Zed", "Cy", "1"}}, "SHOPLIST");
+    // Three entries, and that many more items after them.
+    void OpenShop(int more = 0) {
+        std::vector<std::vector<std::string>> entries = {
+            {"Blue Moon", "Ann", "12.50"}, {"Red Sky", "Bob", "3"}, {"Zed", "Cy", "1"}};
+        for (int k = 1; k <= more; ++k) entries.push_back({"Item " + std::to_string(k), "Di", "2"});
+        MakeTestCatalog(env->dir.path(), "SHOP", {{"Title", 12, kKeyField}, {"Artist", 10}, {"Price", 8, kSumField}},
+                        entries, "SHOPLIST");
         gCatalogName = "SHOP";
         gDataFile = OpenCatalog(env->dir.path(), "SHOP");
         ReadCatalogSettings("SHOP", gSettings);
@@ -92,6 +124,42 @@ class ReportOutputFormsTest : public QObject {
         gSettings.PageLength = 60;
         gSettings.QVMaxLines = 100;
         gSettings.QVColWidth = 20;
+    }
+
+    // Chooses a font through Report Setup's Fonts button: act acts on the font dialog,
+    // which is then accepted, and Report Setup's OK follows.
+    void ChooseFontInReportSetup(std::function<void(QFontDialog*)> act) {
+        TextScreen screen;
+        // A window opened from an answer is answered from answers of its own.
+        int fontAnswers = -1;
+        ModalAnswers answers;
+        answers.Then([&fontAnswers, act](QWidget* f) {
+            ModalAnswers font;
+            font.Then([act](QWidget* w) {
+                auto* dialog = qobject_cast<QFontDialog*>(w);
+                QVERIFY(dialog);
+                act(dialog);
+                dialog->accept();
+            });
+            ClickButton(f, "cmdFonts");
+            fontAnswers = font.pending();
+            ClickButton(f, "cmdOK");
+        }, "frmReportDest");
+        ShowReportSetup(screen, nullptr);
+        QCOMPARE(answers.pending(), 0);
+        QCOMPARE(fontAnswers, 0);
+    }
+
+    // The file Print Setup proposes (the dialog is cancelled).
+    static QString ProposedFile(QtReportDialogs& dialogs) {
+        QString shown;
+        ModalAnswers answers;
+        answers.Then([&](QWidget* w) {
+            if (auto* name = w->findChild<QLineEdit*>("filename")) shown = name->text();
+            qobject_cast<QDialog*>(w)->reject();
+        });
+        dialogs.PrintSetup();
+        return answers.pending() == 0 ? shown : QString("(no dialog)");
     }
 
     // Opens Report Setup, lets answer act on it, and answers whether it was cancelled.
@@ -340,15 +408,19 @@ private slots:
     }
 
     // A printer that fails to begin a new sheet: the print that needed the sheet fails and
-    // leaves no document open; in a printed list the user is told at the page break.
+    // leaves no document open, nor a file of the sheets before; in a printed list the user
+    // is told at the page break.
     void aSheetThePrinterRefusesFailsThePrint() {
         const QString pdf = QString::fromStdString(env->dir / "REFUSED.pdf");
         QtPrinter printer([] { return std::unique_ptr<QPrinter>(new SheetRefusingPrinter); });
         printer.SetPdfOutput(pdf);
+        const QStringList before = QDir(QString::fromStdString(env->dir.path())).entryList(QDir::Files);
         QVERIFY(PrintLineOn(printer, "first sheet"));
         QVERIFY(printer.NewPage());
         QVERIFY(!printer.Print("second sheet"));
         QVERIFY(printer.Document() == nullptr);
+        QCOMPARE(QDir(QString::fromStdString(env->dir.path())).entryList(QDir::Files), before);
+        QVERIFY(printer.pdfFiles.isEmpty());
 
         UseTitleLayout();
         gSettings.PageLength = 4;  // the title block and two entries, then a page break
@@ -379,27 +451,11 @@ private slots:
             InstallReportDialogs(&reportDialogs);
             gPrinterFontName.clear();
             if (fontFirst) {
-                TextScreen screen;
-                // A window opened from an answer is answered from answers of its own.
-                int fontAnswers = -1;
-                ModalAnswers answers;
-                answers.Then([&fontAnswers](QWidget* f) {
-                    ModalAnswers font;
-                    font.Then([](QWidget* w) {
-                        auto* dialog = qobject_cast<QFontDialog*>(w);
-                        QVERIFY(dialog);
-                        dialog->setCurrentFont(QFont("Nimbus Mono PS", 9));
-                        dialog->accept();
-                    });
-                    ClickButton(f, "cmdFonts");
-                    fontAnswers = font.pending();
-                    ClickButton(f, "cmdOK");
-                }, "frmReportDest");
-                ShowReportSetup(screen, nullptr);
-                QCOMPARE(answers.pending(), 0);
-                QCOMPARE(fontAnswers, 0);
+                ChooseFontInReportSetup([](QFontDialog* dialog) { dialog->setCurrentFont(QFont("Nimbus Mono PS", 9)); });
                 const QString chosen = QString::fromStdString(gPrinterFontName);
                 QVERIFY2(chosen.startsWith("Nimbus Mono PS"), qPrintable(chosen));
+                // The font waits for the next document: none is opened on the paper of now.
+                QVERIFY(printer.Document() == nullptr);
             } else {
                 UseEntry(1);
                 gEntry.Field[0] = std::string(12, ' ');
@@ -441,44 +497,184 @@ private slots:
         gPrinterFontName.clear();
     }
 
-    // With no printer installed, printing goes to the PDF file, in the home folder, that
-    // Print Setup shows: on the first print before the dialog was ever opened, as after it
-    // was opened and cancelled.
-    void withoutAPrinterPrintingGoesToTheFilePrintSetupShows() {
+    // With no printer installed, printing goes to a PDF file in the home folder: the first
+    // name not taken of print.pdf, print-2.pdf, ..., which Print Setup proposes before the
+    // first print (whether the dialog was opened or not) and after each print for the
+    // next one. The message after a printed list names the file. Files the program did
+    // not write keep what they hold, also one that takes the proposed name before a
+    // document begins or while it prints.
+    void withoutAPrinterPrintingGoesToAFreeNameInTheHomeFolder() {
         const QString home = QString::fromStdString(env->dir / "home");
-        QVERIFY(QDir().mkpath(home));
         const QByteArray oldHome = qgetenv("HOME");
         qputenv("HOME", home.toLocal8Bit());
         const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        auto freshHome = [&](const QStringList& held) {
+            QVERIFY(QDir(home).removeRecursively() && QDir().mkpath(home));
+            for (const QString& name : held) {
+                QFile f(home + "/" + name);
+                QVERIFY(f.open(QIODevice::WriteOnly) && f.write("mine: " + name.toUtf8()) > 0);
+            }
+        };
+        auto heldKeptWhole = [&](const QStringList& held) {
+            for (const QString& name : held) {
+                QFile f(home + "/" + name);
+                if (!f.open(QIODevice::ReadOnly) || f.readAll() != "mine: " + name.toUtf8()) return false;
+            }
+            return true;
+        };
         UseTitleLayout();
-        UseEntry(1);
-        for (const bool setupFirst : {false, true}) {
+        struct Case {
+            const char* name;
+            QStringList held;  // the user's files in the home folder
+            bool setupFirst;   // Print Setup opened (and cancelled) before the print
+            const char* printedTo;
+            const char* proposedAfter;
+        };
+        const Case cases[] = {
+            {"an empty home folder", {}, false, "print.pdf", "print-2.pdf"},
+            {"an empty home folder, Print Setup opened first", {}, true, "print.pdf", "print-2.pdf"},
+            {"the user's print.pdf", {"print.pdf"}, false, "print-2.pdf", "print-3.pdf"},
+            {"the user's print.pdf and print-2.pdf, Print Setup opened first", {"print.pdf", "print-2.pdf"}, true,
+             "print-3.pdf", "print-4.pdf"},
+        };
+        for (const Case& c : cases) {
+            freshHome(c.held);
+            const QString printedTo = home + "/" + c.printedTo;
             QtPrinter printer(NoPrinterInstalled);
             QtReportDialogs reportDialogs(printer);
             InstallPrinter(&printer);
-            InstallReportDialogs(&reportDialogs);
-            QString shown;
-            auto readSetup = [&] {
-                ModalAnswers answers;
-                answers.Then([&](QWidget* w) {
-                    if (auto* name = w->findChild<QLineEdit*>("filename")) shown = name->text();
-                    qobject_cast<QDialog*>(w)->reject();
-                });
-                ReportDialogs().PrintSetup();
-                QCOMPARE(answers.pending(), 0);
-            };
+            if (c.setupFirst) QCOMPARE(ProposedFile(reportDialogs), printedTo);
             env->msgs.Clear();
-            if (setupFirst) readSetup();
-            PrintCurrentEntry();
-            EjectPage();
-            if (!setupFirst) readSetup();
+            QCOMPARE(PrintAll("Stock"), 3);
+            InstallPrinter(nullptr);
+            const std::vector<std::string> told = env->msgs.Texts();
+            QVERIFY2(told.size() == 1 && told[0].rfind("Printed 3 entries to PDF file: " + printedTo.toStdString() +
+                                                           "\r\rTOTALS:\r\r", 0) == 0,
+                     c.name);
+            QCOMPARE(printer.pdfFiles, QStringList{printedTo});
+            QCOMPARE(ProposedFile(reportDialogs), home + "/" + c.proposedAfter);
+            QVERIFY2(heldKeptWhole(c.held), c.name);
+        }
+        auto hold = [&] {
+            QFile f(home + "/print.pdf");
+            QVERIFY(f.open(QIODevice::NewOnly) && f.write("mine: print.pdf") > 0);
+        };
+        for (const bool whilePrinting : {false, true}) {
+            freshHome({});
+            QtPrinter printer(NoPrinterInstalled);
+            if (!whilePrinting) hold();
+            QVERIFY(PrintLineOn(printer, "sheet"));
+            if (whilePrinting) hold();
+            QVERIFY(printer.EndDocument());
+            QCOMPARE(printer.pdfFiles, QStringList{home + "/print-2.pdf"});
+            QVERIFY(heldKeptWhole({"print.pdf"}));
+        }
+    }
+
+    // A print that cannot be written wholly (a disk that fills up) is a printer failure:
+    // "Printer Error." in place of the count, and the file named keeps what it held (here a
+    // file of the user's, which Print Setup was told to replace), with nothing left beside
+    // it. The writes fail as on a full disk through a limit on the size of the files the
+    // process writes, which Qt's own writes of the PDF file meet like any other: at the
+    // first sheet, at a middle one, and at the document's last byte. Then the same print
+    // goes through to that file.
+    void aPrintThatCannotBeWrittenWhollyIsAPrinterError() {
+        CloseFile(gDataFile);
+        OpenShop(6);
+        UseTitleLayout();
+        gSettings.PageLength = 4;
+        gSettings.PageNumbers = 2;
+        const QString named = QString::fromStdString(env->dir / "FULL.pdf");
+        auto contents = [&named] {
+            QFile f(named);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+        };
+        QtPrinter printer;
+        InstallPrinter(&printer);
+        const auto uninstall = qScopeGuard([] { InstallPrinter(nullptr); });
+        printer.SetPdfOutput(named);
+        QCOMPARE(PrintAll("Stock"), 9);
+        const QByteArray whole = contents();
+        // Where each sheet's page is written.
+        std::vector<qint64> sheets;
+        for (qint64 at = whole.indexOf("/Type /Page\n"); at >= 0; at = whole.indexOf("/Type /Page\n", at + 1))
+            sheets.push_back(at);
+        QVERIFY(sheets.size() >= 3);
+        const QByteArray old = "the user's own file";
+        {
+            QFile f(named);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        }
+        const QStringList before = QDir(QString::fromStdString(env->dir.path())).entryList(QDir::Files);
+        struct Case {
+            const char* where;
+            qint64 limit;  // bytes a file can grow to
+        };
+        const Case cases[] = {
+            {"at the first sheet", sheets.front() + 4},
+            {"at a middle sheet", sheets[sheets.size() / 2] + 4},
+            {"at the document's end", whole.size() - 1},
+        };
+        for (const Case& c : cases) {
+            printer.SetPdfOutput(named);  // as after Print Setup's question was answered Yes
+            env->msgs.Clear();
+            {
+                FileSizeLimit full(c.limit);
+                PrintAll("Stock");
+            }
+            QVERIFY2(env->msgs.Texts() == std::vector<std::string>{"Printer Error."}, c.where);
+            QVERIFY2(contents() == old, c.where);
+            QCOMPARE(QDir(QString::fromStdString(env->dir.path())).entryList(QDir::Files), before);
+            QCOMPARE(printer.pdfFiles.size(), 1);
+            QVERIFY(printer.Document() == nullptr);
+            QVERIFY(printer.DocumentFile().empty());
+        }
+        env->msgs.Clear();
+        QCOMPARE(PrintAll("Stock"), 9);
+        QCOMPARE(contents().size(), whole.size());
+        QVERIFY(PdfFileIsWhole(named));
+        QCOMPARE(env->msgs.Texts().size(), size_t(1));
+        QCOMPARE(env->msgs.Texts()[0].rfind("Printed 9 entries to PDF file: " + named.toStdString(), 0), size_t(0));
+    }
+
+    // Reports > Setup > Fonts opens on the regular face of the font in use: OK without a
+    // change chooses DejaVu Sans Mono, upright at normal weight, and a list then prints in
+    // that face. After the bold face was chosen, the dialog opens on the bold face.
+    void theFontDialogOpensOnTheFaceInUse() {
+        if (QStandardPaths::findExecutable("pdffonts").isEmpty()) QSKIP("pdffonts is not installed");
+        QtPrinter printer;
+        QtReportDialogs reportDialogs(printer);
+        InstallPrinter(&printer);
+        InstallReportDialogs(&reportDialogs);
+        const auto uninstall = qScopeGuard([] {
             InstallReportDialogs(nullptr);
             InstallPrinter(nullptr);
-            QVERIFY(env->msgs.Texts().empty());
-            QCOMPARE(QFileInfo(shown).absolutePath(), home);
-            QCOMPARE(printer.pdfFiles, QStringList{shown});
-            QVERIFY(QFile::remove(shown));
-        }
+            gPrinterFontName.clear();
+        });
+        QFont opened;
+        ChooseFontInReportSetup([&opened](QFontDialog* dialog) { opened = dialog->currentFont(); });
+        QCOMPARE(QFontInfo(opened).family(), QString("DejaVu Sans Mono"));
+        QVERIFY(!opened.italic());
+        QCOMPARE(opened.weight(), QFont::Normal);
+        QCOMPARE(gPrinterFontName, std::string("DejaVu Sans Mono"));
+        QVERIFY(!gPrinterFontItalic && !gPrinterFontBold);
+        const QString pdf = QString::fromStdString(env->dir / "FACE.pdf");
+        printer.SetPdfOutput(pdf);
+        UseTitleLayout();
+        QCOMPARE(PrintAll("Stock"), 3);
+        QCOMPARE(PdfFontNames(pdf), QStringList{"DejaVuSansMono"});
+
+        InstallReportDialogs(&reportDialogs);  // the list had dialogs of its own
+        ChooseFontInReportSetup([](QFontDialog* dialog) {
+            QFont bold = dialog->currentFont();
+            bold.setBold(true);
+            bold.setStyleName(QString());
+            dialog->setCurrentFont(bold);
+        });
+        QVERIFY(gPrinterFontBold && !gPrinterFontItalic);
+        ChooseFontInReportSetup([&opened](QFontDialog* dialog) { opened = dialog->currentFont(); });
+        QCOMPARE(opened.weight(), QFont::Bold);
+        QVERIFY(!opened.italic());
     }
 
     void readOnlyUseLeavesOnlyCancel() {
@@ -572,13 +768,19 @@ private slots:
         QVERIFY(printer.EndDocument());
         QVERIFY(printer.pdfFiles.isEmpty());
         QVERIFY(!QFile::exists(pdf));
+        QStringList ended;  // the file each document ended in, as the printer tells it
         for (const char* text : {"first", "second", "third"}) {
             QVERIFY(PrintLineOn(printer, text));
             QVERIFY(printer.EndDocument());
+            ended << QString::fromStdString(printer.DocumentFile());
         }
         const QString base = QString::fromStdString(env->dir / "OUT");
         QCOMPARE(printer.pdfFiles, (QStringList{pdf, base + "-2.pdf", base + "-3.pdf"}));
+        QCOMPARE(ended, printer.pdfFiles);
         for (const QString& f : printer.pdfFiles) QVERIFY(QFile::exists(f));
+        // Ending with no document open ends none, in no file.
+        QVERIFY(printer.EndDocument());
+        QVERIFY(printer.DocumentFile().empty());
     }
 
     // Each document takes every setting the setup holds when it starts, so that a Print
