@@ -355,7 +355,11 @@ private slots:
     // (the data file and the key index) or kept is the text with its line breaks and tabs
     // as blanks, counted as blanks against the length.
     void pastedLineBreaksAndTabsBecomeBlanks() {
-        const std::pair<QString, Text> texts[] = {
+        struct Case {
+            QString pasted;
+            Text kept;
+        };
+        const Case texts[] = {
             {"abc\ndef\tghi", "abc def ghi"},
             {"Quiet\r\nStorm!", "Quiet Storm!"},  // 13 characters as pasted, 12 as kept
             {"\ta\rb\n\nc", " a b  c"},
@@ -363,7 +367,10 @@ private slots:
         };
         auto w = StartMainWindow();
         QVERIFY(w);
-        for (const auto& [pasted, kept] : texts) {
+        for (const Case& text : texts) {
+            // Named, not bound: the answer below captures the text.
+            const QString& pasted = text.pasted;
+            const Text& kept = text.kept;
             const QByteArray what = "pasting " + pasted.toUtf8().toPercentEncoding();
 
             // An entry field of the main window: a new entry saved.
