@@ -206,11 +206,13 @@ private slots:
     // closed, the caret is back in the field that last had it, and the keys typed go there.
     void theCaretComesBackAfterADialogOpenedByAButton_data() {
         QTest::addColumn<int>("row");
-        for (size_t row = 0; row < ButtonDialogs().size(); ++row) QTest::newRow(ButtonDialogs()[row].name) << int(row);
+        const std::vector<ButtonDialog> rows = ButtonDialogs();
+        for (size_t row = 0; row < rows.size(); ++row) QTest::newRow(rows[row].name) << int(row);
     }
     void theCaretComesBackAfterADialogOpenedByAButton() {
         QFETCH(int, row);
-        const ButtonDialog& c = ButtonDialogs()[static_cast<size_t>(row)];
+        const std::vector<ButtonDialog> rows = ButtonDialogs();
+        const ButtonDialog& c = rows[static_cast<size_t>(row)];
         Start(20);
         // The real message boxes and prompts, which are windows of their own.
         QtMessages boxes;
@@ -318,8 +320,8 @@ private slots:
     }
 
 private:
-    const std::vector<ButtonDialog>& ButtonDialogs() {
-        static const std::vector<ButtonDialog> rows = {
+    std::vector<ButtonDialog> ButtonDialogs() {
+        return {
             {"Alpha, then Escape in Search",
              [](frmZELMain&) { TypeKeys("abc"); }, &frmZELMain::cmdAlpha,
              KeysTo([](QWidget* d) {
@@ -348,7 +350,6 @@ private:
              }),
              "xy", 1, "xyBand 1"},
         };
-        return rows;
     }
 };
 
