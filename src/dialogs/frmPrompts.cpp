@@ -58,6 +58,12 @@ frmEnterName::frmEnterName(QWidget* parent) : QDialog(parent) {
     CenterForm(this);
 }
 
+frmEnterName::~frmEnterName() {
+    // A prompt deleted while it shows checks its text once more as the box loses the focus;
+    // the check reads Tag, which is gone by then.
+    txtName->setValidator(nullptr);
+}
+
 bool frmEnterName::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtName && RefusedKey(event, [this](int key) { return NameKeyPasses(Tag, key); })) return true;
     return QDialog::eventFilter(watched, event);

@@ -15,6 +15,7 @@ class frmEnterName final : public QDialog {
     Q_OBJECT
 public:
     explicit frmEnterName(QWidget* parent = nullptr);
+    ~frmEnterName() override;
     QLabel* lblUserAction;
     QLineEdit* txtName;
     QPushButton* cmdOK;

@@ -208,9 +208,10 @@ namespace {
 
 // Watches a one-line box for the ways text gets into it from outside (the paste keys, the
 // middle button, the box's menu, a drop) and inserts such text as the box's rule wants it:
-// on one line, its line breaks and tabs as blanks; or, in a box for digits, its digits
-// alone when its other characters are all blanks, tabs and line breaks, and nothing, with
-// a beep, when it holds anything else. Text the rule leaves as it is is left to the box.
+// on one line, its line breaks and tabs as blanks; or, in a box for digits, the number it
+// holds with the blanks, tabs and line breaks around it dropped, and nothing, with a beep,
+// when it holds anything else or a number the box cannot take whole where it goes. Text
+// the rule leaves as it is is left to the box.
 class PasteFilter final : public QObject {
 public:
     enum class Rule { OneLine, Digits };
@@ -239,12 +240,26 @@ private:
             if (text.isEmpty()) return Outcome::AsItIs;
             const std::optional<QString> digits = PastedDigits(text);
             if (!digits) return Outcome::Refused;
+            // Inserted here even when unchanged, so that a number the box refuses beeps.
             shaped = *digits;
-            return shaped == text ? Outcome::AsItIs : Outcome::Changed;
+            return Outcome::Changed;
         }
         if (!HasBreaksOrTabs(text)) return Outcome::AsItIs;
         shaped = OneLineText(text);
         return Outcome::Changed;
+    }
+
+    // A box for digits takes a number only whole: the text it would hold with the number
+    // put in at at, over replaced characters, is within its length and passes its
+    // validator (a number cut short, or left out, would be another number).
+    bool TakesWhole(qsizetype at, qsizetype replaced, const QString& shaped) const {
+        if (rule_ != Rule::Digits) return true;
+        QString result = box_->text();
+        result.replace(at, replaced, shaped);
+        if (result.size() > box_->maxLength()) return false;
+        int pos = static_cast<int>(at + shaped.size());
+        const QValidator* validator = box_->validator();
+        return !validator || validator->validate(result, pos) != QValidator::Invalid;
     }
 
     // Pastes the clipboard's (or the selection's) text as the rule wants it, or beeps when
@@ -254,10 +269,16 @@ private:
         QString shaped;
         switch (Shape(QGuiApplication::clipboard()->text(mode), shaped)) {
         case Outcome::AsItIs: return false;
-        case Outcome::Changed: box_->insert(shaped); return true;
+        case Outcome::Changed: break;
         case Outcome::Refused: Beep(); return true;
         }
-        return false;
+        const bool replaces = box_->hasSelectedText();
+        if (!TakesWhole(replaces ? box_->selectionStart() : box_->cursorPosition(),
+                        replaces ? box_->selectedText().size() : 0, shaped))
+            Beep();
+        else
+            box_->insert(shaped);
+        return true;
     }
 
     bool PasteKey(const QKeyEvent* e) {
@@ -295,17 +316,18 @@ private:
     }
 
     // A drop goes on to the box as the same drop of the shaped text; a refused one is
-    // ignored, with a beep.
+    // ignored, with a beep. Text dragged within the box itself is left to the box.
     bool Drop(QDropEvent* e) {
         if (forwarding_ || !e->mimeData()->hasText()) return false;
         QString shaped;
-        switch (Shape(e->mimeData()->text(), shaped)) {
-        case Outcome::AsItIs: return false;
-        case Outcome::Refused:
+        const Outcome outcome = Shape(e->mimeData()->text(), shaped);
+        if (outcome == Outcome::AsItIs) return false;
+        const bool takes = outcome == Outcome::Changed &&
+                           (e->source() == box_ || TakesWhole(box_->cursorPositionAt(e->position().toPoint()), 0, shaped));
+        if (!takes) {
             Beep();
             e->ignore();
             return true;
-        case Outcome::Changed: break;
         }
         QMimeData changed;
         changed.setText(shaped);

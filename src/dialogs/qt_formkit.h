@@ -90,9 +90,10 @@ QStyle* SharedWideCaretStyle();
 // each tab becomes one blank before the box's length and character checks see the text.
 void KeepOnOneLine(QLineEdit* box);
 // Makes box a box for digits only (at most maxDigits of them when maxDigits is above 0):
-// text pasted or dropped into it gives its digits when its other characters are all
-// blanks, tabs and line breaks, and any other text is refused with a beep, as the form's
-// key filter (RefusedKey) refuses a typed key.
+// text pasted or dropped into it gives the one number it holds, the blanks, tabs and line
+// breaks around it dropped (PastedDigits); any other text, and a number the box cannot
+// take whole (too many digits for it), is refused with a beep, as the form's key filter
+// (RefusedKey) refuses a typed key.
 void TakeDigitsOnly(QLineEdit* box, int maxDigits = 0);
 
 // The input rules of a one-line box: accepts text whose characters Windows-1252 holds and

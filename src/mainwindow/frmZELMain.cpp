@@ -578,15 +578,16 @@ void frmZELMain::Form_Paint(QPainter& painter) {
 }
 
 void frmZELMain::Form_Activate() {
-    // Qt gives the focus back to the widget of this window that had it, or was given it
-    // while another window was active (Save's first field). Only a window left without one
-    // (a long command disabled the fields meanwhile) takes the field that last had it.
-    if (!HasFocusWidget()) FocusLastField();
+    // The wide caret comes back to the field that last had the focus, wherever else in the
+    // window the focus stood before (a button clicked to open the dialog that has just
+    // closed). A field given the focus while another window was active (Save's first
+    // field) keeps it.
+    if (!FieldHoldsFocus()) FocusLastField();
 }
 
-bool frmZELMain::HasFocusWidget() const {
-    const QWidget* focus = focusWidget();
-    return focus && focus->isVisible() && focus->isEnabled();
+bool frmZELMain::FieldHoldsFocus() const {
+    QWidget* focus = focusWidget();
+    return focus && FieldIndexOf(focus) >= 0 && focus->isVisible() && focus->isEnabled();
 }
 
 void frmZELMain::FocusLastField() {
@@ -671,13 +672,13 @@ bool frmZELMain::eventFilter(QObject* watched, QEvent* event) {
 void frmZELMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
-    if (event->type() == QEvent::EnabledChange && isEnabled()) EntryScreen_Enabled();
 }
 
 void frmZELMain::EntryScreen_Enabled() {
     // Disabling the entry screen for a long command (a search, a list, a sort) took the
-    // focus out of its field: it comes back to the field that had it.
-    if (isEnabled() && area_->isEnabled() && !HasFocusWidget()) FocusLastField();
+    // focus out of its field: it comes back to the field that had it. (Enabling the whole
+    // window enables the entry screen too, which tells this.)
+    if (isEnabled() && area_->isEnabled() && !FieldHoldsFocus()) FocusLastField();
 }
 
 // ---------------------------------------------------------------------------

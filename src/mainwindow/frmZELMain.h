@@ -225,8 +225,9 @@ private:
     void FitWindowToRows();
     void PlaceField(int i);
     int FieldIndexOf(QObject* o) const;
-    // The window has a shown, enabled widget to give the keyboard to when it is active.
-    bool HasFocusWidget() const;
+    // A shown, enabled field box is the window's focus widget (it has the keyboard, or
+    // gets it when the window is active).
+    bool FieldHoldsFocus() const;
     // The focus into the field box mLastField (the first shown one when it is hidden).
     void FocusLastField();
 

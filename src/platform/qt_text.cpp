@@ -41,13 +41,13 @@ bool HasBreaksOrTabs(const QString& text) {
 }
 
 std::optional<QString> PastedDigits(const QString& text) {
-    QString digits;
-    for (QChar ch : text) {
-        if (ch >= u'0' && ch <= u'9')
-            digits += ch;
-        else if (ch != u' ' && ch != u'\t' && ch != u'\r' && ch != u'\n')
-            return std::nullopt;
-    }
-    if (digits.isEmpty()) return std::nullopt;
-    return digits;
+    const auto blank = [](QChar ch) { return ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n'; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text[begin])) ++begin;
+    while (end > begin && blank(text[end - 1])) --end;
+    if (begin == end) return std::nullopt;
+    for (qsizetype i = begin; i < end; ++i)
+        if (text[i] < u'0' || text[i] > u'9') return std::nullopt;
+    return text.mid(begin, end - begin);
 }

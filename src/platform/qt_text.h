@@ -18,7 +18,8 @@ bool FitsAnsi(const QString& text);
 QString OneLineText(const QString& text);
 // True when the text holds a line break or a tab (OneLineText would change it).
 bool HasBreaksOrTabs(const QString& text);
-// The digits of text pasted or dropped into a box that takes digits only, when its only
-// other characters are blanks, tabs and line breaks; nothing when it holds any other
-// character, or no digit at all.
+// The number in text pasted or dropped into a box that takes digits only: its digits when
+// they stand together, with nothing but blanks, tabs and line breaks before and after them
+// (a copied cell ends with a line break); nothing for any other text: digits set apart
+// ("3 4 5", two cells "1<tab>2"), any other character, no digit at all.
 std::optional<QString> PastedDigits(const QString& text);

@@ -27,7 +27,7 @@ TEST(PromptKeys, PastedTextObeysTheSameRules) {
     EXPECT_FALSE(NameTextPasses("0", "MY SONGS"));
     EXPECT_FALSE(NameTextPasses("0", "a\bb"));
     EXPECT_TRUE(NameTextPasses("1", "my songs.txt"));
-    EXPECT_TRUE(NumberTextPasses("0123"));
+    EXPECT_TRUE(NumberTextPasses("0123456789"));
     EXPECT_TRUE(NumberTextPasses(""));
     EXPECT_FALSE(NumberTextPasses("12a"));
     EXPECT_FALSE(NumberTextPasses("-1"));

@@ -342,6 +342,90 @@ def expect_field(catalog, number, field, text, what, failures, timeout=20):
                                                                             field, text))
 
 
+def caret_after_button_dialogs(program, catalog, failures):
+    """A button clicked to open a dialog takes the focus; once the dialog has closed, the
+    keys typed go to the field that last had the caret, not to the button."""
+    desktop = program.desktop
+    previous, alpha = 0, 5  # of the eight buttons along the top of the main window
+
+    def click_button(index):
+        """Clicks a button of the main window, found on the window's own pixels: the
+        buttons' light faces are the first light rows at the window's left edge, and along
+        them the eight faces lie side by side, between their dark outlines."""
+        window = program.wait_active(MAIN_TITLE)
+        shot = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=desktop.env,
+                              capture_output=True)
+        if shot.returncode != 0:
+            raise Failure("import could not read the main window: " + shot.stderr.decode(errors="replace"))
+        data, header, at = shot.stdout, [], 0
+        while len(header) < 4:  # P6, width, height, the largest value; one blank, then the pixels
+            while data[at:at + 1].isspace():
+                at += 1
+            end = at
+            while end < len(data) and not data[end:end + 1].isspace():
+                end += 1
+            header.append(data[at:end])
+            at = end
+        if header[0] != b"P6" or header[3] != b"255":
+            raise Failure("import gave no 8-bit PPM picture of the main window")
+        width, height = int(header[1]), int(header[2])
+        pixels = data[at + 1:]
+
+        def light(x, y):
+            return min(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]) > 220
+
+        rows = [y for y in range(height // 4) if light(2, y)]
+        if not rows:
+            raise Failure("no button row at the top of the main window")
+        top = rows[0]
+        bottom = next((y for y in range(top, height) if not light(2, y)), height) - 1
+        faces, start = [], None
+        for x in range(width + 1):
+            if x < width and light(x, top + 2):
+                start = x if start is None else start
+            elif start is not None:
+                if x - start > 20:
+                    faces.append((start, x - 1))
+                start = None
+        if len(faces) != 8:
+            raise Failure("the main window shows %d buttons along its top, not 8" % len(faces))
+        left, right = faces[index]
+        desktop.xdotool("mousemove", "--window", window, str((left + right) // 2), str((top + bottom) // 2),
+                        "click", "1")
+
+    # Alpha with "abc" typed in Artist; Escape in Search; the keys after it go to Artist.
+    number = catalog.count() + 1
+    program.key("Return")  # Save left the caret in Title
+    program.type("abc")
+    click_button(alpha)
+    program.wait_active("Search")
+    program.key("Escape")
+    program.wait_active(MAIN_TITLE)
+    program.type("xyz")
+    program.key("F5")
+    wait_for(lambda: catalog.count() >= number, 20, "the entry typed around Search to be saved")
+    check(fields(catalog.entry(number), 2) == ["", "abcxyz"],
+          "keys typed after Alpha and Escape: the new entry holds %s, not Artist 'abcxyz'"
+          % fields(catalog.entry(number), 2), failures)
+
+    # Select Number 1 with the caret in Artist; Previous answers "Start of List", taken with
+    # Enter; the keys after it go to entry 1's Artist.
+    artist = catalog.entry(1)["fields"][1]
+    program.key("Return")
+    program.key("alt+v", "n")
+    program.wait_active("Select Number")
+    program.type("1")
+    program.key("Return")
+    program.wait_active(MAIN_TITLE)
+    click_button(previous)
+    wait_for(lambda: desktop.active_name() == "ZEL", 20, "the box 'Start of List'")
+    program.key("Return")
+    program.wait_active(MAIN_TITLE)
+    program.type("xy")
+    program.key("F5")
+    expect_field(catalog, 1, 1, "xy" + artist, "keys typed after Previous and Enter at 'Start of List'", failures)
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__, file=sys.stderr)
@@ -364,6 +448,7 @@ def main():
         saved_entries(program, catalog, failures)
         keys_after_dialogs(program, catalog, failures)
         focus_after_commands(program, catalog, failures)
+        caret_after_button_dialogs(program, catalog, failures)
         program.exit()
     except Failure as e:
         failures.append(str(e))

@@ -355,7 +355,11 @@ private slots:
     // (the data file and the key index) or kept is the text with its line breaks and tabs
     // as blanks, counted as blanks against the length.
     void pastedLineBreaksAndTabsBecomeBlanks() {
-        const std::pair<QString, Text> texts[] = {
+        struct Case {
+            QString pasted;
+            Text kept;
+        };
+        const Case texts[] = {
             {"abc\ndef\tghi", "abc def ghi"},
             {"Quiet\r\nStorm!", "Quiet Storm!"},  // 13 characters as pasted, 12 as kept
             {"\ta\rb\n\nc", " a b  c"},
@@ -363,7 +367,10 @@ private slots:
         };
         auto w = StartMainWindow();
         QVERIFY(w);
-        for (const auto& [pasted, kept] : texts) {
+        for (const Case& text : texts) {
+            // Named, not bound: the answer below captures the text.
+            const QString& pasted = text.pasted;
+            const Text& kept = text.kept;
             const QByteArray what = "pasting " + pasted.toUtf8().toPercentEncoding();
 
             // An entry field of the main window: a new entry saved.
@@ -454,10 +461,10 @@ private slots:
         }
     }
 
-    // Every box that takes digits only: text pasted or dropped whose other characters are
-    // all blanks, tabs and line breaks gives its digits; any other text is refused whole
-    // with a beep, as a typed key is.
-    void digitBoxesTakeTheDigitsOfPastedText() {
+    // Every box that takes digits only: a number pasted or dropped with nothing but blanks,
+    // tabs and line breaks around it is taken without them; any other text (digits set
+    // apart among them) is refused whole with a beep, as a typed key is.
+    void digitBoxesTakeOneNumberWithoutTheBlanksAroundIt() {
         struct Box {
             std::function<std::unique_ptr<QWidget>()> make;
             std::vector<const char*> names;
@@ -472,10 +479,14 @@ private slots:
         };
         const std::pair<QString, QString> texts[] = {
             // pasted, kept (empty: refused with a beep)
-            {"5\r\n", "5"},
-            {" 1\t2\n", "12"},
-            {"42", "42"},
+            {"5\r\n", "5"},  // a copied cell
+            {" 42 \t", "42"},
+            {"9", "9"},
+            {"0", "0"},
             {"\r\n \t", ""},
+            {"3 4 5", ""},
+            {"1\t2", ""},  // two cells of a row
+            {"1\r\n2\r\n", ""},  // two rows
             {"12a", ""},
             {"-5", ""},
             {"5.0", ""},
@@ -500,6 +511,56 @@ private slots:
                     }
                 }
             }
+        }
+    }
+
+    // A number a digit box cannot take whole where it goes is refused with a beep, not cut
+    // to another number: the layout editor's length box takes two digits, Report Setup's
+    // top margin two and its page length three.
+    void aNumberTooLongForItsBoxIsRefusedWithABeep() {
+        struct Case {
+            const char* box;
+            QString before;  // the box's text, all selected when select is true
+            bool select;
+            QString pasted;
+            QString after;  // the box's text afterwards; equal to before: refused, with a beep
+        };
+        const Case cases[] = {
+            {"txtFieldLength(3)", "", false, "100", ""},
+            {"txtFieldLength(3)", "6", false, "4", "64"},
+            {"txtFieldLength(3)", "6", false, "40", "6"},
+            {"txtFieldLength(3)", "64", true, "100", "64"},
+            {"txtFieldLength(3)", "64", true, "12\r\n", "12"},
+            {"txtTopMargin", "", false, "100", ""},
+            {"txtTopMargin", "12", true, "99", "99"},
+            {"txtPageLength", "", false, "1000", ""},
+            {"txtPageLength", "", false, "500", "500"},
+        };
+        frmCatSetup layout;
+        frmReportDest setup(screen);
+        for (QWidget* form : {static_cast<QWidget*>(&layout), static_cast<QWidget*>(&setup)}) QVERIFY(ShowActive(form));
+        for (const Case& c : cases) {
+            auto* box = layout.findChild<QLineEdit*>(c.box);
+            if (!box) box = setup.findChild<QLineEdit*>(c.box);
+            QVERIFY2(box, c.box);
+            const QByteArray where = QByteArray(c.box) + " holding '" + c.before.toUtf8() + "', pasting " +
+                                     c.pasted.toUtf8().toPercentEncoding();
+            box->setText(c.before);
+            if (c.select) box->selectAll();
+            const int beeps = env->msgs.beeps;
+            Paste(box, c.pasted);
+            QVERIFY2(box->text() == c.after, where + " holds " + box->text().toUtf8());
+            QVERIFY2(env->msgs.beeps - beeps == (c.after == c.before ? 1 : 0), where);
+        }
+        // Dropped, the number goes where it is dropped, within the box's length or not at all.
+        auto* length = layout.findChild<QLineEdit*>("txtFieldLength(3)");
+        for (const auto& [before, dropped, after] :
+             {std::tuple<QString, QString, QString>{"", "100", ""}, {"5", "1", "15"}, {"5", "10", "5"}}) {
+            length->setText(before);
+            const int beeps = env->msgs.beeps;
+            PasteBy(length, dropped, Way::Drop);
+            QVERIFY2(length->text() == after, "dropping " + dropped.toUtf8() + " holds " + length->text().toUtf8());
+            QCOMPARE(env->msgs.beeps - beeps, after == before ? 1 : 0);
         }
     }
 

@@ -69,4 +69,38 @@ TEST(ScreenText, LineBreaksAndTabsBecomeOneBlankEach) {
     }
 }
 
+// A digit box takes one number pasted with blanks, tabs and line breaks around it, and
+// nothing else: digits set apart, other characters next to the digits (the characters on
+// either side of '0' to '9' among them), no digit at all.
+TEST(ScreenText, PastedTextGivesOneNumberOrNothing) {
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"0", u"0"},
+        {u"9", u"9"},
+        {u"0123456789", u"0123456789"},
+        {u"5\r\n", u"5"},
+        {u" \t42\n ", u"42"},
+        {u"\r\n\r\n7\r\n", u"7"},
+        {u"3 4 5", nullptr},
+        {u"1\t2", nullptr},
+        {u"1\r\n2", nullptr},
+        {u"/", nullptr},
+        {u":", nullptr},
+        {u"12a", nullptr},
+        {u"-5", nullptr},
+        {u"\u00A05", nullptr},  // a no-break space is not a blank here
+        {u"\u0663", nullptr},   // a digit of another script
+        {u" \t\r\n", nullptr},
+        {u"", nullptr},
+    };
+    for (const auto& [pasted, number] : cases) {
+        const QString in = QString::fromUtf16(pasted);
+        SCOPED_TRACE(in.toUtf8().toPercentEncoding().toStdString());
+        const std::optional<QString> got = PastedDigits(in);
+        ASSERT_EQ(got.has_value(), number != nullptr);
+        if (number) {
+            EXPECT_EQ(*got, QString::fromUtf16(number));
+        }
+    }
+}
+
 }  // namespace
