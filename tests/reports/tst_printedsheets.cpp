@@ -262,6 +262,23 @@ class PrintedSheetsTest : public QObject {
     Q_OBJECT
     QtZelCaseHolder env;
 
+    // Makes and opens the song catalog name of these songs (the six fields of a song, the
+    // last a sum field), with its report of the same name: page numbers on, continuous paper.
+    void OpenSongCatalog(const char* name, const std::vector<std::vector<std::string>>& songs) {
+        MakeTestCatalog(env->dir.path(), name,
+                        {{"Title", 30, kKeyField}, {"Artist", 24, kKeyField}, {"Album", 30}, {"Year", 4},
+                         {"Genre", 12}, {"Minutes", 6, kSumField}},
+                        songs, name);
+        gCatalogName = name;
+        gDataFile = OpenCatalog(env->dir.path(), name);
+        QVERIFY(gDataFile > 0);
+        ReadCatalogSettings(name, gSettings);
+        gReportName = name;
+        gActiveLayoutHeader = RptField{};
+        gSettings.PageNumbers = 2;
+        gPaperOption = kPaperContinuous;
+    }
+
     // 64 songs with a sum field, titles on and page numbers on.
     void OpenSongs() {
         std::vector<std::vector<std::string>> songs;
@@ -269,19 +286,8 @@ class PrintedSheetsTest : public QObject {
             const std::string k = std::to_string(n);
             songs.push_back({"Song " + k, "Artist " + k, "Album " + k, std::to_string(1960 + n), "Folk", "3.45"});
         }
-        MakeTestCatalog(env->dir.path(), "SONGS",
-                        {{"Title", 30, kKeyField}, {"Artist", 24, kKeyField}, {"Album", 30}, {"Year", 4},
-                         {"Genre", 12}, {"Minutes", 6, kSumField}},
-                        songs, "SONGS");
-        gCatalogName = "SONGS";
-        gDataFile = OpenCatalog(env->dir.path(), "SONGS");
-        QVERIFY(gDataFile > 0);
-        ReadCatalogSettings("SONGS", gSettings);
-        gReportName = "SONGS";
-        gActiveLayoutHeader = RptField{};
+        OpenSongCatalog("SONGS", songs);
         gActiveLayoutHeader.Width = 1;
-        gSettings.PageNumbers = 2;
-        gPaperOption = kPaperContinuous;
     }
 
     // 20 songs whose every field is full to its length with one word (the sum field with
@@ -294,19 +300,8 @@ class PrintedSheetsTest : public QObject {
             songs.push_back({full("Title" + k, 30), full("Artist" + k, 24), full("Album" + k, 30), std::to_string(1960 + n),
                              full("Genre" + k, 12), minutes});
         }
-        MakeTestCatalog(env->dir.path(), "FULL",
-                        {{"Title", 30, kKeyField}, {"Artist", 24, kKeyField}, {"Album", 30}, {"Year", 4}, {"Genre", 12},
-                         {"Minutes", 6, kSumField}},
-                        songs, "FULL");
-        gCatalogName = "FULL";
-        gDataFile = OpenCatalog(env->dir.path(), "FULL");
-        QVERIFY(gDataFile > 0);
-        ReadCatalogSettings("FULL", gSettings);
-        gReportName = "FULL";
-        gActiveLayoutHeader = RptField{};
-        gSettings.PageNumbers = 2;
+        OpenSongCatalog("FULL", songs);
         gSettings.TopMargin = 0;
-        gPaperOption = kPaperContinuous;
     }
 
 private slots:
