@@ -149,7 +149,7 @@ private:
     bool passedBeforeWait_ = false; // a key was handed to Qt since the program last waited
     uint64_t nextOrder_ = 1;
     QElapsedTimer waiting_;         // since held keys wait for the keyboard to go on
-    QTimer wake_;
+    QTimer wake_;                   // wakes the program when that wait is over
     xcb_keycode_t takenPress_ = 0;  // a key whose press a passive window took: its release too
     bool keyMapStale_ = true;
     xcb_keycode_t firstCode_ = 0;

@@ -673,6 +673,25 @@ def keys_after_a_click(program, catalog, failures):
           % (fields(entry, 2), memo), failures)
 
 
+def keys_sent_by_another_program(program, catalog, failures):
+    """Keys that another program sends to the main window (as a macro tool does, past the
+    keyboard) are typed keys like any other: sent while keys typed before them still wait,
+    they go after them."""
+    number = catalog.count() + 1
+    program.key("F7")  # a new entry, the caret in Title
+    program.key("alt+e", "m")
+    program.wait_active("Edit Memo")
+    with program.held_still():
+        program.desktop.xdotool("key", "--delay", "0", "Escape", "a", "b", "c")
+        program.desktop.xdotool("type", "--delay", "0", "--window", str(program.main), "xyz")
+    program.wait_active(MAIN_TITLE)
+    program.key("F5")
+    wait_for(lambda: catalog.count() >= number, 20, "the entry typed after Edit Memo to be saved")
+    check(fields(catalog.entry(number), 2) == ["abcxyz", ""],
+          "keys sent by another program after keys typed at a closing dialog: the entry holds %s, not Title 'abcxyz'"
+          % fields(catalog.entry(number), 2), failures)
+
+
 def add_sort_levels(program, count):
     """Sort Setup: the first count fields of the list as sort levels."""
     program.key("alt+u", "s")
@@ -819,6 +838,7 @@ def main():
         through_two_dialogs(program, catalog, failures)
         quick_view_at_once(program, catalog, failures)
         keys_after_a_click(program, catalog, failures)
+        keys_sent_by_another_program(program, catalog, failures)
         program.exit()
 
         # A catalog that a sort takes a few seconds over.
