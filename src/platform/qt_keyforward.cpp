@@ -1,182 +1,449 @@
 #include "platform/qt_keyforward.h"
 
+#if ZEL_HAVE_XCB
+
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <optional>
+#include <vector>
+
 namespace {
 
-// Windows remembered: keys for a closed window arrive within moments of its closing.
-constexpr size_t kRemembered = 8;
-// A window whose keys keep coming back to it (no window takes the keyboard) stops being
-// forwarded after this many.
-constexpr int kMostResent = 256;
-// Keys sent again come back within this many milliseconds, or never.
+bool gRunning = false;
+
+// Keys handed to Qt remembered, so that one Qt gives to a window closed in the meantime
+// finds its place among the held ones again.
+constexpr size_t kPassedRemembered = 64;
+// Keys held at most; those typed beyond wait nowhere (a keyboard left pressed meanwhile).
+constexpr size_t kMostHeld = 4096;
+// A key that keeps coming back to closed windows is dropped after this many sends.
+constexpr int kMostSends = 8;
+// A key sent on comes back within this many milliseconds, or never.
 constexpr qint64 kInFlightMs = 2000;
+// Held keys wait this long for the keyboard to go on from a window of the program that
+// cannot take them (one that has closed, or that a modal window blocks); after that they go
+// nowhere.
+constexpr qint64 kLongestWaitMs = 2000;
+// The keys this program sends itself carry this in event_x, their place in root_x and root_y.
+constexpr int16_t kOwnMark = 0x5A4C;
+
+constexpr xcb_keysym_t kEscapeSym = 0xFF1B;
 
 xcb_connection_t* XConnection() {
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
 
-// The window that a closed window's keys go to when no window has the keyboard: the one
-// it belonged to (its parent's, or the one it stood over), else a modal window still open,
-// else the program's main window.
-QWidget* WindowUnder(const QWidget* closed) {
-    if (QWidget* parent = closed->parentWidget()) return parent->window();
-    if (const QWindow* over = closed->windowHandle() ? closed->windowHandle()->transientParent() : nullptr)
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->windowHandle() == over) return w;
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != closed) return modal;
+uint32_t Xid(const QWidget* w) { return w ? static_cast<uint32_t>(w->internalWinId()) : 0; }
+
+// A window of the program by its X window, shown or not.
+QWidget* OwnWindow(uint32_t xid) {
+    if (!xid) return nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != closed && w->isVisible() && w->windowType() == Qt::Window) return w;
+        if (Xid(w) == xid) return w;
     return nullptr;
+}
+
+// Shown, and not being hidden.
+bool Shown(const QWidget* w) { return w && w->isVisible() && !w->isHidden(); }
+
+bool TakesNoKeyboard(const QWidget* w) { return w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus); }
+
+// The modal window that takes the program's input while it is up; none while a popup menu
+// is open (the popup takes it).
+QWidget* ModalWindow() {
+    if (QApplication::activePopupWidget()) return nullptr;
+    QWidget* modal = QApplication::activeModalWidget();
+    return Shown(modal) ? modal : nullptr;
+}
+
+// True when the modal window keeps keys from window w (a window that belongs to the modal
+// one is not kept).
+bool BlockedBy(const QWidget* w, const QWidget* modal) {
+    if (!modal) return false;
+    for (const QWidget* p = w; p; p = p->parentWidget() ? p->parentWidget()->window() : nullptr)
+        if (p == modal) return false;
+    return true;
+}
+
+// The Qt key of the keys a window may act on without the keyboard: Escape, and the letters
+// and digits of its buttons' access keys. 0 for any other.
+int OfferedKey(xcb_keysym_t sym) {
+    if (sym == kEscapeSym) return Qt::Key_Escape;
+    if (sym >= 'a' && sym <= 'z') return Qt::Key_A + static_cast<int>(sym - 'a');
+    if (sym >= 'A' && sym <= 'Z') return Qt::Key_A + static_cast<int>(sym - 'A');
+    if (sym >= '0' && sym <= '9') return Qt::Key_0 + static_cast<int>(sym - '0');
+    return 0;
+}
+
+Qt::KeyboardModifiers ModifiersOf(uint16_t state) {
+    Qt::KeyboardModifiers m;
+    if (state & XCB_MOD_MASK_SHIFT) m |= Qt::ShiftModifier;
+    if (state & XCB_MOD_MASK_CONTROL) m |= Qt::ControlModifier;
+    if (state & XCB_MOD_MASK_1) m |= Qt::AltModifier;
+    return m;
 }
 
 }  // namespace
 
-KeyForwarding::KeyForwarding() {
-    active_ = QGuiApplication::platformName() == QLatin1String("xcb") && XConnection();
-    if (!active_) return;
+class KeyForwarding::Layer final : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit Layer(xcb_connection_t* x);
+    ~Layer() override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    // A typed key: the X event as the server sent it, its place in typing order, and how
+    // often it was sent on.
+    struct Key {
+        xcb_key_press_event_t event;
+        uint64_t order;
+        int sends;
+    };
+
+    // Lets the key through to Qt (false) or keeps it (true).
+    bool Route(const Key& key, bool typed);
+    // True when Qt would hand the key to a shown window of the program that has the keyboard.
+    bool TakenNow(const Key& key);
+    // True when a window that does not take the keyboard, blocking the others, takes the key
+    // as its own.
+    bool TakenByPassiveWindow(const Key& key);
+    // True when the window accepts the key (a press) sent to it as its own.
+    bool Offer(QWidget* window, const Key& key);
+    void OfferHeldKeys(QWidget* window);
+    void Hold(const Key& key);
+    // Takes back a key that Qt gave to a window closed since it was typed.
+    void HoldAgain(const QKeyEvent& key);
+    // Sends the first held key on, when a window of the program that can take it has the
+    // keyboard.
+    void SendNext();
+    void Send(Key key, uint32_t xid);
+    bool IsOwnSentKey(const xcb_key_press_event_t& e) const;
+    // The program's window that has the keyboard: Qt's active window, else the one the X
+    // server says has it (Qt may not know yet); none while another program has it.
+    QWidget* KeyboardWindow() const;
+    uint32_t FocusXid() const;
+    // A window that Qt kept from the keyboard while the gauge was up gets it now.
+    void TellQtWhereTheKeyboardIs();
+    void LoadKeyMap();
+    xcb_keysym_t SymOf(xcb_keycode_t code);
+
+    xcb_connection_t* x_;
+    std::deque<Key> held_;          // in typing order
+    std::optional<Key> sent_;       // sent on, not come back yet
+    QElapsedTimer sentAt_;
+    std::deque<Key> passed_;        // the last keys handed to Qt
+    bool passedBeforeWait_ = false; // a key was handed to Qt since the program last waited
+    uint64_t nextOrder_ = 1;
+    QElapsedTimer waiting_;         // since held keys wait for the keyboard to go on
+    QTimer wake_;                   // wakes the program when that wait is over
+    xcb_keycode_t takenPress_ = 0;  // a key whose press a passive window took: its release too
+    bool keyMapStale_ = true;
+    xcb_keycode_t firstCode_ = 0;
+    int symsPerCode_ = 0;
+    std::vector<xcb_keysym_t> syms_;
+};
+
+KeyForwarding::Layer::Layer(xcb_connection_t* x) : x_(x) {
+    wake_.setSingleShot(true);
     qApp->installEventFilter(this);
     qApp->installNativeEventFilter(this);
+    // Held keys go on when the program waits for input: a command that runs takes them when
+    // it is done.
+    connect(QAbstractEventDispatcher::instance(qApp->thread()), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] {
+                passedBeforeWait_ = false;
+                SendNext();
+            });
 }
 
-KeyForwarding::~KeyForwarding() {
-    if (active_ && qApp) qApp->removeNativeEventFilter(this);
+KeyForwarding::Layer::~Layer() {
+    if (qApp) qApp->removeNativeEventFilter(this);
 }
 
-bool KeyForwarding::eventFilter(QObject* watched, QEvent* event) {
+bool KeyForwarding::Layer::eventFilter(QObject* watched, QEvent* event) {
     if (!watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
-    // A window being hidden while it is active loses its activation before the X server
-    // is told to take it away: the keyboard can go on before the window goes.
-    case QEvent::WindowDeactivate:
-        if (widget->isWindow() && widget->isHidden()) WindowHidden(widget);
+    case QEvent::Show:
+        if (widget->isWindow() && widget->isModal() && TakesNoKeyboard(widget)) OfferHeldKeys(widget);
         return false;
-    case QEvent::Hide: WindowHidden(widget); return false;
-    case QEvent::Show: WindowShown(widget); return false;
+    case QEvent::Hide:
+        if (widget->isWindow() && widget->isModal() && TakesNoKeyboard(widget)) TellQtWhereTheKeyboardIs();
+        return false;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: break;
     default: return false;
     }
-    // A key the X server addressed to a window that has closed since.
-    QWidget* window = widget->window();
-    if (!event->spontaneous() || window->isVisible()) return false;
-    Closed* closed = FindClosed(window);
-    const uint32_t next = closed ? NextXid(*closed) : 0;
-    if (!next) return false;
-    ++closed->resent;
-    Resend(*static_cast<QKeyEvent*>(event), next);
+    // A key the X server addressed to a window that was open, which Qt gives to it after it
+    // closed (its hidden boxes, a menu left by its access key, would take it).
+    if (!event->spontaneous() || widget->window()->isVisible()) return false;
+    HoldAgain(*static_cast<QKeyEvent*>(event));
     return true;
 }
 
-bool KeyForwarding::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+bool KeyForwarding::Layer::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t") return false;
     auto* generic = static_cast<xcb_generic_event_t*>(message);
     const uint8_t type = generic->response_type & 0x7F;
+    if (type == XCB_MAPPING_NOTIFY) keyMapStale_ = true;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
-    auto* key = reinterpret_cast<xcb_key_press_event_t*>(generic);
-    // Qt drops a key whose window is gone; it goes to the window under the closed one
-    // instead, or to the window that has the keyboard by now.
-    if (const Closed* closed = FindClosed(key->event)) {
-        if (const uint32_t next = NextXid(*closed)) {
-            key->event = next;
-            key->child = XCB_WINDOW_NONE;
-        }
+    const auto& event = *reinterpret_cast<const xcb_key_press_event_t*>(generic);
+    if ((generic->response_type & 0x80) && IsOwnSentKey(event)) {
+        Key key = *sent_;
+        sent_.reset();
+        return Route(key, false);
     }
-    const bool sentAgain = generic->response_type & 0x80;  // only this program sends keys
-    if (sentAgain) {
-        if (inFlight_ > 0) --inFlight_;
-        return false;
-    }
-    // A key typed after keys sent again must not overtake them: it goes the same way.
-    if (!KeysInFlight() || !IsOwnWindow(key->event)) return false;
-    Send(*key);
-    return true;
+    // Typed, or sent by another program.
+    Key key{event, nextOrder_++, 0};
+    key.event.response_type = type;
+    return Route(key, true);
 }
 
-bool KeyForwarding::KeysInFlight() {
-    // A key sent to a window that went in the meantime never comes back.
-    if (inFlight_ > 0 && sinceSent_.elapsed() > kInFlightMs) inFlight_ = 0;
-    return inFlight_ > 0;
-}
-
-bool KeyForwarding::IsOwnWindow(uint32_t xid) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (static_cast<uint32_t>(w->internalWinId()) == xid) return w->isVisible();
+bool KeyForwarding::Layer::Route(const Key& key, bool typed) {
+    if (typed && TakenByPassiveWindow(key)) return true;
+    // A typed key does not overtake keys held or on their way, nor follow another straight
+    // away: Qt hands on the keys read together only after all of them are read, so the
+    // window a key is for could not yet show what an earlier key did (open a modal window).
+    if ((typed && (sent_ || !held_.empty() || passedBeforeWait_)) || !TakenNow(key)) {
+        Hold(key);
+        return true;
+    }
+    passedBeforeWait_ = true;
+    passed_.push_back(key);
+    if (passed_.size() > kPassedRemembered) passed_.pop_front();
     return false;
 }
 
-void KeyForwarding::WindowHidden(QWidget* window) {
-    if (!window->isWindow() || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) return;
-    const auto xid = static_cast<uint32_t>(window->internalWinId());
-    if (!xid || FindClosed(window)) return;
-    closed_.push_back({window, xid, WindowUnder(window), 0});
-    // The keyboard goes on at once: until a window manager gives it to another window, keys
-    // typed meanwhile would go to none of the program's windows.
-    if (window->windowHandle() == QGuiApplication::focusWindow()) PassKeyboard(NextXid(closed_.back()));
-    if (closed_.size() > kRemembered) closed_.pop_front();
+bool KeyForwarding::Layer::TakenNow(const Key& key) {
+    if (!Shown(OwnWindow(key.event.event))) return false;  // closed
+    QWidget* modal = ModalWindow();
+    if (modal && TakesNoKeyboard(modal)) return false;  // the gauge: its keys were offered to it
+    const QWidget* keyboard = KeyboardWindow();
+    return Shown(keyboard) && !BlockedBy(keyboard, modal);
 }
 
-void KeyForwarding::WindowShown(QWidget* window) {
-    if (!window->isWindow()) return;
-    const auto xid = static_cast<uint32_t>(window->internalWinId());
-    std::erase_if(closed_, [&](const Closed& c) { return c.window == window || (xid && c.xid == xid); });
+bool KeyForwarding::Layer::TakenByPassiveWindow(const Key& key) {
+    QWidget* modal = ModalWindow();
+    if (!modal || !TakesNoKeyboard(modal)) return false;
+    const xcb_keycode_t code = key.event.detail;
+    if (key.event.response_type == XCB_KEY_RELEASE) {
+        if (code != takenPress_) return false;
+        takenPress_ = 0;
+        return true;
+    }
+    if (!Offer(modal, key)) return false;
+    takenPress_ = code;
+    return true;
 }
 
-KeyForwarding::Closed* KeyForwarding::FindClosed(const QWidget* window) {
-    for (Closed& c : closed_)
-        if (c.window == window) return &c;
-    return nullptr;
+bool KeyForwarding::Layer::Offer(QWidget* window, const Key& key) {
+    const xcb_keycode_t code = key.event.detail;
+    const xcb_keysym_t sym = SymOf(code);
+    const int qtKey = OfferedKey(sym);
+    if (!qtKey) return false;
+    QKeyEvent press(QEvent::KeyPress, qtKey, ModifiersOf(key.event.state), code, sym, key.event.state);
+    QCoreApplication::sendEvent(window, &press);
+    return press.isAccepted();
 }
 
-KeyForwarding::Closed* KeyForwarding::FindClosed(uint32_t xid) {
-    if (!xid) return nullptr;
-    for (Closed& c : closed_)
-        if (c.xid == xid) return &c;
-    return nullptr;
+void KeyForwarding::Layer::OfferHeldKeys(QWidget* window) {
+    // Keys typed before the gauge came up, whose turn comes while it is up: its own keys
+    // act now (their releases go with them), the others keep waiting.
+    std::deque<Key> kept;
+    std::vector<xcb_keycode_t> taken;  // presses taken, whose releases are still to come
+    for (const Key& k : held_) {
+        if (k.event.response_type == XCB_KEY_RELEASE) {
+            if (auto t = std::find(taken.begin(), taken.end(), k.event.detail); t != taken.end()) {
+                taken.erase(t);
+                continue;
+            }
+        } else if (Offer(window, k)) {
+            taken.push_back(k.event.detail);
+            continue;
+        }
+        kept.push_back(k);
+    }
+    held_.swap(kept);
+    if (!taken.empty()) takenPress_ = taken.back();
 }
 
-uint32_t KeyForwarding::NextXid(const Closed& closed) {
-    const QWidget* next = closed.next;
-    if (!next || !next->isVisible() || closed.resent >= kMostResent) return 0;
-    return static_cast<uint32_t>(next->internalWinId());
+void KeyForwarding::Layer::Hold(const Key& key) {
+    if (held_.size() >= kMostHeld) return;
+    auto at = std::upper_bound(held_.begin(), held_.end(), key.order,
+                               [](uint64_t order, const Key& k) { return order < k.order; });
+    held_.insert(at, key);
 }
 
-void KeyForwarding::PassKeyboard(uint32_t xid) {
-    xcb_connection_t* connection = XConnection();
-    if (!connection || !xid) return;
-    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xid, XCB_CURRENT_TIME);
-    xcb_flush(connection);
+void KeyForwarding::Layer::HoldAgain(const QKeyEvent& qkey) {
+    const uint8_t type = qkey.type() == QEvent::KeyPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+    auto same = [&](const Key& k) {
+        return k.event.response_type == type && k.event.detail == qkey.nativeScanCode() &&
+               k.event.state == qkey.nativeModifiers() && k.event.time == qkey.timestamp();
+    };
+    if (auto it = std::find_if(passed_.begin(), passed_.end(), same); it != passed_.end()) {
+        Key key = *it;
+        passed_.erase(it);
+        Hold(key);
+        return;
+    }
+    // Not one that passed here: it goes first.
+    Key key{};
+    key.event.response_type = type;
+    key.event.detail = static_cast<xcb_keycode_t>(qkey.nativeScanCode());
+    key.event.state = static_cast<uint16_t>(qkey.nativeModifiers());
+    key.event.time = static_cast<xcb_timestamp_t>(qkey.timestamp());
+    key.order = 0;
+    Hold(key);
 }
 
-void KeyForwarding::Resend(const QKeyEvent& key, uint32_t xid) {
-    xcb_connection_t* connection = XConnection();
-    if (!connection) return;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    xcb_key_press_event_t e{};
-    e.response_type = key.type() == QEvent::KeyPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
-    e.detail = static_cast<xcb_keycode_t>(key.nativeScanCode());
-    e.time = static_cast<xcb_timestamp_t>(key.timestamp());
+void KeyForwarding::Layer::SendNext() {
+    if (sent_) {
+        if (sentAt_.elapsed() < kInFlightMs) return;
+        sent_.reset();  // its window went before it arrived
+    }
+    while (!held_.empty()) {
+        QWidget* modal = ModalWindow();
+        if (modal && TakesNoKeyboard(modal)) return;  // they wait until the gauge is gone
+        // While another program has the keyboard, the keys typed to this one wait for the
+        // user to come back.
+        QWidget* keyboard = KeyboardWindow();
+        if (!keyboard) {
+            waiting_.invalidate();
+            return;
+        }
+        // A window that has closed or that a modal window blocks has the keyboard until the
+        // window manager hands it on.
+        if (!Shown(keyboard) || BlockedBy(keyboard, modal)) {
+            if (!waiting_.isValid()) waiting_.start();
+            const qint64 left = kLongestWaitMs - waiting_.elapsed();
+            if (left > 0) {
+                wake_.start(static_cast<int>(left));
+                return;
+            }
+            held_.clear();  // the keyboard never came: they go nowhere
+            waiting_.invalidate();
+            return;
+        }
+        waiting_.invalidate();
+        Key key = held_.front();
+        held_.pop_front();
+        if (++key.sends > kMostSends) continue;
+        Send(key, Xid(keyboard));
+        return;
+    }
+}
+
+void KeyForwarding::Layer::Send(Key key, uint32_t xid) {
+    xcb_key_press_event_t& e = key.event;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x_)).data;
     e.root = screen ? screen->root : xcb_window_t{XCB_WINDOW_NONE};
     e.event = xid;
     e.child = XCB_WINDOW_NONE;
-    e.state = static_cast<uint16_t>(key.nativeModifiers());
     e.same_screen = 1;
-    Send(e);
+    e.event_x = kOwnMark;
+    e.event_y = 0;
+    e.root_x = static_cast<int16_t>(key.order & 0xFFFF);
+    e.root_y = static_cast<int16_t>((key.order >> 16) & 0xFFFF);
+    // No event mask: the server gives the event to the program that made the window, this one.
+    xcb_send_event(x_, 0, xid, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    xcb_flush(x_);
+    sent_ = key;
+    sentAt_.start();
 }
 
-void KeyForwarding::Send(xcb_key_press_event_t key) {
-    xcb_connection_t* connection = XConnection();
-    if (!connection) return;
-    key.response_type &= 0x7F;
-    // No event mask: the server gives the event to the program that made the window, this one.
-    xcb_send_event(connection, 0, key.event, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
-    xcb_flush(connection);
-    ++inFlight_;
-    sinceSent_.start();
+bool KeyForwarding::Layer::IsOwnSentKey(const xcb_key_press_event_t& e) const {
+    if (!sent_) return false;
+    const xcb_key_press_event_t& s = sent_->event;
+    return (e.response_type & 0x7F) == s.response_type && e.event == s.event && e.detail == s.detail &&
+           e.state == s.state && e.time == s.time && e.event_x == kOwnMark && e.root_x == s.root_x &&
+           e.root_y == s.root_y;
 }
+
+QWidget* KeyForwarding::Layer::KeyboardWindow() const {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    QWidget* focus = OwnWindow(FocusXid());
+    return Shown(focus) ? focus : nullptr;
+}
+
+uint32_t KeyForwarding::Layer::FocusXid() const {
+    xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr);
+    if (!r) return 0;
+    const uint32_t focus = r->focus;
+    std::free(r);
+    return focus;
+}
+
+void KeyForwarding::Layer::TellQtWhereTheKeyboardIs() {
+    // While the gauge was up, Qt did not let a window under it have the keyboard that the
+    // window manager gave it (it offers the keyboard to the modal gauge, which takes none):
+    // that window gets the news again now. The keyboard itself stays where it is.
+    const uint32_t focus = FocusXid();
+    const QWidget* window = OwnWindow(focus);
+    if (!Shown(window) || QGuiApplication::focusWindow() == window->windowHandle()) return;
+    xcb_focus_in_event_t e{};
+    e.response_type = XCB_FOCUS_IN;
+    e.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    e.event = focus;
+    e.mode = XCB_NOTIFY_MODE_NORMAL;
+    xcb_send_event(x_, 0, focus, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    xcb_flush(x_);
+}
+
+void KeyForwarding::Layer::LoadKeyMap() {
+    keyMapStale_ = false;
+    const xcb_setup_t* setup = xcb_get_setup(x_);
+    firstCode_ = setup->min_keycode;
+    const auto count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
+    xcb_get_keyboard_mapping_reply_t* r =
+        xcb_get_keyboard_mapping_reply(x_, xcb_get_keyboard_mapping(x_, firstCode_, count), nullptr);
+    syms_.clear();
+    symsPerCode_ = 0;
+    if (!r) return;
+    symsPerCode_ = r->keysyms_per_keycode;
+    const xcb_keysym_t* s = xcb_get_keyboard_mapping_keysyms(r);
+    syms_.assign(s, s + xcb_get_keyboard_mapping_keysyms_length(r));
+    std::free(r);
+}
+
+xcb_keysym_t KeyForwarding::Layer::SymOf(xcb_keycode_t code) {
+    if (keyMapStale_) LoadKeyMap();
+    const size_t at = static_cast<size_t>(code - firstCode_) * static_cast<size_t>(symsPerCode_);
+    return code >= firstCode_ && at < syms_.size() ? syms_[at] : 0;
+}
+
+KeyForwarding::KeyForwarding() {
+    xcb_connection_t* x = QGuiApplication::platformName() == QLatin1String("xcb") ? XConnection() : nullptr;
+    if (!x) return;
+    layer_ = std::make_unique<Layer>(x);
+    gRunning = true;
+}
+
+KeyForwarding::~KeyForwarding() {
+    if (layer_) gRunning = false;
+}
+
+bool KeyForwarding::Running() { return gRunning; }
+
+#else  // built without xcb: keys go as Qt gives them
+
+class KeyForwarding::Layer {};
+
+KeyForwarding::KeyForwarding() = default;
+KeyForwarding::~KeyForwarding() = default;
+bool KeyForwarding::Running() { return false; }
+
+#endif

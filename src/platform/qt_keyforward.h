@@ -1,61 +1,38 @@
-// Keys typed at a window that has just closed. The X server sends each key to the window
-// that has the keyboard when the key is typed; a dialog closed by a key (Alt+O, Enter) keeps
-// it until the window manager gives it to the next window, so keys typed right after the
-// closing one are addressed to the closed dialog: Qt puts them into its hidden boxes, or
-// drops them once the dialog is gone. KeyForwarding sends them on, in order, to the window
-// that has the keyboard when they are handled (the one under the dialog when none has it
-// yet). They are handled as the keys typed there are: a long command that runs after the
-// dialog closed takes them when it is done.
+// Typed keys under a window manager, on an X server. The X server sends each key to the
+// window that has the keyboard when the key is typed; which window that is, is the window
+// manager's to decide, and the program never takes the keyboard itself. A key can still
+// reach a window of the program that cannot take it at that moment:
+// - a window that has just closed (a dialog closed by Alt+O or Enter, a menu left by its
+//   access key): the keys typed right after the closing one are addressed to it;
+// - a window that a modal window blocks before the window manager has given that modal
+//   window the keyboard (the memo editor that a menu has just opened);
+// - any window while the progress gauge is up: the gauge does not take the keyboard, and the
+//   windows under it take no keys while the long command runs.
+// KeyForwarding holds such keys back and sends them on in the order they were typed, one at
+// a time whenever the program waits for input, to the window of the program that has the
+// keyboard by then: a long command thus takes them when it is done. While another program
+// has the keyboard they wait for the user to come back; they never go to another program.
+// Keys typed after held ones wait behind them. While a window that does not take the
+// keyboard blocks the others (the gauge), each typed key is first offered to it as a key
+// event sent to it: the keys it accepts (Escape presses the gauge's Cancel) are its own.
 #pragma once
 
-#include <QAbstractNativeEventFilter>
-#include <QElapsedTimer>
-#include <QObject>
-#include <QPointer>
-#include <cstdint>
-#include <deque>
+#include <memory>
 
-class QKeyEvent;
-class QWidget;
-struct xcb_key_press_event_t;
-
-class KeyForwarding final : public QObject, public QAbstractNativeEventFilter {
+class KeyForwarding final {
 public:
-    // Starts when the program runs on an X server; does nothing on other platforms.
+    // Starts when the program runs on an X server and was built with xcb; does nothing
+    // otherwise.
     KeyForwarding();
-    ~KeyForwarding() override;
+    ~KeyForwarding();
+    KeyForwarding(const KeyForwarding&) = delete;
+    KeyForwarding& operator=(const KeyForwarding&) = delete;
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // True while a KeyForwarding runs: windows that must not take the keyboard still get
+    // their own keys through it.
+    static bool Running();
 
 private:
-    // A window that closed (also by its X window, which closing may destroy), and the
-    // window its keys go on to.
-    struct Closed {
-        QPointer<QWidget> window;
-        uint32_t xid = 0;
-        QPointer<QWidget> next;
-        int resent = 0;
-    };
-    void WindowHidden(QWidget* window);
-    void WindowShown(QWidget* window);
-    Closed* FindClosed(const QWidget* window);
-    Closed* FindClosed(uint32_t xid);
-    // The X window that keys of a closed window go to; 0 when there is none.
-    static uint32_t NextXid(const Closed& closed);
-    // Gives the keyboard to the X window xid (one of this program's).
-    static void PassKeyboard(uint32_t xid);
-    // Sends the key again through the X server, addressed to the window xid.
-    void Resend(const QKeyEvent& key, uint32_t xid);
-    // Sends the key through the X server to its event window, after those sent before.
-    void Send(xcb_key_press_event_t key);
-    // Keys sent again that have not come back yet.
-    bool KeysInFlight();
-    // A shown window of this program.
-    static bool IsOwnWindow(uint32_t xid);
-
-    bool active_ = false;
-    std::deque<Closed> closed_;  // the last few, newest last
-    int inFlight_ = 0;
-    QElapsedTimer sinceSent_;
+    class Layer;
+    std::unique_ptr<Layer> layer_;
 };

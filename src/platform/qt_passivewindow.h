@@ -1,6 +1,6 @@
-// Windows that only show how a piece of work goes (the "Saving..." box) and must not take
-// the keyboard from the window the user types into. (The progress gauge keeps the keyboard
-// while it shows: Escape presses its Cancel.)
+// Windows that only show how a piece of work goes (the "Saving..." box, and the progress
+// gauge where KeyForwarding hands it its keys) and must not take the keyboard from the window
+// the user types into, nor from another program.
 #pragma once
 
 class QWidget;

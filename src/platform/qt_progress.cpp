@@ -3,14 +3,31 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
+#include "platform/qt_keyforward.h"
+#include "platform/qt_passivewindow.h"
 #include "platform/qt_text.h"
 #include "storage/globals.h"
+
+namespace {
+
+// The window the gauge stands over: the one that has the keyboard, else the dialog that runs
+// the command, else the main window.
+QWidget* GaugeOwner() {
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::Window) return w;
+    return nullptr;
+}
+
+}  // namespace
 
 frmGauge::frmGauge() : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint) {
     setObjectName("frmGauge");
@@ -52,6 +69,16 @@ void frmGauge::reject() {
     if (cmdCancel->isEnabled()) cmdCancel_Click();
 }
 
+void frmGauge::keyPressEvent(QKeyEvent* e) {
+    // Escape and Cancel's access key press Cancel; every other key is the window's under it.
+    const bool escape = e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier;
+    if (escape || QKeySequence(e->keyCombination()) == QKeySequence::mnemonic(cmdCancel->text())) {
+        reject();
+        return;
+    }
+    e->ignore();
+}
+
 void frmGauge::closeEvent(QCloseEvent* e) {
     // Only CloseGauge ends the window; the close box counts as Cancel.
     reject();
@@ -67,9 +94,12 @@ void QtProgress::Open(int maximum, const std::string& message, bool cancellable)
     window_->Gauge1->setValue(1);
     window_->lblMessage->setText(ToQt(message));
     window_->cmdCancel->setEnabled(cancellable);
-    // The window that has the keyboard now is the one the gauge stands over (a window
-    // manager keeps it above that one) and the one the keyboard goes back to after it.
-    if (QWidget* owner = QApplication::activeWindow()) {
+    // Where the keys typed meanwhile reach the program, the gauge takes no keyboard: the
+    // keys stay with the window they were typed at, and wait until the run is done (Escape
+    // and Alt+C are still the gauge's). It stands over that window: a window manager keeps
+    // it above.
+    if (KeyForwarding::Running()) MakePassiveWindow(window_);
+    if (QWidget* owner = GaugeOwner()) {
         window_->winId();
         window_->windowHandle()->setTransientParent(owner->windowHandle());
     }

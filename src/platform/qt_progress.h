@@ -1,7 +1,9 @@
 // The progress window on Qt: frmGauge, a window without caption that holds the bar, its
 // 0%/50%/100% marks, the caller's message and a Cancel button. It has no parent, so its
 // Cancel works while the main window is disabled, and it is application modal while
-// shown, so that the rest of the program takes no input while the loop runs.
+// shown, so that the rest of the program takes no input while the loop runs. It stands over
+// the window the user works in. On an X server it takes no keyboard: the keys typed while it
+// is up wait for the run to end (KeyForwarding), which hands it Escape and Alt+C.
 #pragma once
 
 #include <QDialog>
@@ -27,6 +29,7 @@ public:
 
 protected:
     void reject() override;  // Escape presses Cancel; the window stays open
+    void keyPressEvent(QKeyEvent* e) override;  // takes Escape and Alt+C alone
     void closeEvent(QCloseEvent* e) override;
 };
 

@@ -5,11 +5,15 @@ at a typist's pace and with no pause at all. What was typed is then read back fr
 catalog's data and memo files.
 
 Events sent straight to widgets (the form tests) go where they are sent; only here do the
-window manager's activation of windows and the X server's routing of keys take part.
+window manager's activation of windows and the X server's routing of keys take part. The
+helper xwitness reports what the X server shows: which window the window manager made
+active, the program's windows as they come (the window each stands over, whether it asks
+for the keyboard), and, as another program on the desktop, the keys it receives.
 
-usage: keys_under_wm.py ZEL ZEL_SAMPLE ZEL_BENCH
+usage: keys_under_wm.py ZEL ZEL_SAMPLE ZEL_BENCH XWITNESS
 """
 
+import contextlib
 import os
 import random
 import shutil
@@ -17,11 +21,19 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import traceback
 
 MEMO_RECORD = 1420
 MAIN_TITLE = "ZELNORA"
 KEY_NAMES = {"Return", "Tab", "Escape", "F5"}
+ACTIVE_ENTRY = 5
+# The sample catalog grows to this many entries: the progress gauge shows from 150 on.
+GAUGE_CATALOG = 256
+# Entries of the catalog for a long command that shows one gauge after another.
+LONG_CATALOG = 60000
+OTHER_TITLE = "Another Program"
 
 
 class Failure(Exception):
@@ -40,10 +52,42 @@ def wait_for(condition, timeout, what):
         time.sleep(0.03)
 
 
-class Desktop:
-    """An X server of its own (Xvfb, display number chosen by the server) with openbox."""
+class Witness:
+    """An xwitness process and the lines it has reported so far, each split into words."""
 
-    def __init__(self):
+    def __init__(self, xwitness, env, *args):
+        self.process = subprocess.Popen([xwitness, *args], env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+        self._lines = []
+        self._lock = threading.Lock()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            with self._lock:
+                self._lines.append(line.split())
+
+    def lines(self, since=0):
+        with self._lock:
+            return self._lines[since:]
+
+    def count(self):
+        with self._lock:
+            return len(self._lines)
+
+    def wait(self, match, timeout, what, since=0):
+        """Waits for a line that match answers true for; answers that line."""
+        return wait_for(lambda: next((l for l in self.lines(since) if match(l)), None), timeout, what)
+
+    def close(self):
+        stop(self.process)
+
+
+class Desktop:
+    """An X server of its own (Xvfb, display number chosen by the server) with openbox, and
+    xwitness watching it."""
+
+    def __init__(self, xwitness):
         self.procs = []
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
@@ -64,6 +108,10 @@ class Desktop:
                                            stderr=subprocess.DEVNULL, start_new_session=True))
         # The window manager is up once it answers for the desktops it manages.
         wait_for(lambda: self.xdotool("get_desktop", check=False) is not None, 20, "the window manager")
+        self.xwitness = xwitness
+        self.witness = Witness(xwitness, self.env, "watch")
+        self.procs.append(self.witness.process)
+        self.witness.wait(lambda l: l == ["watching"], 20, "xwitness to watch the desktop")
 
     def xdotool(self, *args, check=True):
         r = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
@@ -82,9 +130,53 @@ class Desktop:
     def active_name(self):
         return self.window_name(self.active_window())
 
+    def actives(self, since):
+        """The windows the window manager made active since line since of the witness."""
+        return [int(l[1]) for l in self.witness.lines(since) if l[0] == "active"]
+
+    def managed(self, since, pid, until=None):
+        """The windows of process pid the window manager took in from line since of the
+        witness (up to line until), each as {"id", "transient", "input", "name"} (a value it
+        could not read is None)."""
+        found = []
+        for l in self.witness.lines(since)[:None if until is None else until - since]:
+            if l[0] != "managed":
+                continue
+            props = dict(word.split("=", 1) for word in l[2:5])
+            if props["pid"] != str(pid):
+                continue
+            found.append({"id": int(l[1]), "transient": None if props["transient"] == "?" else int(props["transient"]),
+                          "input": None if props["input"] == "?" else props["input"] == "1",
+                          "name": " ".join(l[5:])[len("name="):]})
+        return found
+
     def close(self):
         for p in reversed(self.procs):
             stop(p)
+
+
+class OtherProgram:
+    """Another program on the desktop: an xwitness window, which reports the keys it gets and
+    its gains and losses of the keyboard."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.witness = Witness(desktop.xwitness, desktop.env, "window", OTHER_TITLE)
+        desktop.procs.append(self.witness.process)
+        self.window = self.witness.wait(lambda l: l[0] == "window", 20, "the other program's window")[1]
+
+    def keys(self):
+        return "".join(chr(int(l[1])) for l in self.witness.lines() if l[0] == "key" and 32 < int(l[1]) < 127)
+
+    def click(self):
+        """The user clicks into it: the window manager gives it the keyboard."""
+        since = self.witness.count()
+        self.desktop.xdotool("mousemove", "--window", self.window, "40", "40", "click", "1")
+        self.witness.wait(lambda l: l == ["focus", "in"], 20, "the other program to get the keyboard", since)
+        return self.witness.count()
+
+    def lost_keyboard(self, since):
+        return any(l == ["focus", "out"] for l in self.witness.lines(since))
 
 
 def stop(process):
@@ -119,11 +211,20 @@ class Catalog:
         entries = {}
         for line in lines[1:]:
             parts = line.split("|")
-            entries[int(parts[0])] = {"memo": int(parts[4]), "fields": parts[5:]}
+            entries[int(parts[0])] = {"status": int(parts[1]), "memo": int(parts[4]), "fields": parts[5:]}
         return count, entries
 
     def count(self):
-        return self.entries()[0]
+        """The number of entries, read from the dump's first line alone (a big catalog is
+        long to dump whole)."""
+        dump = subprocess.Popen([self.bench, "dump", self.home, self.name], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        first = dump.stdout.readline().decode()
+        dump.kill()
+        _, error = dump.communicate()
+        if not first.startswith("count="):
+            raise Failure("zel-bench dump failed: " + error.decode(errors="replace").strip())
+        return int(first.split()[0].split("=")[1])
 
     def entry(self, number):
         return self.entries()[1][number]
@@ -145,7 +246,7 @@ class Program:
         splash = wait_for(self.own_active_window, 60, "the splash window")
         if not self.desktop.window_name(splash).startswith(MAIN_TITLE):
             self.key("Escape")
-        self.wait_active(MAIN_TITLE)
+        self.main = int(self.wait_active(MAIN_TITLE))
 
     def own_active_window(self):
         self.alive()
@@ -180,10 +281,49 @@ class Program:
         """Presses keys (chords such as "alt+o", names in KEY_NAMES, or texts of letters and
         digits, one key each) in one burst with no pause at all, as a macro player does."""
         self.alive()
-        names = []
-        for k in keys:
-            names += [k] if "+" in k or k in KEY_NAMES else list(k)
-        self.desktop.xdotool("key", "--delay", "0", *names)
+        self.desktop.xdotool("key", "--delay", "0", *key_names(keys))
+
+    @contextlib.contextmanager
+    def held_still(self):
+        """While the program is held still, what the user does meanwhile all comes before the
+        program acts on any of it: input faster than the program works."""
+        self.alive()
+        os.kill(self.process.pid, signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            os.kill(self.process.pid, signal.SIGCONT)
+
+    def typed_ahead(self, *keys, meanwhile=None):
+        """Presses keys as at_once does while the program is held still, so that every one of
+        them is typed before the program acts on the first. meanwhile runs before the program
+        goes on (the user clicks into another program)."""
+        with self.held_still():
+            self.desktop.xdotool("key", "--delay", "0", *key_names(keys))
+            if meanwhile:
+                meanwhile()
+
+    def wait_titled(self, title, timeout=30):
+        """Waits for the window named exactly title to be the active one."""
+        def active():
+            self.alive()
+            w = self.desktop.active_window()
+            return w if self.desktop.window_name(w) == title else None
+        try:
+            return wait_for(active, timeout, "")
+        except Failure:
+            raise Failure("no window named '%s' became active (active: '%s')" % (title, self.desktop.active_name()))
+
+    def activate(self):
+        """The user clicks into the main window again (while a modal window of the program is
+        up, the window manager may give the keyboard to none of them: it is asked again)."""
+        def active():
+            self.alive()
+            if self.desktop.active_window() == str(self.main):
+                return True
+            self.desktop.xdotool("windowactivate", str(self.main), check=False)
+            return False
+        wait_for(active, 60, "the main window to be active again")
 
     def exit(self):
         self.wait_active(MAIN_TITLE)
@@ -195,6 +335,20 @@ class Program:
 
     def close(self):
         stop(self.process)
+
+
+def key_names(keys):
+    names = []
+    for k in keys:
+        names += [k] if "+" in k or k in KEY_NAMES else list(k)
+    return names
+
+
+def grow(bench, home, catalog, size):
+    """Appends generated entries to the catalog until it holds size entries."""
+    subprocess.run([bench, "make", home, "FILL", str(size - catalog.count())], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([bench, "copy", home, "FILL", catalog.name], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
 
 
 def check(condition, message, failures):
@@ -246,7 +400,7 @@ def keys_after_dialogs(program, catalog, failures):
     program.key("alt+e", "m")
     program.wait_active("Edit Memo")
     program.type("memo words")
-    program.at_once("alt+o", "ZQ9")
+    program.typed_ahead("alt+o", "ZQ9")
     program.wait_active(MAIN_TITLE)
     program.key("F5")
     wait_for(lambda: catalog.count() >= number, 20, "the memo's entry to be saved")
@@ -271,7 +425,7 @@ def keys_after_dialogs(program, catalog, failures):
     program.wait_active("List Range")
     program.key("alt+o")
     program.wait_active("Quick View")
-    program.at_once("alt+o", "QX")
+    program.typed_ahead("alt+o", "QX")
     program.wait_active(MAIN_TITLE)
     program.key("F5")
     wait_for(lambda: catalog.count() >= number, 20, "the entry typed after the quick view to be saved")
@@ -288,19 +442,21 @@ def keys_after_dialogs(program, catalog, failures):
     program.key("alt+m", "alt+o")
     program.wait_active("Global Search")
     program.type("Folk")
-    program.at_once("alt+o", "zz")
+    program.typed_ahead("alt+o", "zz")
     program.wait_active(MAIN_TITLE)
     program.key("F5")
     expect_field(catalog, 1, 0, "zzAmber Lanterns", "keys typed after Global Search's Alt+O", failures)
 
 
 def focus_after_commands(program, catalog, failures):
-    """After a search, a list to the main window and a sort, a field box has the keyboard."""
+    """After a search, a list to the main window and a sort, a field box has the keyboard.
+    The search and the sort run with the progress gauge up (the catalog has more than 150
+    entries): the keys typed right after the dialog's Alt+O wait until it has gone."""
     # View > Search: the first criteria box (Title) takes "Harbour"; entry 12 is found.
     program.key("alt+v", "s")
     program.wait_active("Search")
     program.type("Harbour")
-    program.at_once("alt+o", "qq")
+    program.typed_ahead("alt+o", "qq")
     program.wait_active(MAIN_TITLE)
     program.key("F5")
     expect_field(catalog, 12, 0, "qqHarbour Bell", "View > Search for 'Harbour', then keys", failures)
@@ -314,7 +470,7 @@ def focus_after_commands(program, catalog, failures):
     program.type("5")
     program.key("Tab")
     program.type("6")
-    program.at_once("alt+o", "lr")
+    program.typed_ahead("alt+o", "lr")
     program.wait_active(MAIN_TITLE)
     program.key("F5")
     expect_field(catalog, 5, 1, "lrJosiah Wren", "List Range 5 to 6 to the main window, then keys", failures)
@@ -326,12 +482,323 @@ def focus_after_commands(program, catalog, failures):
     program.key("alt+u", "s")
     program.wait_active("Sort Setup")
     program.key("alt+a")
-    program.at_once("alt+o", "ST")
+    program.typed_ahead("alt+o", "ST")
     program.wait_active(MAIN_TITLE)
     program.key("F5")
     wait_for(lambda: catalog.count() >= number, 20, "the entry typed after the sort to be saved")
     check(fields(catalog.entry(number), 2) == ["", "ST"],
           "keys typed after Sort: the new entry holds %s, not Artist 'ST'" % fields(catalog.entry(number), 2), failures)
+
+
+def keyboard_stayed(desktop, program, since, what, failures):
+    """No window but the main window became active since line since of the desktop's witness:
+    the program's windows that came and went meanwhile (the "Saving..." box) neither took the
+    keyboard nor asked the window manager for it."""
+    others = [w for w in desktop.actives(since) if w != program.main]
+    check(not others, "%s, the window manager made window(s) %s active, not only the main window %d"
+          % (what, others, program.main), failures)
+    shown = desktop.managed(since, program.process.pid)
+    check(shown and all(w["input"] is False for w in shown if w["input"] is not None),
+          "%s, the program showed %s, which ask for the keyboard" % (what, shown), failures)
+
+
+def select_entry(program, number):
+    program.key("alt+v", "n")
+    program.wait_active("Select Number")
+    program.type(str(number))
+    program.key("Return")
+    program.wait_active(MAIN_TITLE)
+
+
+def changes(before, after):
+    """The entries that differ between two reads of the catalog: {number: (before, after)}."""
+    return {n: (before.get(n), e) for n, e in after.items() if before.get(n) != e}
+
+
+def menu_access_keys(program, catalog, failures):
+    """Letters typed right after a menu's access key (at once, or faster than the program
+    works): the menu that closed acts on none of them."""
+    # Edit > Memo and "dog" on entry 7: the memo editor that opened takes the letters (the
+    # closed Edit menu would take the 'd' for Delete Entry).
+    def memo():
+        entry = catalog.entry(7)
+        return entry["status"], catalog.memo(entry["memo"]) if entry["memo"] > 0 else None
+
+    select_entry(program, 7)
+    for i in range(1, 5):
+        burst = ("alt+e", "m", "dog")
+        program.at_once(*burst) if i % 2 else program.typed_ahead(*burst)
+        program.wait_active("Edit Memo")
+        program.key("alt+o")
+        program.wait_active(MAIN_TITLE)
+        program.key("F5")
+        want = (ACTIVE_ENTRY, "dog" * i)
+        try:
+            wait_for(lambda: memo() == want, 20, "")
+        except Failure:
+            failures.append("Edit > Memo with 'dog' at once, try %d: entry 7 (status %d) has the memo %r, not %r"
+                            % ((i,) + memo() + want[1:]))
+
+    # The Edit menu opened and left with Escape twice, then "sad": the letters go into the
+    # field (in the closed menu, 'a' would open Copy Any Previous and 'd' delete the entry).
+    program.key("F7")  # a new entry, the caret in Title
+    for i in range(1, 5):
+        number = catalog.count() + 1
+        burst = ("alt+e", "Escape", "Escape", "sad")
+        program.at_once(*burst) if i % 2 else program.typed_ahead(*burst)
+        program.key("Return")
+        program.type("x%d" % i)
+        program.key("F5")
+        wait_for(lambda: catalog.count() >= number, 20, "the entry typed after the Edit menu to be saved")
+        check(catalog.count() == number and fields(catalog.entry(number), 2) == ["sad", "x%d" % i],
+              "Edit menu left with Escape, then 'sad' at once, try %d: entry %d holds %s" %
+              (i, number, fields(catalog.entry(number), 2)), failures)
+
+
+def through_two_dialogs(program, catalog, failures):
+    """Keys typed on through Report Setup and List Range without waiting for either: those
+    after Report Setup's Alt+O go to List Range under it, those after List Range's to the
+    main window. The same keys typed slowly, then at once, store the same."""
+    keys = ["alt+m", "alt+o", "shift+Tab", "7", "alt+o"]
+    reference = None
+    for i, letters in enumerate(["jv", "kw", "mx", "py"]):
+        program.key("alt+v", "r")
+        program.wait_active("List Range")
+        program.key("ctrl+a")
+        program.type("3")
+        program.key("Tab")
+        program.type("9")
+        program.key("alt+r")
+        program.wait_active("Report Setup")
+        before = catalog.entries()[1]
+        if i == 0:
+            program.key("alt+m", "alt+o")
+            program.wait_active("List Range")
+            program.key("shift+Tab", "7", "alt+o")
+            program.wait_active(MAIN_TITLE)
+            program.type(letters)
+        else:
+            program.typed_ahead(*keys, letters)
+        program.wait_active(MAIN_TITLE)
+        program.key("F5")
+        # List Range 7 to 9 shows entry 7, and the letters go into the field with the caret.
+        try:
+            wait_for(lambda: changes(before, catalog.entries()[1]), 20, "")
+        except Failure:
+            failures.append("keys through Report Setup and List Range%s: nothing was stored" %
+                            (" (typed slowly)" if i == 0 else ""))
+            continue
+        changed = changes(before, catalog.entries()[1])
+        found = [(n, f) for n, (b, a) in changed.items() for f in range(6)
+                 if b and a["fields"][f] == letters + b["fields"][f] and a["fields"][:f] + a["fields"][f + 1:] ==
+                 b["fields"][:f] + b["fields"][f + 1:]]
+        if i == 0:
+            reference = found[0] if len(changed) == 1 and found else None
+            check(reference is not None and reference[0] == 7,
+                  "keys typed slowly through Report Setup and List Range 7 to 9 changed %s" % changed, failures)
+        else:
+            check(len(changed) == 1 and found == [reference],
+                  "keys typed at once through Report Setup and List Range, try %d: changed %s, as typed slowly %s"
+                  % (i, changed, reference), failures)
+
+
+def quick_view_at_once(program, catalog, failures):
+    """List Range to the quick view, then the keys for the grid and for the main window after
+    it in one go: each key goes to the window that has the keyboard when its turn comes, and
+    the catalog holds what the same keys typed slowly store."""
+    for i, letter in enumerate("bdfh"):
+        program.key("F7")  # a new entry on the main window, the caret in Title
+        program.key("alt+v", "r")
+        program.wait_active("List Range")
+        program.key("ctrl+a")
+        program.type("20")
+        program.key("Tab")
+        program.type("24")
+        program.key("alt+r")
+        program.wait_active("Report Setup")
+        program.key("alt+q", "alt+o")
+        program.wait_active("List Range")
+        before = catalog.entries()[1]
+        number = max(before) + 1
+        # Entry 20's Title and Artist in the grid, then a new entry on the main window.
+        if i == 0:
+            program.key("alt+o")
+            program.wait_active("Quick View")
+            program.type("z" + letter)
+            program.key("Tab")
+            program.type("y" + letter)
+            program.key("alt+o")
+            program.wait_active(MAIN_TITLE)
+            program.type("T" + letter)
+            program.key("Return")
+            program.type("A" + letter)
+            program.key("F5")
+        else:
+            program.typed_ahead("alt+o", "z" + letter, "Tab", "y" + letter, "alt+o", "T" + letter, "Return",
+                                "A" + letter, "F5")
+        how = "typed slowly" if i == 0 else "typed at once, try %d" % i
+        try:
+            wait_for(lambda: catalog.count() >= number, 20, "")
+        except Failure:
+            failures.append("the quick view's keys %s: no new entry was stored" % how)
+            program.wait_active(MAIN_TITLE)
+            continue
+        after = catalog.entries()[1]
+        got = {n: fields(a, 2) for n, (b, a) in changes(before, after).items()}
+        want = {20: ["z" + letter, "y" + letter], number: ["T" + letter, "A" + letter]}
+        check(got == want and fields(after[20])[2:] == fields(before[20])[2:],
+              "the quick view's keys %s: changed %s, not %s" % (how, got, want), failures)
+
+
+def keys_after_a_click(program, catalog, failures):
+    """Keys typed right after a click on a dialog's OK button, before the program has acted on
+    the click, go into the field under the dialog (Qt hands them to the dialog that closed)."""
+    number = catalog.count() + 1
+    program.type("Clicked")
+    program.key("alt+e", "m")
+    memo = program.wait_active("Edit Memo")
+    program.type("note")
+    with program.held_still():
+        # Edit Memo's OK button: 1800 twips from the left, 5640 from the top, 972 by 372 (15
+        # twips to a pixel on this X server).
+        program.desktop.xdotool("mousemove", "--window", memo, "150", "388", "click", "1")
+        program.desktop.xdotool("key", "--delay", "0", "X", "Y")
+    program.wait_active(MAIN_TITLE)
+    program.key("F5")
+    wait_for(lambda: catalog.count() >= number, 20, "the entry typed after the click to be saved")
+    entry = catalog.entry(number)
+    memo = catalog.memo(entry["memo"]) if entry["memo"] > 0 else None
+    check(fields(entry, 2) == ["ClickedXY", ""] and memo == "note",
+          "keys typed after a click on Edit Memo's OK: the entry holds %s and the memo %r, not 'ClickedXY' and 'note'"
+          % (fields(entry, 2), memo), failures)
+
+
+def keys_sent_by_another_program(program, catalog, failures):
+    """Keys that another program sends to the main window (as a macro tool does, past the
+    keyboard) are typed keys like any other: sent while keys typed before them still wait,
+    they go after them."""
+    number = catalog.count() + 1
+    program.key("F7")  # a new entry, the caret in Title
+    program.key("alt+e", "m")
+    program.wait_active("Edit Memo")
+    with program.held_still():
+        program.desktop.xdotool("key", "--delay", "0", "Escape", "a", "b", "c")
+        program.desktop.xdotool("type", "--delay", "0", "--window", str(program.main), "xyz")
+    program.wait_active(MAIN_TITLE)
+    program.key("F5")
+    wait_for(lambda: catalog.count() >= number, 20, "the entry typed after Edit Memo to be saved")
+    check(fields(catalog.entry(number), 2) == ["abcxyz", ""],
+          "keys sent by another program after keys typed at a closing dialog: the entry holds %s, not Title 'abcxyz'"
+          % fields(catalog.entry(number), 2), failures)
+
+
+def add_sort_levels(program, count):
+    """Sort Setup: the first count fields of the list as sort levels."""
+    program.key("alt+u", "s")
+    program.wait_active("Sort Setup")
+    program.key("alt+e", "alt+a", *["Down", "alt+a"] * (count - 1))  # Clear All first
+
+
+def stopped_and_said_so(program, what, failures):
+    """The command Escape stopped tells so in a message box, which Return closes."""
+    try:
+        program.wait_titled("ZEL", 30)
+    except Failure:
+        failures.append("Escape %s did not stop the command" % what)
+        program.wait_active(MAIN_TITLE, 60)
+        return
+    program.key("Return")
+    program.wait_active(MAIN_TITLE)
+
+
+def escape_before_the_gauge(program, failures):
+    """Escape typed right after Sort Setup's Alt+O, before the sort's gauge came up, is the
+    gauge's when its turn comes: it presses Cancel, though the gauge takes no keyboard."""
+    add_sort_levels(program, 6)
+    program.typed_ahead("alt+o", "Escape")
+    stopped_and_said_so(program, "typed before the sort's gauge came up", failures)  # "Sorting aborted. ..."
+
+
+def escape_while_the_gauge_is_up(program, desktop, failures):
+    """Escape typed while the one gauge of a ReIndex is up presses its Cancel (the program is
+    held still meanwhile, so that the gauge is surely still up)."""
+    since = desktop.witness.count()
+    pid = program.process.pid
+    program.key("alt+u", "r")
+    desktop.witness.wait(lambda l: l[0] == "managed" and "pid=%d" % pid in l, 30, "the ReIndex gauge", since)
+    program.typed_ahead("Escape")
+    stopped_and_said_so(program, "typed while ReIndex's gauge was up", failures)  # "Indexing aborted. ..."
+
+
+def keyboard_back_to_the_window_manager(program, desktop, other, failures):
+    """A window of the program that closes while it has the keyboard leaves it to the window
+    manager to say where the keyboard goes. The quick view that comes up at the end of a
+    Global Search the user left for another program: when it has the keyboard (the window
+    manager may give it) and goes with Escape, the window manager gives the keyboard back to
+    that other program, not to the main window."""
+    program.key("alt+v", "g")
+    program.wait_active("Global Search")
+    program.key("alt+r")
+    program.wait_active("Report Setup")
+    program.key("alt+q", "alt+o")
+    program.wait_active("Global Search")
+    program.type("Zephyr")
+    start = desktop.witness.count()
+    pid = program.process.pid
+    program.typed_ahead("alt+o", meanwhile=other.click)
+    view = desktop.witness.wait(lambda l: l[0] == "managed" and "pid=%d" % pid in l and "name=Quick" in l, 60,
+                                "the quick view", start)[1]
+    if desktop.active_window() != view:
+        desktop.xdotool("windowactivate", "--sync", view)
+    since = desktop.witness.count()
+    program.key("Escape")
+    back = desktop.witness.wait(lambda l: l[0] == "active" and l[1] != "0", 20, "the keyboard to go on", since)[1]
+    check(back == other.window, "after the quick view closed, the keyboard went to window %s, not back to the other "
+          "program %s" % (back, other.window), failures)
+    program.activate()
+
+
+def other_program_during_a_sort(program, catalog, desktop, other, failures):
+    """While a sort shows one gauge after another, the user clicks into another program and
+    types there: every key reaches it and none the catalog; no window of the program takes
+    the keyboard, each gauge stands over the main window and asks for no keyboard. The
+    letters typed to the program before the click wait for the sort to end."""
+    add_sort_levels(program, 6)
+    number = catalog.count() + 1
+    start = desktop.witness.count()
+    taken = []
+    program.typed_ahead("alt+o", "Held", meanwhile=lambda: taken.append(other.click()))
+    typed = "".join(random.Random(38).choice("abcdefghijklmnopqrstuvwxyz") for _ in range(78))
+    desktop.xdotool("type", "--delay", "12", typed)
+    try:
+        wait_for(lambda: len(other.keys()) >= len(typed), 30, "")
+    except Failure:
+        pass
+    # Back to the program (the window manager hands it the keyboard once the gauges are
+    # gone): F5 stores the letters typed to it before the click.
+    returned = desktop.witness.count()
+    program.activate()
+    program.key("F5")
+    wait_for(lambda: catalog.count() >= number, 60, "the letters typed before the click to be stored after the sort")
+    check(other.keys() == typed, "the other program got %r of the %d letters typed to it" % (other.keys(), len(typed)),
+          failures)
+    # Only the user's return to the program took the keyboard from the other program.
+    focus = [" ".join(l) for l in other.witness.lines(taken[0]) if l[0] == "focus"]
+    check(focus == ["focus out"], "the other program's keyboard came and went while the sort ran: %s" % focus,
+          failures)
+    actives = [w for w in desktop.actives(start) if w not in (int(other.window), 0, program.main)]
+    check(not actives, "while the sort ran, the window manager made %s active" % actives, failures)
+    count, entries = catalog.entries()
+    stored = "".join(entries[number]["fields"]) if number in entries else None
+    check(count == number and stored == "Held",
+          "after the sort the catalog holds %d entries, the new one %r: not the one entry 'Held'" % (count, stored),
+          failures)
+    gauges = desktop.managed(start, program.process.pid, returned)
+    check(len(gauges) > 1, "the sort showed %d gauge(s)" % len(gauges), failures)
+    check(all(g["transient"] in (program.main, None) and g["input"] in (False, None) for g in gauges),
+          "the gauges stand over %s and ask for the keyboard %s, not over the main window %d without it"
+          % ([g["transient"] for g in gauges], [g["input"] for g in gauges], program.main), failures)
+    check(any(g["transient"] == program.main for g in gauges), "no gauge's window could be read", failures)
 
 
 def expect_field(catalog, number, field, text, what, failures, timeout=20):
@@ -427,10 +894,10 @@ def caret_after_button_dialogs(program, catalog, failures):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         print(__doc__, file=sys.stderr)
         return 2
-    zel, sample, bench = sys.argv[1:]
+    zel, sample, bench, xwitness = sys.argv[1:]
     for tool in ("Xvfb", "openbox", "xdotool"):
         if not shutil.which(tool):
             print("keys_under_wm: %s is missing; tools/install-deps installs it" % tool, file=sys.stderr)
@@ -440,18 +907,42 @@ def main():
     desktop = program = None
     log = open(os.path.join(work, "program.log"), "w")
     try:
-        desktop = Desktop()
+        desktop = Desktop(xwitness)
         home = os.path.join(work, "home")
         subprocess.run([sample, home], check=True, stdout=subprocess.DEVNULL)
         catalog = Catalog(bench, home, "SONGS")
+        grow(bench, home, catalog, GAUGE_CATALOG)
         program = Program(zel, desktop, home, log)
+        since = desktop.witness.count()
         saved_entries(program, catalog, failures)
+        keyboard_stayed(desktop, program, since, "while entries were saved", failures)
         keys_after_dialogs(program, catalog, failures)
         focus_after_commands(program, catalog, failures)
         caret_after_button_dialogs(program, catalog, failures)
+        menu_access_keys(program, catalog, failures)
+        through_two_dialogs(program, catalog, failures)
+        quick_view_at_once(program, catalog, failures)
+        keys_after_a_click(program, catalog, failures)
+        keys_sent_by_another_program(program, catalog, failures)
+        program.exit()
+
+        # A catalog that a sort takes a few seconds over.
+        home = os.path.join(work, "long")
+        subprocess.run([sample, home], check=True, stdout=subprocess.DEVNULL)
+        catalog = Catalog(bench, home, "SONGS")
+        grow(bench, home, catalog, LONG_CATALOG)
+        program = Program(zel, desktop, home, log)
+        other = OtherProgram(desktop)
+        program.activate()
+        escape_before_the_gauge(program, failures)
+        keyboard_back_to_the_window_manager(program, desktop, other, failures)
+        other_program_during_a_sort(program, catalog, desktop, other, failures)
+        escape_while_the_gauge_is_up(program, desktop, failures)  # last: it leaves no index files
         program.exit()
     except Failure as e:
-        failures.append(str(e))
+        # Named after the case it stopped in.
+        frames = [f.name for f in traceback.extract_tb(e.__traceback__)]
+        failures.append("%s: %s" % (frames[1], e) if len(frames) > 1 else str(e))
     finally:
         signal.alarm(0)
         if program:
