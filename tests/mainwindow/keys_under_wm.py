@@ -165,8 +165,9 @@ class OtherProgram:
         desktop.procs.append(self.witness.process)
         self.window = self.witness.wait(lambda l: l[0] == "window", 20, "the other program's window")[1]
 
-    def keys(self):
-        return "".join(chr(int(l[1])) for l in self.witness.lines() if l[0] == "key" and 32 < int(l[1]) < 127)
+    def keys(self, since=0):
+        """The letters it got since line since of its witness."""
+        return "".join(chr(int(l[1])) for l in self.witness.lines(since) if l[0] == "key" and 32 < int(l[1]) < 127)
 
     def click(self):
         """The user clicks into it: the window manager gives it the keyboard."""
@@ -731,11 +732,12 @@ def escape_while_the_gauge_is_up(program, desktop, failures):
 
 
 def keyboard_back_to_the_window_manager(program, desktop, other, failures):
-    """A window of the program that closes while it has the keyboard leaves it to the window
-    manager to say where the keyboard goes. The quick view that comes up at the end of a
-    Global Search the user left for another program: when it has the keyboard (the window
-    manager may give it) and goes with Escape, the window manager gives the keyboard back to
-    that other program, not to the main window."""
+    """The quick view that comes up at the end of a Global Search the user left for another
+    program does not take the keyboard from it: the letters typed on go to that program, and
+    the view asks for the keyboard only once the user clicks into it. A window of the program
+    that closes while it has the keyboard leaves it to the window manager to say where the
+    keyboard goes: when the view goes with Escape, the keyboard goes back to the other
+    program, not to the main window."""
     program.key("alt+v", "g")
     program.wait_active("Global Search")
     program.key("alt+r")
@@ -745,11 +747,26 @@ def keyboard_back_to_the_window_manager(program, desktop, other, failures):
     program.type("Zephyr")
     start = desktop.witness.count()
     pid = program.process.pid
-    program.typed_ahead("alt+o", meanwhile=other.click)
-    view = desktop.witness.wait(lambda l: l[0] == "managed" and "pid=%d" % pid in l and "name=Quick" in l, 60,
-                                "the quick view", start)[1]
-    if desktop.active_window() != view:
-        desktop.xdotool("windowactivate", "--sync", view)
+    taken = []
+    program.typed_ahead("alt+o", meanwhile=lambda: taken.append(other.click()))
+    shown = desktop.witness.wait(lambda l: l[0] == "managed" and "pid=%d" % pid in l and "name=Quick" in l, 60,
+                                 "the quick view", start)
+    view = shown[1]
+    typed = "elsewhere"
+    desktop.xdotool("type", "--delay", "12", typed)
+    try:
+        wait_for(lambda: other.keys(taken[0]) == typed, 20, "")
+    except Failure:
+        pass
+    check(other.keys(taken[0]) == typed and not other.lost_keyboard(taken[0]),
+          "the quick view came up and the other program got %r of %r typed to it (keyboard lost: %s)"
+          % (other.keys(taken[0]), typed, other.lost_keyboard(taken[0])), failures)
+    actives = [w for w in desktop.actives(start) if w not in (int(other.window), 0)]
+    check(not actives, "while the other program had the keyboard, the window manager made %s active" % actives,
+          failures)
+    # The user clicks into the view's grid: the view takes the keyboard.
+    desktop.xdotool("mousemove", "--window", view, "60", "60", "click", "1")
+    program.wait_active("Quick View")
     since = desktop.witness.count()
     program.key("Escape")
     back = desktop.witness.wait(lambda l: l[0] == "active" and l[1] != "0", 20, "the keyboard to go on", since)[1]
@@ -771,7 +788,7 @@ def other_program_during_a_sort(program, catalog, desktop, other, failures):
     typed = "".join(random.Random(38).choice("abcdefghijklmnopqrstuvwxyz") for _ in range(78))
     desktop.xdotool("type", "--delay", "12", typed)
     try:
-        wait_for(lambda: len(other.keys()) >= len(typed), 30, "")
+        wait_for(lambda: len(other.keys(taken[0])) >= len(typed), 30, "")
     except Failure:
         pass
     # Back to the program (the window manager hands it the keyboard once the gauges are
@@ -780,8 +797,8 @@ def other_program_during_a_sort(program, catalog, desktop, other, failures):
     program.activate()
     program.key("F5")
     wait_for(lambda: catalog.count() >= number, 60, "the letters typed before the click to be stored after the sort")
-    check(other.keys() == typed, "the other program got %r of the %d letters typed to it" % (other.keys(), len(typed)),
-          failures)
+    check(other.keys(taken[0]) == typed,
+          "the other program got %r of the %d letters typed to it" % (other.keys(taken[0]), len(typed)), failures)
     # Only the user's return to the program took the keyboard from the other program.
     focus = [" ".join(l) for l in other.witness.lines(taken[0]) if l[0] == "focus"]
     check(focus == ["focus out"], "the other program's keyboard came and went while the sort ran: %s" % focus,
