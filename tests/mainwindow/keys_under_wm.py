@@ -663,14 +663,16 @@ def keys_after_a_click(program, catalog, failures):
         # Edit Memo's OK button: 1800 twips from the left, 5640 from the top, 972 by 372 (15
         # twips to a pixel on this X server).
         program.desktop.xdotool("mousemove", "--window", memo, "150", "388", "click", "1")
-        program.desktop.xdotool("key", "--delay", "0", "X", "Y")
+        # Lower-case letters: the first key, which Qt hands to the dialog that has closed, is
+        # then a letter that must still reach the field (a lost Shift would not show).
+        program.desktop.xdotool("key", "--delay", "0", "x", "y")
     program.wait_active(MAIN_TITLE)
     program.key("F5")
     wait_for(lambda: catalog.count() >= number, 20, "the entry typed after the click to be saved")
     entry = catalog.entry(number)
     memo = catalog.memo(entry["memo"]) if entry["memo"] > 0 else None
-    check(fields(entry, 2) == ["ClickedXY", ""] and memo == "note",
-          "keys typed after a click on Edit Memo's OK: the entry holds %s and the memo %r, not 'ClickedXY' and 'note'"
+    check(fields(entry, 2) == ["Clickedxy", ""] and memo == "note",
+          "keys typed after a click on Edit Memo's OK: the entry holds %s and the memo %r, not 'Clickedxy' and 'note'"
           % (fields(entry, 2), memo), failures)
 
 
