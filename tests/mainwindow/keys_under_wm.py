@@ -733,13 +733,10 @@ def escape_while_the_gauge_is_up(program, desktop, failures):
     stopped_and_said_so(program, "typed while ReIndex's gauge was up", failures)  # "Indexing aborted. ..."
 
 
-def keyboard_back_to_the_window_manager(program, desktop, other, failures):
-    """The quick view that comes up at the end of a Global Search the user left for another
-    program does not take the keyboard from it: the letters typed on go to that program, and
-    the view asks for the keyboard only once the user clicks into it. A window of the program
-    that closes while it has the keyboard leaves it to the window manager to say where the
-    keyboard goes: when the view goes with Escape, the keyboard goes back to the other
-    program, not to the main window."""
+def quick_view_while_away(program, desktop, other, failures):
+    """A Global Search to the quick view, which the user leaves for another program as soon as
+    it starts. The view that comes up at its end does not take the keyboard from that program:
+    the letters typed on go to it. Answers the view's window."""
     program.key("alt+v", "g")
     program.wait_active("Global Search")
     program.key("alt+r")
@@ -751,9 +748,8 @@ def keyboard_back_to_the_window_manager(program, desktop, other, failures):
     pid = program.process.pid
     taken = []
     program.typed_ahead("alt+o", meanwhile=lambda: taken.append(other.click()))
-    shown = desktop.witness.wait(lambda l: l[0] == "managed" and "pid=%d" % pid in l and "name=Quick" in l, 60,
-                                 "the quick view", start)
-    view = shown[1]
+    view = desktop.witness.wait(lambda l: l[0] == "managed" and "pid=%d" % pid in l and "name=Quick" in l, 60,
+                                "the quick view", start)[1]
     typed = "elsewhere"
     desktop.xdotool("type", "--delay", "12", typed)
     try:
@@ -766,7 +762,16 @@ def keyboard_back_to_the_window_manager(program, desktop, other, failures):
     actives = [w for w in desktop.actives(start) if w not in (int(other.window), 0)]
     check(not actives, "while the other program had the keyboard, the window manager made %s active" % actives,
           failures)
-    # The user clicks into the view's grid: the view takes the keyboard.
+    return view
+
+
+def quick_view_when_the_user_comes_back(program, desktop, other, failures):
+    """The quick view shown while the user was in another program asks for the keyboard once
+    the user comes back: by a click into it, or to the main window, which it stands over. A
+    window of the program that closes while it has the keyboard leaves it to the window
+    manager to say where the keyboard goes: after the click, the view that goes with Escape
+    gives it back to the other program, not to the main window."""
+    view = quick_view_while_away(program, desktop, other, failures)
     desktop.xdotool("mousemove", "--window", view, "60", "60", "click", "1")
     program.wait_active("Quick View")
     since = desktop.witness.count()
@@ -775,6 +780,12 @@ def keyboard_back_to_the_window_manager(program, desktop, other, failures):
     check(back == other.window, "after the quick view closed, the keyboard went to window %s, not back to the other "
           "program %s" % (back, other.window), failures)
     program.activate()
+
+    quick_view_while_away(program, desktop, other, failures)
+    desktop.xdotool("windowactivate", str(program.main))
+    program.wait_active("Quick View")
+    program.key("Escape")
+    program.wait_active(MAIN_TITLE)
 
 
 def other_program_during_a_sort(program, catalog, desktop, other, failures):
@@ -954,7 +965,7 @@ def main():
         other = OtherProgram(desktop)
         program.activate()
         escape_before_the_gauge(program, failures)
-        keyboard_back_to_the_window_manager(program, desktop, other, failures)
+        quick_view_when_the_user_comes_back(program, desktop, other, failures)
         other_program_during_a_sort(program, catalog, desktop, other, failures)
         escape_while_the_gauge_is_up(program, desktop, failures)  # last: it leaves no index files
         program.exit()
