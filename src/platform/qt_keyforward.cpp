@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -59,6 +60,20 @@ QWidget* OwnWindow(uint32_t xid) {
 bool Shown(const QWidget* w) { return w && w->isVisible() && !w->isHidden(); }
 
 bool TakesNoKeyboard(const QWidget* w) { return w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus); }
+
+// A window that may ask the window manager for the keyboard when it shows: not a menu, a tip
+// or a window that never takes the keyboard.
+bool AsksForKeyboard(const QWidget* w) {
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && !TakesNoKeyboard(w);
+}
+
+// True when a window of the program other than w is shown: w is not the program's first.
+bool AnotherWindowShown(const QWidget* w) {
+    for (const QWidget* t : QApplication::topLevelWidgets())
+        if (t != w && Shown(t) && AsksForKeyboard(t)) return true;
+    return false;
+}
 
 // The modal window that takes the program's input while it is up; none while a popup menu
 // is open (the popup takes it).
@@ -138,6 +153,16 @@ private:
     uint32_t FocusXid() const;
     // A window that Qt kept from the keyboard while the gauge was up gets it now.
     void TellQtWhereTheKeyboardIs();
+    // True when a window of another program has the keyboard, by the X server and by the
+    // window manager (which holds it in a window of its own while it hands it on).
+    bool AnotherProgramHasTheKeyboard();
+    // The window manager's active window; none when it names none (0) or keeps no such record.
+    std::optional<uint32_t> ActiveXid();
+    // A window shown while another program has the keyboard asks for none: Qt would ask the
+    // window manager to activate a modal one at once. It asks again when the user comes back.
+    void ShowWithoutKeyboard(QWidget* window);
+    void LetAskForKeyboard(QWidget* window);
+    void UserCameBack();
     void LoadKeyMap();
     xcb_keysym_t SymOf(xcb_keycode_t code);
 
@@ -155,6 +180,8 @@ private:
     xcb_keycode_t firstCode_ = 0;
     int symsPerCode_ = 0;
     std::vector<xcb_keysym_t> syms_;
+    xcb_atom_t activeAtom_ = XCB_ATOM_NONE;
+    std::vector<QPointer<QWidget>> withoutKeyboard_;  // shown while another program had it
 };
 
 KeyForwarding::Layer::Layer(xcb_connection_t* x) : x_(x) {
@@ -179,10 +206,25 @@ bool KeyForwarding::Layer::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::Show:
-        if (widget->isWindow() && widget->isModal() && TakesNoKeyboard(widget)) OfferHeldKeys(widget);
+        // Sent before the window is mapped.
+        if (!widget->isWindow()) return false;
+        if (widget->isModal() && TakesNoKeyboard(widget)) OfferHeldKeys(widget);
+        else if (AsksForKeyboard(widget) && AnotherWindowShown(widget) && AnotherProgramHasTheKeyboard())
+            ShowWithoutKeyboard(widget);
         return false;
     case QEvent::Hide:
-        if (widget->isWindow() && widget->isModal() && TakesNoKeyboard(widget)) TellQtWhereTheKeyboardIs();
+        if (!widget->isWindow()) return false;
+        if (widget->isModal() && TakesNoKeyboard(widget)) TellQtWhereTheKeyboardIs();
+        LetAskForKeyboard(widget);
+        return false;
+    case QEvent::MouseButtonPress:
+        // The user clicks into a window shown without the keyboard: it asks for it now, with
+        // the click's time.
+        if (std::find(withoutKeyboard_.begin(), withoutKeyboard_.end(), widget->window()) != withoutKeyboard_.end()) {
+            QWidget* window = widget->window();
+            LetAskForKeyboard(window);
+            if (QWindow* handle = window->windowHandle()) handle->requestActivate();
+        }
         return false;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: break;
@@ -200,6 +242,13 @@ bool KeyForwarding::Layer::nativeEventFilter(const QByteArray& eventType, void* 
     auto* generic = static_cast<xcb_generic_event_t*>(message);
     const uint8_t type = generic->response_type & 0x7F;
     if (type == XCB_MAPPING_NOTIFY) keyMapStale_ = true;
+    // The window manager gave a window of the program the keyboard: the user came back. Seen
+    // before Qt hands the keyboard on to the modal window that blocks the one that got it.
+    if (type == XCB_FOCUS_IN && !withoutKeyboard_.empty()) {
+        const auto& focus = *reinterpret_cast<const xcb_focus_in_event_t*>(generic);
+        if (focus.detail != XCB_NOTIFY_DETAIL_POINTER && focus.mode != XCB_NOTIFY_MODE_GRAB && OwnWindow(focus.event))
+            UserCameBack();
+    }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
     const auto& event = *reinterpret_cast<const xcb_key_press_event_t*>(generic);
     if ((generic->response_type & 0x80) && IsOwnSentKey(event)) {
@@ -401,6 +450,67 @@ void KeyForwarding::Layer::TellQtWhereTheKeyboardIs() {
     e.mode = XCB_NOTIFY_MODE_NORMAL;
     xcb_send_event(x_, 0, focus, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
     xcb_flush(x_);
+}
+
+bool KeyForwarding::Layer::AnotherProgramHasTheKeyboard() {
+    const uint32_t focus = FocusXid();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x_)).data;
+    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || (screen && focus == screen->root) ||
+        OwnWindow(focus))
+        return false;
+    const std::optional<uint32_t> active = ActiveXid();
+    return !active || !OwnWindow(*active);
+}
+
+std::optional<uint32_t> KeyForwarding::Layer::ActiveXid() {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x_)).data;
+    if (!screen) return std::nullopt;
+    if (activeAtom_ == XCB_ATOM_NONE) {
+        static constexpr char kName[] = "_NET_ACTIVE_WINDOW";
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(x_, xcb_intern_atom(x_, 0, sizeof kName - 1, kName), nullptr);
+        if (!r) return std::nullopt;
+        activeAtom_ = r->atom;
+        std::free(r);
+    }
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        x_, xcb_get_property(x_, 0, screen->root, activeAtom_, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (!r) return std::nullopt;
+    std::optional<uint32_t> active;
+    if (r->format == 32 && xcb_get_property_value_length(r) >= 4) {
+        const uint32_t id = *static_cast<const uint32_t*>(xcb_get_property_value(r));
+        if (id != XCB_NONE) active = id;
+    }
+    std::free(r);
+    return active;
+}
+
+void KeyForwarding::Layer::ShowWithoutKeyboard(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    if (!handle) return;
+    // No user time: the window manager does not activate it on showing; no keyboard asked
+    // for: the request Qt makes for a modal window once it is mapped is not granted.
+    handle->setProperty("_q_showWithoutActivating", true);
+    handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    withoutKeyboard_.emplace_back(window);
+}
+
+void KeyForwarding::Layer::LetAskForKeyboard(QWidget* window) {
+    auto it = std::find(withoutKeyboard_.begin(), withoutKeyboard_.end(), window);
+    if (it == withoutKeyboard_.end()) return;
+    withoutKeyboard_.erase(it);
+    std::erase_if(withoutKeyboard_, [](const QPointer<QWidget>& w) { return w.isNull(); });  // gone
+    if (QWindow* handle = window->windowHandle()) {
+        handle->setProperty("_q_showWithoutActivating", QVariant());
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, TakesNoKeyboard(window));
+    }
+}
+
+void KeyForwarding::Layer::UserCameBack() {
+    const auto windows = withoutKeyboard_;
+    for (const QPointer<QWidget>& w : windows)
+        if (w) LetAskForKeyboard(w);
+    withoutKeyboard_.clear();
 }
 
 void KeyForwarding::Layer::LoadKeyMap() {

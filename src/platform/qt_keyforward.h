@@ -12,6 +12,9 @@
 // a time whenever the program waits for input, to the window of the program that has the
 // keyboard by then: a long command thus takes them when it is done. While another program
 // has the keyboard they wait for the user to come back; they never go to another program.
+// Nor does a window the program opens meanwhile take the keyboard from that program (the
+// quick view at the end of a long search): it asks the window manager for it only once the
+// user comes back, by a click into it or to any window of the program.
 // Keys typed after held ones wait behind them. While a window that does not take the
 // keyboard blocks the others (the gauge), each typed key is first offered to it as a key
 // event sent to it: the keys it accepts (Escape presses the gauge's Cancel) are its own.

@@ -37,6 +37,13 @@ public:
     }
     // The window writes cells back itself.
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+    // The window acts on the box's keys itself. The grid puts this filter back in front of
+    // the window's each time the box loses the focus; Qt's own use of Escape and Tab here
+    // would then come first.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) return false;
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
 
 private:
     QuickViewRows& rows_;

@@ -165,8 +165,9 @@ class OtherProgram:
         desktop.procs.append(self.witness.process)
         self.window = self.witness.wait(lambda l: l[0] == "window", 20, "the other program's window")[1]
 
-    def keys(self):
-        return "".join(chr(int(l[1])) for l in self.witness.lines() if l[0] == "key" and 32 < int(l[1]) < 127)
+    def keys(self, since=0):
+        """The letters it got since line since of its witness."""
+        return "".join(chr(int(l[1])) for l in self.witness.lines(since) if l[0] == "key" and 32 < int(l[1]) < 127)
 
     def click(self):
         """The user clicks into it: the window manager gives it the keyboard."""
@@ -662,14 +663,16 @@ def keys_after_a_click(program, catalog, failures):
         # Edit Memo's OK button: 1800 twips from the left, 5640 from the top, 972 by 372 (15
         # twips to a pixel on this X server).
         program.desktop.xdotool("mousemove", "--window", memo, "150", "388", "click", "1")
-        program.desktop.xdotool("key", "--delay", "0", "X", "Y")
+        # Lower-case letters: the first key, which Qt hands to the dialog that has closed, is
+        # then a letter that must still reach the field (a lost Shift would not show).
+        program.desktop.xdotool("key", "--delay", "0", "x", "y")
     program.wait_active(MAIN_TITLE)
     program.key("F5")
     wait_for(lambda: catalog.count() >= number, 20, "the entry typed after the click to be saved")
     entry = catalog.entry(number)
     memo = catalog.memo(entry["memo"]) if entry["memo"] > 0 else None
-    check(fields(entry, 2) == ["ClickedXY", ""] and memo == "note",
-          "keys typed after a click on Edit Memo's OK: the entry holds %s and the memo %r, not 'ClickedXY' and 'note'"
+    check(fields(entry, 2) == ["Clickedxy", ""] and memo == "note",
+          "keys typed after a click on Edit Memo's OK: the entry holds %s and the memo %r, not 'Clickedxy' and 'note'"
           % (fields(entry, 2), memo), failures)
 
 
@@ -730,12 +733,10 @@ def escape_while_the_gauge_is_up(program, desktop, failures):
     stopped_and_said_so(program, "typed while ReIndex's gauge was up", failures)  # "Indexing aborted. ..."
 
 
-def keyboard_back_to_the_window_manager(program, desktop, other, failures):
-    """A window of the program that closes while it has the keyboard leaves it to the window
-    manager to say where the keyboard goes. The quick view that comes up at the end of a
-    Global Search the user left for another program: when it has the keyboard (the window
-    manager may give it) and goes with Escape, the window manager gives the keyboard back to
-    that other program, not to the main window."""
+def quick_view_while_away(program, desktop, other, failures):
+    """A Global Search to the quick view, which the user leaves for another program as soon as
+    it starts. The view that comes up at its end does not take the keyboard from that program:
+    the letters typed on go to it. Answers the view's window."""
     program.key("alt+v", "g")
     program.wait_active("Global Search")
     program.key("alt+r")
@@ -745,17 +746,46 @@ def keyboard_back_to_the_window_manager(program, desktop, other, failures):
     program.type("Zephyr")
     start = desktop.witness.count()
     pid = program.process.pid
-    program.typed_ahead("alt+o", meanwhile=other.click)
+    taken = []
+    program.typed_ahead("alt+o", meanwhile=lambda: taken.append(other.click()))
     view = desktop.witness.wait(lambda l: l[0] == "managed" and "pid=%d" % pid in l and "name=Quick" in l, 60,
                                 "the quick view", start)[1]
-    if desktop.active_window() != view:
-        desktop.xdotool("windowactivate", "--sync", view)
+    typed = "elsewhere"
+    desktop.xdotool("type", "--delay", "12", typed)
+    try:
+        wait_for(lambda: other.keys(taken[0]) == typed, 20, "")
+    except Failure:
+        pass
+    check(other.keys(taken[0]) == typed and not other.lost_keyboard(taken[0]),
+          "the quick view came up and the other program got %r of %r typed to it (keyboard lost: %s)"
+          % (other.keys(taken[0]), typed, other.lost_keyboard(taken[0])), failures)
+    actives = [w for w in desktop.actives(start) if w not in (int(other.window), 0)]
+    check(not actives, "while the other program had the keyboard, the window manager made %s active" % actives,
+          failures)
+    return view
+
+
+def quick_view_when_the_user_comes_back(program, desktop, other, failures):
+    """The quick view shown while the user was in another program asks for the keyboard once
+    the user comes back: by a click into it, or to the main window, which it stands over. A
+    window of the program that closes while it has the keyboard leaves it to the window
+    manager to say where the keyboard goes: after the click, the view that goes with Escape
+    gives it back to the other program, not to the main window."""
+    view = quick_view_while_away(program, desktop, other, failures)
+    desktop.xdotool("mousemove", "--window", view, "60", "60", "click", "1")
+    program.wait_active("Quick View")
     since = desktop.witness.count()
     program.key("Escape")
     back = desktop.witness.wait(lambda l: l[0] == "active" and l[1] != "0", 20, "the keyboard to go on", since)[1]
     check(back == other.window, "after the quick view closed, the keyboard went to window %s, not back to the other "
           "program %s" % (back, other.window), failures)
     program.activate()
+
+    quick_view_while_away(program, desktop, other, failures)
+    desktop.xdotool("windowactivate", str(program.main))
+    program.wait_active("Quick View")
+    program.key("Escape")
+    program.wait_active(MAIN_TITLE)
 
 
 def other_program_during_a_sort(program, catalog, desktop, other, failures):
@@ -771,7 +801,7 @@ def other_program_during_a_sort(program, catalog, desktop, other, failures):
     typed = "".join(random.Random(38).choice("abcdefghijklmnopqrstuvwxyz") for _ in range(78))
     desktop.xdotool("type", "--delay", "12", typed)
     try:
-        wait_for(lambda: len(other.keys()) >= len(typed), 30, "")
+        wait_for(lambda: len(other.keys(taken[0])) >= len(typed), 30, "")
     except Failure:
         pass
     # Back to the program (the window manager hands it the keyboard once the gauges are
@@ -780,8 +810,8 @@ def other_program_during_a_sort(program, catalog, desktop, other, failures):
     program.activate()
     program.key("F5")
     wait_for(lambda: catalog.count() >= number, 60, "the letters typed before the click to be stored after the sort")
-    check(other.keys() == typed, "the other program got %r of the %d letters typed to it" % (other.keys(), len(typed)),
-          failures)
+    check(other.keys(taken[0]) == typed,
+          "the other program got %r of the %d letters typed to it" % (other.keys(taken[0]), len(typed)), failures)
     # Only the user's return to the program took the keyboard from the other program.
     focus = [" ".join(l) for l in other.witness.lines(taken[0]) if l[0] == "focus"]
     check(focus == ["focus out"], "the other program's keyboard came and went while the sort ran: %s" % focus,
@@ -935,7 +965,7 @@ def main():
         other = OtherProgram(desktop)
         program.activate()
         escape_before_the_gauge(program, failures)
-        keyboard_back_to_the_window_manager(program, desktop, other, failures)
+        quick_view_when_the_user_comes_back(program, desktop, other, failures)
         other_program_during_a_sort(program, catalog, desktop, other, failures)
         escape_while_the_gauge_is_up(program, desktop, failures)  # last: it leaves no index files
         program.exit()

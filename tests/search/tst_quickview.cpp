@@ -334,6 +334,29 @@ private slots:
         QCOMPARE(form.grdQV->model()->index(0, 1).data().toString(), QString("One "));
     }
 
+    // Escape and Enter on the edit box still press OK after the user went to another window
+    // and came back (the box lost the focus meanwhile).
+    void okKeysActAfterTheUserCameBack_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+    }
+    void okKeysActAfterTheUserCameBack() {
+        QFETCH(int, key);
+        OpenWithRows({{"One"}, {"Two"}});
+        frmQView form(rows);
+        ShowActive(form);
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(form.Text1() && form.Text1()->hasFocus());
+        QTest::keyClick(form.Text1(), Qt::Key(key));
+        QVERIFY(!form.isVisible());
+    }
+
     // OK writes the current cell only when its text differs from the stored text.
     void okWritesTheCurrentCellOnlyWhenChanged() {
         OpenWithRows({{"One"}, {"Two"}});
