@@ -206,10 +206,12 @@ bool KeyForwarding::Layer::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::Show:
-        // Sent before the window is mapped.
+        // Sent before the window is mapped (a spontaneous one: the user restored it).
         if (!widget->isWindow()) return false;
-        if (widget->isModal() && TakesNoKeyboard(widget)) OfferHeldKeys(widget);
-        else if (AsksForKeyboard(widget) && AnotherWindowShown(widget) && AnotherProgramHasTheKeyboard())
+        if (widget->isModal() && TakesNoKeyboard(widget))
+            OfferHeldKeys(widget);
+        else if (!event->spontaneous() && AsksForKeyboard(widget) && AnotherWindowShown(widget) &&
+                 AnotherProgramHasTheKeyboard())
             ShowWithoutKeyboard(widget);
         return false;
     case QEvent::Hide:
