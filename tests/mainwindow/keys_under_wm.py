@@ -395,6 +395,18 @@ def saved_entries(program, catalog, failures):
         check(got == want, "entry %d was typed as %s and stored as %s" % (n, want, got), failures)
 
 
+def global_search(program, text, destination):
+    """Global Search filled in for text, its results going where Report Setup's access key
+    destination says (alt+m the main window, alt+q the quick view); Alt+O not yet pressed."""
+    program.key("alt+v", "g")
+    program.wait_active("Global Search")
+    program.key("alt+r")
+    program.wait_active("Report Setup")
+    program.key(destination, "alt+o")
+    program.wait_active("Global Search")
+    program.type(text)
+
+
 def keys_after_dialogs(program, catalog, failures):
     """Keys typed at once after a dialog's Alt+O go where the focus goes next."""
     # Edit > Memo on the new-entry screen; the keys after Alt+O belong to the Title box.
@@ -438,13 +450,7 @@ def keys_after_dialogs(program, catalog, failures):
 
     # Global Search "Folk" to the main window finds entry 1; the keys after Alt+O go into
     # its Title box, where the caret stands at the start.
-    program.key("alt+v", "g")
-    program.wait_active("Global Search")
-    program.key("alt+r")
-    program.wait_active("Report Setup")
-    program.key("alt+m", "alt+o")
-    program.wait_active("Global Search")
-    program.type("Folk")
+    global_search(program, "Folk", "alt+m")
     program.typed_ahead("alt+o", "zz")
     program.wait_active(MAIN_TITLE)
     program.key("F5")
@@ -739,13 +745,7 @@ def quick_view_while_away(program, desktop, other, failures):
     """A Global Search to the quick view, which the user leaves for another program as soon as
     it starts. The view that comes up at its end does not take the keyboard from that program:
     the letters typed on go to it. Answers the view's window."""
-    program.key("alt+v", "g")
-    program.wait_active("Global Search")
-    program.key("alt+r")
-    program.wait_active("Report Setup")
-    program.key("alt+q", "alt+o")
-    program.wait_active("Global Search")
-    program.type("Zephyr")
+    global_search(program, "Zephyr", "alt+q")
     start = desktop.witness.count()
     pid = program.process.pid
     taken = []
