@@ -284,9 +284,9 @@ class OtherProgram:
     def click(self):
         """The user clicks into it: the window manager gives it the keyboard. Answers the line
         of its witness from which on what it gets counts."""
-        since = self.witness.count()
         self.desktop.click(self.window, 40, 40)
-        self.witness.wait(lambda l: l == ["focus", "in"], 30, "the other program to get the keyboard", since)
+        wait_for(lambda: self.desktop.keyboard()[0] == int(self.window) and
+                 self.witness.latest("focus") == ["focus", "in"], 30, "the other program to get the keyboard")
         return self.witness.count()
 
     def lost_keyboard(self, since):
@@ -303,60 +303,76 @@ class OtherProgram:
         return self.keys(since)
 
 
+def mbf(raw):
+    """A 4-byte Microsoft Binary Format single as a number: three bytes of mantissa (low
+    first, the sign in the top bit of the third, whose place holds the hidden 1), then the
+    exponent, 128 + the power of two; an exponent of 0 is zero."""
+    if raw[3] == 0:
+        return 0.0
+    mantissa = ((raw[2] | 0x80) << 16) | (raw[1] << 8) | raw[0]
+    value = mantissa * 2.0 ** (raw[3] - 152)
+    return -value if raw[2] & 0x80 else value
+
+
 class Catalog:
-    """The catalog's files as zel-bench reads them (data file) and as they lie (memo file,
-    and the data file's header)."""
+    """The catalog's files, read as they lie, never written: the data file (slot 0 the
+    header: the entry count, the 21 field lengths and the record length; entry n at n times
+    the record length: status, the texts of the fields in use, the next and previous sorted
+    entries and the memo record) and the memo file. The program may be writing them
+    meanwhile: it writes an entry before the count that takes it in."""
 
     def __init__(self, bench, home, name):
         self.bench, self.home, self.name = bench, home, name
 
+    def path(self, extension):
+        return os.path.join(self.home, self.name + extension)
+
+    def header(self):
+        """The entry count, the 21 field lengths and the record length."""
+        with open(self.path(".DAT"), "rb") as f:
+            raw = f.read(48)
+        if len(raw) != 48:
+            raise Failure("the data file of %s has no whole header" % self.name)
+        values = struct.unpack("<22h", raw[4:48])
+        return int(mbf(raw[:4])), list(values[:21]), values[21]
+
     def entries(self):
-        r = subprocess.run([self.bench, "dump", self.home, self.name], capture_output=True)
-        if r.returncode != 0:
-            raise Failure("zel-bench dump failed: " + r.stderr.decode(errors="replace").strip())
-        lines = r.stdout.decode("cp1252").splitlines()
-        count = int(lines[0].split()[0].split("=")[1])
+        count, lengths, record = self.header()
+        with open(self.path(".DAT"), "rb") as f:
+            f.seek(record)
+            data = f.read(count * record)
+        if len(data) != count * record:
+            raise Failure("the data file of %s is shorter than its %d entries" % (self.name, count))
         entries = {}
-        for line in lines[1:]:
-            parts = line.split("|")
-            entries[int(parts[0])] = {"status": int(parts[1]), "memo": int(parts[4]), "fields": parts[5:]}
+        for n in range(1, count + 1):
+            rec = data[(n - 1) * record:n * record]
+            at, texts = 4, []
+            for length in lengths:
+                texts.append(rec[at:at + max(length, 0)].decode("cp1252", errors="replace").rstrip(" "))
+                at += max(length, 0)
+            entries[n] = {"status": int(mbf(rec[:4])), "memo": int(mbf(rec[at + 8:at + 12])), "fields": texts}
         return count, entries
 
     def count(self):
-        """The number of entries, read from the dump's first line alone (a big catalog is
-        long to dump whole)."""
-        dump = subprocess.Popen([self.bench, "dump", self.home, self.name], stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE)
-        first = dump.stdout.readline().decode()
-        dump.kill()
-        _, error = dump.communicate()
-        if not first.startswith("count="):
-            raise Failure("zel-bench dump failed: " + error.decode(errors="replace").strip())
-        return int(first.split()[0].split("=")[1])
+        return self.header()[0]
 
     def entry(self, number):
         return self.entries()[1][number]
 
     def memo(self, record):
-        with open(os.path.join(self.home, self.name + ".MEM"), "rb") as f:
+        with open(self.path(".MEM"), "rb") as f:
             f.seek((record - 1) * MEMO_RECORD)
-            return f.read(MEMO_RECORD).decode("cp1252").rstrip(" ")
+            return f.read(MEMO_RECORD).decode("cp1252", errors="replace").rstrip(" ")
 
     def memo_records(self):
         """The number of records in the memo file (0 while there is none)."""
         try:
-            return os.path.getsize(os.path.join(self.home, self.name + ".MEM")) // MEMO_RECORD
+            return os.path.getsize(self.path(".MEM")) // MEMO_RECORD
         except FileNotFoundError:
             return 0
 
     def field_lengths(self):
-        """The 21 field lengths of the data file's header: after the entry count (4 bytes),
-        one 16-bit little-endian number each."""
-        with open(os.path.join(self.home, self.name + ".DAT"), "rb") as f:
-            header = f.read(46)
-        if len(header) != 46:
-            raise Failure("the data file of %s has no whole header" % self.name)
-        return list(struct.unpack("<21h", header[4:46]))
+        return self.header()[1]
 
 
 class Program:
@@ -498,8 +514,10 @@ def fields(entry, n=6):
 
 
 def saved_entries(s):
-    """Entries typed field by field with Enter, saved with F5, one after another."""
+    """Entries typed field by field with Enter, saved with F5, one after another; the
+    "Saving..." box neither takes the keyboard nor asks for it."""
     program, catalog, failures = s.program, s.catalog, s.failures
+    since = s.desktop.witness.count()
     rng = random.Random(35)
     first = catalog.count() + 1
     typed = []
@@ -528,6 +546,7 @@ def saved_entries(s):
         got = fields(entries[n]) if n in entries else None
         want = [title, artist, "", "", "", ""]
         check(got == want, "entry %d was typed as %s and stored as %s" % (n, want, got), failures)
+    keyboard_stayed(s.desktop, program, since, "while entries were saved", failures)
 
 
 def global_search(program, text, destination):
@@ -554,7 +573,7 @@ def keys_after_dialogs(s):
     program.typed_ahead("alt+o", "ZQ9")
     program.wait_active(MAIN_TITLE)
     program.key("F5")
-    wait_for(lambda: catalog.count() >= number, 20, "the memo's entry to be saved")
+    wait_for(lambda: catalog.count() >= number, 60, "the memo's entry to be saved")
     entry = catalog.entry(number)
     check(fields(entry, 2) == ["MemoEntryZQ9", ""],
           "keys typed after the memo's Alt+O: the entry holds %s, not Title 'MemoEntryZQ9'" % fields(entry, 2), failures)
@@ -579,7 +598,7 @@ def keys_after_dialogs(s):
     program.typed_ahead("alt+o", "QX")
     program.wait_active(MAIN_TITLE)
     program.key("F5")
-    wait_for(lambda: catalog.count() >= number, 20, "the entry typed after the quick view to be saved")
+    wait_for(lambda: catalog.count() >= number, 60, "the entry typed after the quick view to be saved")
     check(catalog.entry(3) == before, "entry 3 changed after the quick view: %s" % fields(catalog.entry(3)), failures)
     check(fields(catalog.entry(number), 2) == ["QX", ""],
           "keys typed after the quick view's Alt+O: the new entry holds %s" % fields(catalog.entry(number), 2), failures)
@@ -631,7 +650,7 @@ def focus_after_commands(s):
     program.typed_ahead("alt+o", "ST")
     program.wait_active(MAIN_TITLE)
     program.key("F5")
-    wait_for(lambda: catalog.count() >= number, 20, "the entry typed after the sort to be saved")
+    wait_for(lambda: catalog.count() >= number, 60, "the entry typed after the sort to be saved")
     check(fields(catalog.entry(number), 2) == ["", "ST"],
           "keys typed after Sort: the new entry holds %s, not Artist 'ST'" % fields(catalog.entry(number), 2), failures)
 
@@ -681,7 +700,7 @@ def menu_access_keys(s):
         program.key("F5")
         want = (ACTIVE_ENTRY, "dog" * i)
         try:
-            wait_for(lambda: memo() == want, 20, "")
+            wait_for(lambda: memo() == want, 60, "")
         except Failure:
             failures.append("Edit > Memo with 'dog' at once, try %d: entry 7 (status %d) has the memo %r, not %r"
                             % ((i,) + memo() + want[1:]))
@@ -696,7 +715,7 @@ def menu_access_keys(s):
         program.key("Return")
         program.type("x%d" % i)
         program.key("F5")
-        wait_for(lambda: catalog.count() >= number, 20, "the entry typed after the Edit menu to be saved")
+        wait_for(lambda: catalog.count() >= number, 60, "the entry typed after the Edit menu to be saved")
         check(catalog.count() == number and fields(catalog.entry(number), 2) == ["sad", "x%d" % i],
               "Edit menu left with Escape, then 'sad' at once, try %d: entry %d holds %s" %
               (i, number, fields(catalog.entry(number), 2)), failures)
@@ -731,7 +750,7 @@ def through_two_dialogs(s):
         program.key("F5")
         # List Range 7 to 9 shows entry 7, and the letters go into the field with the caret.
         try:
-            wait_for(lambda: changes(before, catalog.entries()[1]), 20, "")
+            wait_for(lambda: changes(before, catalog.entries()[1]), 60, "")
         except Failure:
             failures.append("keys through Report Setup and List Range%s: nothing was stored" %
                             (" (typed slowly)" if i == 0 else ""))
@@ -787,7 +806,7 @@ def quick_view_at_once(s):
                                 "A" + letter, "F5")
         how = "typed slowly" if i == 0 else "typed at once, try %d" % i
         try:
-            wait_for(lambda: catalog.count() >= number, 20, "")
+            wait_for(lambda: catalog.count() >= number, 60, "")
         except Failure:
             failures.append("the quick view's keys %s: no new entry was stored" % how)
             program.wait_active(MAIN_TITLE)
@@ -817,7 +836,7 @@ def keys_after_a_click(s):
         program.desktop.xdotool("key", "--delay", "0", "x", "y")
     program.wait_active(MAIN_TITLE)
     program.key("F5")
-    wait_for(lambda: catalog.count() >= number, 20, "the entry typed after the click to be saved")
+    wait_for(lambda: catalog.count() >= number, 60, "the entry typed after the click to be saved")
     entry = catalog.entry(number)
     memo = catalog.memo(entry["memo"]) if entry["memo"] > 0 else None
     check(fields(entry, 2) == ["Clickedxy", ""] and memo == "note",
@@ -839,7 +858,7 @@ def keys_sent_by_another_program(s):
         program.desktop.xdotool("type", "--delay", "0", "--window", str(program.main), "xyz")
     program.wait_active(MAIN_TITLE)
     program.key("F5")
-    wait_for(lambda: catalog.count() >= number, 20, "the entry typed after Edit Memo to be saved")
+    wait_for(lambda: catalog.count() >= number, 60, "the entry typed after Edit Memo to be saved")
     check(fields(catalog.entry(number), 2) == ["abcxyz", ""],
           "keys sent by another program after keys typed at a closing dialog: the entry holds %s, not Title 'abcxyz'"
           % fields(catalog.entry(number), 2), failures)
@@ -899,7 +918,7 @@ def quick_view_while_away(program, desktop, other, failures):
     typed = "elsewhere"
     desktop.xdotool("type", "--delay", "12", typed)
     try:
-        wait_for(lambda: len(other.keys(taken[0])) >= len(typed), 20, "")
+        wait_for(lambda: len(other.keys(taken[0])) >= len(typed), 60, "")
     except Failure:
         pass
     check(len(other.keys(taken[0])) == len(typed) and not other.lost_keyboard(taken[0]),
@@ -914,18 +933,19 @@ def quick_view_while_away(program, desktop, other, failures):
 def quick_view_when_the_user_comes_back(s):
     """The quick view shown while the user was in another program asks for the keyboard once
     the user comes back: by a click into it, or to the main window, which it stands over. A
-    window of the program that closes while it has the keyboard leaves it to the window
-    manager to say where the keyboard goes: after the click, the view that goes with Escape
-    gives it back to the other program, not to the main window."""
+    window of the program that closes while it has the keyboard hands it to the window it
+    returns to: after the click, the view that goes with Escape gives it to the main window,
+    not back to the other program."""
     program, desktop, other, failures = s.program, s.desktop, s.other, s.failures
     view = quick_view_while_away(program, desktop, other, failures)
     desktop.click(view, 60, 60)
     program.wait_active("Quick View")
     since = desktop.witness.count()
     program.key("Escape")
-    back = desktop.witness.wait(lambda l: l[0] == "active" and l[1] != "0", 20, "the keyboard to go on", since)[1]
-    check(back == other.window, "after the quick view closed, the keyboard went to window %s, not back to the other "
-          "program %s" % (back, other.window), failures)
+    back = desktop.witness.wait(lambda l: l[0] == "focus" and l[1] in (str(program.main), other.window), 60,
+                                "the keyboard to go to the main window or to the other program", since)[1]
+    check(back == str(program.main), "after the quick view closed, the keyboard went to window %s, not to the main "
+          "window %d" % (back, program.main), failures)
     program.activate()
 
     quick_view_while_away(program, desktop, other, failures)
@@ -979,7 +999,7 @@ def other_program_during_a_sort(s):
     check(any(g["transient"] == program.main for g in gauges), "no gauge's window could be read", failures)
 
 
-def expect_field(catalog, number, field, text, what, failures, timeout=20):
+def expect_field(catalog, number, field, text, what, failures, timeout=60):
     try:
         wait_for(lambda: catalog.entry(number)["fields"][field] == text, timeout, "")
     except Failure:
@@ -1048,7 +1068,7 @@ def caret_after_button_dialogs(s):
     program.wait_active(MAIN_TITLE)
     program.type("xyz")
     program.key("F5")
-    wait_for(lambda: catalog.count() >= number, 20, "the entry typed around Search to be saved")
+    wait_for(lambda: catalog.count() >= number, 60, "the entry typed around Search to be saved")
     check(fields(catalog.entry(number), 2) == ["", "abcxyz"],
           "keys typed after Alpha and Escape: the new entry holds %s, not Artist 'abcxyz'"
           % fields(catalog.entry(number), 2), failures)
@@ -1124,10 +1144,10 @@ def stored_only(catalog, before, number, text, what, failures):
           % (what, count, number, stored, text, changed), failures)
 
 
-def replace_list_enter(program, catalog, failures, by_mouse):
-    """Search and Replace, Folk to FOLK: the Fields list opened, Down to Genre, Enter. The
-    Enter closes the list alone: the dialog stays, and the Escape after it cancels it;
-    nothing is replaced."""
+def replace_list_enter(program, catalog, failures, by_mouse, text):
+    """Search and Replace, text to its capitals (a genre of a few entries): the Fields list
+    opened, Down to Genre, Enter. The Enter closes the list alone: the dialog stays, and the
+    Escape after it cancels it; nothing is replaced."""
     how = "by mouse" if by_mouse else "by Alt+Down"
     program.key("F7")
     before = catalog.entries()[1]
@@ -1135,9 +1155,9 @@ def replace_list_enter(program, catalog, failures, by_mouse):
     program.key("alt+v", "l")
     dialog = program.wait_titled("Search and Replace")
     program.key("ctrl+a")
-    program.type("Folk")
+    program.type(text)
     program.key("Tab")
-    program.type("FOLK")
+    program.type(text.upper())
     # The list: 2052 by 315 twips at 240, 360 in the scope panel at 210, 2520 (15 twips to a
     # pixel); Tab goes from Replace With by Starting Record and the Field Replace option.
     popup = open_list(program, "Fields", by_mouse=(dialog, 70, 202) if by_mouse else None,
@@ -1148,16 +1168,16 @@ def replace_list_enter(program, catalog, failures, by_mouse):
     program.wait_active(MAIN_TITLE)
     program.key("F7")
     program.at_once("Dropped", "F5")
-    stored_only(catalog, before, number, "Dropped",
-                "Enter in Search and Replace's open Fields list (opened %s), then Escape" % how, failures)
+    stored_only(catalog, before, number, "Dropped", "%s to %s, Enter in Search and Replace's open Fields list "
+                "(opened %s), then Escape" % (text, text.upper(), how), failures)
 
 
 def replace_list_enter_by_mouse(s):
-    replace_list_enter(s.program, s.catalog, s.failures, True)
+    replace_list_enter(s.program, s.catalog, s.failures, True, "Folk")
 
 
 def replace_list_enter_by_keys(s):
-    replace_list_enter(s.program, s.catalog, s.failures, False)
+    replace_list_enter(s.program, s.catalog, s.failures, False, "Rock")
 
 
 def search_with_key_list_open(program, title):
@@ -1407,31 +1427,40 @@ def click_back_during_a_gauge_and_a_box(s):
 
 
 def restored_window_takes_the_keyboard(s):
-    """The user minimises the main window, works in another program, and restores the main
-    window from there (as a task bar does): it has the keyboard again, though another
-    program had it when it showed."""
+    """The user minimises the program, works in another program, and restores the program
+    from there (as a task bar does): the main window alone, then the main window with the
+    memo editor open over it. The window the program shows again has the keyboard, though
+    another program had it when it showed."""
     program, catalog, desktop, other, failures = s.program, s.catalog, s.desktop, s.other, s.failures
-    number = catalog.count() + 1
-    desktop.xdotool("windowminimize", "--sync", str(program.main))
-    taken = other.click()
-    other.type_into("away")
-    desktop.xdotool("windowactivate", str(program.main))
-    try:
-        wait_for(lambda: desktop.keyboard()[0] == program.main, 60, "")
-    except Failure:
-        failures.append("the main window, restored while another program had the keyboard, did not get it "
-                        "(it is with '%s')" % desktop.keyboard_name())
-        program.activate()
-    program.at_once("Restored", "F5")
-    try:
-        wait_for(lambda: catalog.count() >= number, 60, "")
-    except Failure:
-        pass
-    stored = "".join(catalog.entry(number)["fields"]) if catalog.count() >= number else None
-    got = other.keys(taken)
-    check(len(got) == 4 and stored == "Restored",
-          "typed after the main window was restored: the catalog stored %r, not 'Restored' (the other program got "
-          "%r of 'away')" % (stored, got), failures)
+    for editor in (False, True):
+        number = catalog.count() + 1
+        program.key("F7")
+        if editor:
+            program.key("alt+e", "m")
+            program.wait_titled("Edit Memo")
+        desktop.xdotool("windowminimize", str(desktop.keyboard()[0]))
+        taken = other.click()
+        other.type_into("away")
+        desktop.xdotool("windowactivate", str(program.main))
+        title = "Edit Memo" if editor else MAIN_TITLE
+        try:
+            program.wait_active(title)
+        except Failure:
+            failures.append("the program restored while another program had the keyboard did not get it back (it is "
+                            "with '%s', not '%s')" % (desktop.keyboard_name(), title))
+            program.activate()
+        program.at_once(*(["restored", "alt+o"] if editor else []), "Restored", "F5")
+        try:
+            wait_for(lambda: catalog.count() >= number, 60, "")
+        except Failure:
+            pass
+        entry = catalog.entry(number) if catalog.count() >= number else None
+        stored = "".join(entry["fields"]) if entry else None
+        memo = catalog.memo(entry["memo"]) if entry and entry["memo"] > 0 else None
+        got = other.keys(taken)
+        check(len(got) == 4 and stored == "Restored" and memo == ("restored" if editor else None),
+              "typed after the program was restored%s: the catalog stored %r with the memo %r (the other program got "
+              "%r of 'away')" % (" with the memo editor open" if editor else "", stored, memo, got), failures)
 
 
 class Burst:

@@ -1,7 +1,8 @@
 // xwitness: an X client of the typing test, which reports what the X server showed it.
 //
-//   xwitness window TITLE  another program: a window named TITLE that takes the keyboard as
-//                          any program's window does. Prints "window ID" once it is mapped,
+//   xwitness window TITLE  another program: a window named TITLE at the screen's top left
+//                          corner that takes the keyboard as any program's window does.
+//                          Prints "window ID" once it is mapped,
 //                          then "key KEYSYM" for every key pressed in it, and "focus in" and
 //                          "focus out" whenever it gains or loses the keyboard focus.
 //   xwitness watch         the desktop: prints
@@ -135,6 +136,10 @@ int RunWindow(const char* title) {
     // It takes the keyboard when the window manager gives it (the passive model).
     const uint32_t hints[9] = {1, 1, 1, 0, 0, 0, 0, 0, 0};
     xcb_change_property(gX, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    // At the screen's top left corner, where the user put it (a position the window manager
+    // keeps): beside the centred windows of the program, so that a click into it lands on it.
+    const uint32_t size[18] = {1 | 2, 0, 0, 360, 160};  // USPosition | USSize, x, y, width, height
+    xcb_change_property(gX, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, size);
     const uint32_t pid = static_cast<uint32_t>(getpid());
     xcb_change_property(gX, XCB_PROP_MODE_REPLACE, w, Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
     xcb_map_window(gX, w);
