@@ -256,6 +256,13 @@ class Desktop:
         self.witness.ask("sync %d" % self.synced)
         self.witness.wait(lambda l: l == ["synced", str(self.synced)], 30, "xwitness to catch up", since)
 
+    def made(self, since, until, window):
+        """The top-level windows that the program which made window made from line since of
+        the witness up to line until: the X server gives each program a range of ids of its
+        own, the same top bits (above the lowest 21)."""
+        return [int(l[1]) for l in self.witness.lines(since)[:until - since]
+                if l[0] == "new" and int(l[1]) >> 21 == window >> 21]
+
     def gone(self, window, since):
         """True when the window was withdrawn or destroyed since line since of the witness."""
         return any(l[0] in ("unmanaged", "gone") and l[1] == str(window) for l in self.witness.lines(since))
@@ -321,8 +328,8 @@ class Catalog:
     entries and the memo record) and the memo file. The program may be writing them
     meanwhile: it writes an entry before the count that takes it in."""
 
-    def __init__(self, bench, home, name):
-        self.bench, self.home, self.name = bench, home, name
+    def __init__(self, home, name):
+        self.home, self.name = home, name
 
     def path(self, extension):
         return os.path.join(self.home, self.name + extension)
@@ -373,6 +380,13 @@ class Catalog:
 
     def field_lengths(self):
         return self.header()[1]
+
+    def sorted(self):
+        """True when the settings file marks the catalog sorted (at byte 400)."""
+        with open(self.path(".SET"), "rb") as f:
+            f.seek(400)
+            raw = f.read(4)
+        return len(raw) == 4 and mbf(raw) != 0
 
 
 class Program:
@@ -872,11 +886,11 @@ def add_sort_levels(program, count):
 
 
 def stopped_and_said_so(program, what, failures):
-    """The command Escape stopped tells so in a message box, which Return closes."""
+    """The command a key stopped tells so in a message box, which Return closes."""
     try:
         program.wait_titled(MESSAGE_TITLE)
     except Failure:
-        failures.append("Escape %s did not stop the command" % what)
+        failures.append("%s did not stop the command" % what)
         program.wait_active(MAIN_TITLE, 60)
         return
     program.key("Return")
@@ -889,7 +903,7 @@ def escape_before_the_gauge(s):
     program, failures = s.program, s.failures
     add_sort_levels(program, 6)
     program.typed_ahead("alt+o", "Escape")
-    stopped_and_said_so(program, "typed before the sort's gauge came up", failures)  # "Sorting aborted. ..."
+    stopped_and_said_so(program, "Escape typed before the sort's gauge came up", failures)  # "Sorting aborted. ..."
 
 
 def escape_while_the_gauge_is_up(s):
@@ -901,7 +915,7 @@ def escape_while_the_gauge_is_up(s):
     program.key("alt+u", "r")
     desktop.witness.wait(lambda l: l[0] == "managed" and "pid=%d" % pid in l, 30, "the ReIndex gauge", since)
     program.typed_ahead("Escape")
-    stopped_and_said_so(program, "typed while ReIndex's gauge was up", failures)  # "Indexing aborted. ..."
+    stopped_and_said_so(program, "Escape typed while ReIndex's gauge was up", failures)  # "Indexing aborted. ..."
 
 
 def quick_view_while_away(program, desktop, other, failures):
@@ -958,8 +972,9 @@ def quick_view_when_the_user_comes_back(s):
 def other_program_during_a_sort(s):
     """While a sort shows one gauge after another, the user clicks into another program and
     types there: every key reaches it and none the catalog; no window of the program takes
-    the keyboard, each gauge stands over the main window and asks for no keyboard. The
-    letters typed to the program before the click wait for the sort to end."""
+    the keyboard, to the sort's end, each gauge stands over the main window and asks for no
+    keyboard. The letters typed to the program before the click wait for the user to come
+    back."""
     program, catalog, desktop, other, failures = s.program, s.catalog, s.desktop, s.other, s.failures
     add_sort_levels(program, 6)
     number = catalog.count() + 1
@@ -969,11 +984,12 @@ def other_program_during_a_sort(s):
     typed = "".join(random.Random(38).choice("abcdefghijklmnopqrstuvwxyz") for _ in range(78))
     desktop.xdotool("type", "--delay", "12", typed)
     try:
-        wait_for(lambda: len(other.keys(taken[0])) >= len(typed), 30, "")
+        wait_for(lambda: len(other.keys(taken[0])) >= len(typed), 60, "")
     except Failure:
         pass
-    # Back to the program (the window manager hands it the keyboard once the gauges are
-    # gone): F5 stores the letters typed to it before the click.
+    # The sort's last act marks the catalog sorted (Sort Setup's Clear All marked it
+    # unsorted). Then back to the program: F5 stores the letters typed to it before the click.
+    wait_for(catalog.sorted, 300, "the sort to end")
     returned = desktop.witness.count()
     program.activate()
     program.key("F5")
@@ -991,12 +1007,16 @@ def other_program_during_a_sort(s):
     check(count == number and stored == "Held",
           "after the sort the catalog holds %d entries, the new one %r: not the one entry 'Held'" % (count, stored),
           failures)
+    # The gauges the window manager took in (one may show none of those that come and go
+    # fast) stand over the main window and ask for no keyboard.
+    made = desktop.made(start, returned, program.main)
+    check(len(made) > 1, "the sort made %d gauge window(s)" % len(made), failures)
     gauges = desktop.managed(start, program.process.pid, returned)
-    check(len(gauges) > 1, "the sort showed %d gauge(s)" % len(gauges), failures)
     check(all(g["transient"] in (program.main, None) and g["input"] in (False, None) for g in gauges),
           "the gauges stand over %s and ask for the keyboard %s, not over the main window %d without it"
           % ([g["transient"] for g in gauges], [g["input"] for g in gauges], program.main), failures)
-    check(any(g["transient"] == program.main for g in gauges), "no gauge's window could be read", failures)
+    check(not gauges or any(g["transient"] == program.main for g in gauges), "no gauge's window could be read",
+          failures)
 
 
 def expect_field(catalog, number, field, text, what, failures, timeout=60):
@@ -1791,7 +1811,7 @@ class Session:
         self.run, self.desktop = run, run.desktop
         home = os.path.join(run.work, name)
         subprocess.run([run.sample, home], check=True, stdout=subprocess.DEVNULL)
-        self.catalog = Catalog(run.bench, home, "SONGS")
+        self.catalog = Catalog(home, "SONGS")
         grow(run.bench, home, self.catalog, size)
         self.home = home
         self.other = None
