@@ -868,6 +868,46 @@ private slots:
         QCOMPARE(FilesIn(env->dir.path()), before);
     }
 
+    // File > Exit with sheets of Print Current Entry not ejected, on a disk that has filled
+    // up meanwhile: "Printer Error." before the program ends, no file left, and the rest of
+    // the shutdown as ever (the catalog's file closed, its header written).
+    void exitTellsOfSheetsItCouldNotPrint() {
+        CloseFile(gDataFile);
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "SHOP")});
+        RptLayout layout{};
+        for (RptField& f : layout) f.Lines = 1;
+        layout[0] = {{}, 12, 1, 1, 1, {}};
+        QVERIFY(WriteReportFormat("SHOPLIST", layout, RptField{}));
+        const QString named = QString::fromStdString(env->dir / "EXIT.pdf");
+        QtPrinter printer;
+        printer.SetPdfOutput(named);
+        InstallPrinter(&printer);
+        const auto uninstall = qScopeGuard([] { InstallPrinter(nullptr); });
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        for (int n : {1, 2}) {
+            UseEntry(n);
+            w->mnuVPrintEntry->trigger();
+        }
+        QVERIFY(printer.Document() != nullptr);
+        gHeader.EntryCount = 2;  // as if the count had changed while the program ran
+        QCOMPARE(FilesIn(env->dir.path()).filter("EXIT.pdf").size(), 1);  // the file being written
+        env->msgs.Clear();
+        {
+            FileSizeLimit full(4096);  // room for the catalog's files, not for the document
+            w->mnuFExit->trigger();
+        }
+        QVERIFY(!w->isVisible());
+        QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"Printer Error."});
+        QVERIFY(printer.Document() == nullptr);
+        QCOMPARE(FilesIn(env->dir.path()).filter("EXIT.pdf"), QStringList());  // nor the file being written
+        QCOMPARE(gDataFile, 0);
+        CatalogHeader h;
+        FieldDefs defs;
+        LoadCatalogDefinition(env->dir.path(), "SHOP", defs, h);
+        QCOMPARE(h.EntryCount, 2);
+    }
+
     // Reports > Setup > Fonts opens on the regular face of the font in use: OK without a
     // change chooses DejaVu Sans Mono, upright at normal weight, and a list then prints in
     // that face. After the bold face was chosen, the dialog opens on the bold face.
