@@ -141,6 +141,26 @@ class ReportOutputFormsTest : public QObject {
         gSettings.QVColWidth = 20;
     }
 
+    // The program's next start opens the shop, whose report lists the title a line each.
+    void StartWithTheShop() {
+        CloseFile(gDataFile);
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "SHOP")});
+        RptLayout layout{};
+        for (RptField& f : layout) f.Lines = 1;
+        layout[0] = {{}, 12, 1, 1, 1, {}};
+        QVERIFY(WriteReportFormat("SHOPLIST", layout, RptField{}));
+    }
+
+    // The shop with that many more entries, listed a line each, pageLength lines a page
+    // with page numbers.
+    void OpenNumberedList(int more, int pageLength) {
+        CloseFile(gDataFile);
+        OpenShop(more);
+        UseTitleLayout();
+        gSettings.PageLength = static_cast<int16_t>(pageLength);
+        gSettings.PageNumbers = 2;
+    }
+
     // Chooses a font through Report Setup's Fonts button: act acts on the font dialog,
     // which is then accepted, and Report Setup's OK follows.
     void ChooseFontInReportSetup(std::function<void(QFontDialog*)> act) {
@@ -703,16 +723,9 @@ private slots:
     // first sheet, at a middle one, and at the document's last byte. Then the same print
     // goes through to that file.
     void aPrintThatCannotBeWrittenWhollyIsAPrinterError() {
-        CloseFile(gDataFile);
-        OpenShop(6);
-        UseTitleLayout();
-        gSettings.PageLength = 4;
-        gSettings.PageNumbers = 2;
+        OpenNumberedList(6, 4);
         const QString named = QString::fromStdString(env->dir / "FULL.pdf");
-        auto contents = [&named] {
-            QFile f(named);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
-        };
+        auto contents = [&named] { return FileBytes(named); };
         QtPrinter printer;
         InstallPrinter(&printer);
         const auto uninstall = qScopeGuard([] { InstallPrinter(nullptr); });
@@ -845,11 +858,7 @@ private slots:
     // writes sheets out before its end: the failure comes at a page break, at the
     // page-number line that begins a sheet, and the list is over there.
     void aListWhoseDiskFillsAtAPageBreakIsOver() {
-        CloseFile(gDataFile);
-        OpenShop(3000);
-        UseTitleLayout();
-        gSettings.PageLength = 20;
-        gSettings.PageNumbers = 2;
+        OpenNumberedList(3000, 20);
         const QString named = QString::fromStdString(env->dir / "FILLS.pdf");
         QtPrinter printer;
         InstallPrinter(&printer);
@@ -872,12 +881,7 @@ private slots:
     // up meanwhile: "Printer Error." before the program ends, no file left, and the rest of
     // the shutdown as ever (the catalog's file closed, its header written).
     void exitTellsOfSheetsItCouldNotPrint() {
-        CloseFile(gDataFile);
-        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "SHOP")});
-        RptLayout layout{};
-        for (RptField& f : layout) f.Lines = 1;
-        layout[0] = {{}, 12, 1, 1, 1, {}};
-        QVERIFY(WriteReportFormat("SHOPLIST", layout, RptField{}));
+        StartWithTheShop();
         const QString named = QString::fromStdString(env->dir / "EXIT.pdf");
         QtPrinter printer;
         printer.SetPdfOutput(named);
@@ -997,12 +1001,7 @@ private slots:
 
     // The main window's Totals, Print Current Entry and Eject Page, and Reports > Setup.
     void mainWindowCommands() {
-        CloseFile(gDataFile);
-        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "SHOP")});
-        RptLayout layout{};
-        for (RptField& f : layout) f.Lines = 1;
-        layout[0] = {{}, 12, 1, 1, 1, {}};
-        QVERIFY(WriteReportFormat("SHOPLIST", layout, RptField{}));
+        StartWithTheShop();
         RecordingPrinter printer;
         auto w = StartMainWindow();
         QVERIFY(w);
