@@ -38,9 +38,9 @@
 //
 // Writes that fail. Qt tells of a write that failed (a full disk) only when it begins a
 // later sheet, or not at all: the file's end then shows it. A sheet Qt could not begin
-// fails the document there. The file layer's fault points (storage/faultpoints.h) stand where Qt
-// writes the file (a document's start, each further sheet, its end), at the sync of the
-// whole file and at its rename, so that tests fail them as a full disk would.
+// fails the document there. The file layer's fault points (storage/faultpoints.h) stand
+// where Qt writes the file (a document's start, each further sheet, its end), at the sync
+// of the whole file and at its rename, so that tests fail them as a full disk would.
 //
 // A PDF file as Qt ends it, which is what tells a whole one: "startxref", a line break,
 // the byte offset of the cross-reference table in decimal digits (Qt puts a blank after

@@ -65,7 +65,8 @@ TEST_F(ReportFailureTest, PrinterFailuresEndTheListWhereverTheyHappen) {
     const Case cases[] = {
         {"entry block", [](const std::string& c, const std::string& t) { return c == "Print" && t.find("Bob") != std::string::npos; },
          false, 3, -1, "Printer Error", 0, false},
-        {"page feed", [](const std::string& c, const std::string&) { return c == "NewPage"; }, false, 3, -1, "Printer Error.", 1, false},
+        {"page feed", [](const std::string& c, const std::string&) { return c == "NewPage"; }, false, 3, -1, "Printer Error.",
+         1, false},
         {"page-number line", [](const std::string& c, const std::string& t) { return c == "Print" && t == "2"; }, false, 3, -1,
          "Printer Error.", 1, false},
         {"title block", [](const std::string& c, const std::string&) { return c != "SetFont"; }, false, 3, -1,

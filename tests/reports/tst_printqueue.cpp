@@ -4,9 +4,9 @@
 // reaches the driver, which writes outside the folder). The program learns whether the
 // queue took the job: a queue that takes it, or a stopped one that holds it, prints the
 // list; a queue that refuses jobs, or one deleted meanwhile, is a printer error.
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QDeadlineTimer>
 #include <QPrinter>
 #include <QProcess>
 #include <QScopeGuard>

@@ -789,8 +789,6 @@ private slots:
         UseTitleLayout();
         const QString named = QString::fromStdString(env->dir / "OVER.pdf");
         const QByteArray old = "the user's own file";
-        QtPrinter printer;
-        InstallPrinter(&printer);
         const auto uninstall = qScopeGuard([] {
             DisarmFaults();
             InstallPrinter(nullptr);
@@ -803,7 +801,7 @@ private slots:
         };
         // The entries that fill the first sheet of a large chosen font but for the title
         // block and the blank line before the totals, so that the totals begin the second.
-        auto totalsBeginASheet = [&printer] {
+        auto totalsBeginASheet = [](QtPrinter& printer) {
             gPrinterFontName = "DejaVu Sans Mono";
             gPrinterFontSize = 36;
             ApplyPrinterFont();
@@ -812,23 +810,26 @@ private slots:
         };
         struct Case {
             const char* where;
-            std::function<int()> set;  // sets the list up; the entries to list
+            std::function<int(QtPrinter&)> set;  // sets the list up; the entries to list
             int sheet;                 // the sheet whose write fails
             const char* begins;        // its first word when the list prints whole ("": the end)
             const char* told;
             int beeps;
         };
         const Case cases[] = {
-            {"the title", [&] { pages(4, 2, 1); return 9; }, 1, "Stock", "Printer error. Please try again.", 0},
-            {"a page-number line", [&] { pages(4, 2, 1); return 9; }, 2, "2", "Printer Error.", 1},
-            {"a heading", [&] { pages(4, 1, 1); return 9; }, 2, "Title", "Printer Error", 0},
-            {"an entry line", [&] { pages(4, 1, 0); return 9; }, 2, "Zed", "Printer Error", 0},
-            {"the totals", [&] { pages(500, 1, 0); return totalsBeginASheet(); }, 2, "TOTAL", "Printer Error.", 0},
-            {"the document's end", [&] { pages(60, 2, 1); return 9; }, 2, "", "Printer Error.", 0},
+            {"the title", [&](QtPrinter&) { pages(4, 2, 1); return 9; }, 1, "Stock", "Printer error. Please try again.", 0},
+            {"a page-number line", [&](QtPrinter&) { pages(4, 2, 1); return 9; }, 2, "2", "Printer Error.", 1},
+            {"a heading", [&](QtPrinter&) { pages(4, 1, 1); return 9; }, 2, "Title", "Printer Error", 0},
+            {"an entry line", [&](QtPrinter&) { pages(4, 1, 0); return 9; }, 2, "Zed", "Printer Error", 0},
+            {"the totals", [&](QtPrinter& p) { pages(500, 1, 0); return totalsBeginASheet(p); }, 2, "TOTAL",
+             "Printer Error.", 0},
+            {"the document's end", [&](QtPrinter&) { pages(60, 2, 1); return 9; }, 2, "", "Printer Error.", 0},
         };
         for (const Case& c : cases) {
             gPrinterFontName.clear();
-            const int entries = c.set();
+            QtPrinter printer;
+            InstallPrinter(&printer);
+            const int entries = c.set(printer);
             printer.SetPdfOutput(named);
             QVERIFY2(PrintAll("Stock", entries) == entries, c.where);
             const QStringList sheets = SheetTexts(named);
@@ -850,6 +851,7 @@ private slots:
             QVERIFY2(printer.pdfFiles.size() == written, c.where);
             QVERIFY2(FileBytes(named) == old, c.where);
             QVERIFY2(FilesIn(env->dir.path()) == before, c.where);
+            InstallPrinter(nullptr);
         }
     }
 
@@ -878,15 +880,19 @@ private slots:
     }
 
     // File > Exit with sheets of Print Current Entry not ejected, on a disk that has filled
-    // up meanwhile: "Printer Error." before the program ends, no file left, and the rest of
-    // the shutdown as ever (the catalog's file closed, its header written).
+    // up meanwhile (the printer's write of the document's end fails, as on a full disk):
+    // "Printer Error." before the program ends, no file left, and the rest of the shutdown
+    // as ever (the catalog's file closed, its header written).
     void exitTellsOfSheetsItCouldNotPrint() {
         StartWithTheShop();
         const QString named = QString::fromStdString(env->dir / "EXIT.pdf");
         QtPrinter printer;
         printer.SetPdfOutput(named);
         InstallPrinter(&printer);
-        const auto uninstall = qScopeGuard([] { InstallPrinter(nullptr); });
+        const auto uninstall = qScopeGuard([] {
+            DisarmFaults();
+            InstallPrinter(nullptr);
+        });
         auto w = StartMainWindow();
         QVERIFY(w);
         for (int n : {1, 2}) {
@@ -897,10 +903,8 @@ private slots:
         gHeader.EntryCount = 2;  // as if the count had changed while the program ran
         QCOMPARE(FilesIn(env->dir.path()).filter("EXIT.pdf").size(), 1);  // the file being written
         env->msgs.Clear();
-        {
-            FileSizeLimit full(4096);  // room for the catalog's files, not for the document
-            w->mnuFExit->trigger();
-        }
+        ArmFault(1, FaultAction::Fail, ENOSPC);  // the first write of the shutdown: the document's end
+        w->mnuFExit->trigger();
         QVERIFY(!w->isVisible());
         QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"Printer Error."});
         QVERIFY(printer.Document() == nullptr);
