@@ -38,7 +38,9 @@ public:
     ~Scheduler() { Stop(); }
 
     QString Start() {
-        if (::geteuid() != 0) return "a CUPS scheduler of the test's own needs root to start";
+        // A scheduler run by another user takes no queue of the cups-pdf backend, which
+        // only root may run.
+        if (::geteuid() != 0) return "not root: a CUPS scheduler with a cups-pdf queue needs root";
         const QStringList sbin = {"/usr/sbin", "/sbin"};
         const QString cupsd = QStandardPaths::findExecutable("cupsd", sbin);
         for (const char* tool : {"lpadmin", "cupsreject", "cupsaccept", "cupsdisable", "cupsenable", "lpstat"})
