@@ -24,10 +24,6 @@
 
 namespace {
 
-int Count(const std::vector<std::string>& texts, const std::string& text) {
-    return static_cast<int>(std::count(texts.begin(), texts.end(), text));
-}
-
 bool AnyLineHas(const RecordingPrinter& p, const std::string& part) {
     return p.Transcript().find(part) != std::string::npos ||
            (p.OpenDocument() && [&] {
