@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -90,6 +91,13 @@ void CenterForm(QWidget* form) {
     QRect r = screen->geometry();
     QSize size = form->frameGeometry().size();
     form->move(r.x() + (r.width() - size.width()) / 2, r.y() + (r.height() - size.height()) / 2);
+}
+
+void SizeToLayout(QWidget* form, int widthTwips, int heightTwips) {
+    QSize least(TwipsToPixelsX(widthTwips), TwipsToPixelsY(heightTwips));
+    if (QLayout* layout = form->layout()) least = least.expandedTo(layout->totalMinimumSize());
+    form->setMinimumSize(least);
+    form->adjustSize();
 }
 
 void Draw3DFrame(QPainter& painter, const QWidget* ctl) {

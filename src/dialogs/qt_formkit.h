@@ -50,6 +50,10 @@ void UseLightGrey(QWidget* w, QPalette::ColorRole background);
 
 // Moves the window to the middle of the screen.
 void CenterForm(QWidget* form);
+// Sizes a window that a layout lays out: at least its design size in twips and never less
+// than its layout needs, so that no control is squeezed below its least size whatever the
+// size of the screen (Qt makes a new window no wider or higher than two thirds of it).
+void SizeToLayout(QWidget* form, int widthTwips, int heightTwips);
 // Paints the sunken frame around ctl (a child of the widget painted on) with painter; the
 // box's own background fills the frame up to its lines, so that the box stands whole in it.
 void Draw3DFrame(QPainter& painter, const QWidget* ctl);
