@@ -105,7 +105,9 @@ void TakeDigitsOnly(QLineEdit* box, int maxDigits = 0);
 // its box as parent, it keeps pasted and dropped text on one line (KeepOnOneLine) and holds
 // it to the same rules. Line breaks and tabs set into the box as text (stored bytes) stay
 // as they are until the user changes the text; then they become blanks as well, so that
-// the box holds what it shows.
+// the box holds what it shows. Only text comes in: a change that would bring in any other
+// control character (below U+0020, DEL, U+0080 to U+009F), whether typed, set by an input
+// method, pasted or dropped, is refused whole; those set into the box as text stay.
 class AnsiValidator final : public QValidator {
 public:
     explicit AnsiValidator(QObject* parent, std::function<bool(const std::string&)> test = {});
@@ -113,4 +115,5 @@ public:
 
 private:
     std::function<bool(const std::string&)> test_;
+    QString held_;  // the box's text before the change being validated
 };
