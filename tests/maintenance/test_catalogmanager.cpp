@@ -966,24 +966,21 @@ TEST_F(ManagerTest, ACommandThatCannotOpenTheCatalogAgainLeavesNoneOpen) {
         const char* after;  // the catalog to select again, with its entry count on disk
         int32_t entries;
     };
+    // Copy Entries of source into BOOKS, field by field.
+    const auto copyFrom = [this](const char* source) {
+        return [this, source](CatalogManager&) {
+            gCopySource = source;
+            gCopyDest = "BOOKS";
+            CopyRows rows;
+            ResetCopyMap(rows);
+            CopyEntries(host.screen, {});
+        };
+    };
     const Case cases[] = {
-        {"copy into itself",
-         [this](CatalogManager&) {
-             gCopySource = gCopyDest = "BOOKS";
-             CopyRows rows;
-             ResetCopyMap(rows);
-             CopyEntries(host.screen, {});
-         },
-         true, false, {kDiskError, "3 entries were copied from BOOKS to BOOKS."}, "BOOKS", 6},
-        {"copy from another catalog",
-         [this](CatalogManager&) {
-             gCopySource = "OTHER";
-             gCopyDest = "BOOKS";
-             CopyRows rows;
-             ResetCopyMap(rows);
-             CopyEntries(host.screen, {});
-         },
-         true, false, {kDiskError, "2 entries were copied from OTHER to BOOKS."}, "BOOKS", 5},
+        {"copy into itself", copyFrom("BOOKS"), true, false,
+         {kDiskError, "3 entries were copied from BOOKS to BOOKS."}, "BOOKS", 6},
+        {"copy from another catalog", copyFrom("OTHER"), true, false,
+         {kDiskError, "2 entries were copied from OTHER to BOOKS."}, "BOOKS", 5},
         {"eliminate deleted",
          [this](CatalogManager&) {
              msgs.Answer(MsgAnswer::Yes);

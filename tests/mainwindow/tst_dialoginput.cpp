@@ -150,6 +150,13 @@ class DialogInput : public QObject {
         QVERIFY(gDataFile > 0);
         ReadCatalogSettings(gCatalogName, gSettings);
     }
+    // Rows for the quick view holding entry n alone.
+    static void QuickViewOf(QuickViewRows& rows, int32_t n) {
+        rows.Load();
+        Entry e;
+        ReadEntry(e, gHeader, n, gDataFile);
+        rows.AddQuickViewRow(n, e, n);
+    }
     Text Stored(int32_t n, int field) {
         Entry e;
         ReadEntry(e, gHeader, n, gDataFile);
@@ -387,10 +394,7 @@ private slots:
             // A quick-view cell: Artist of entry 1, written when the edit box moves on.
             {
                 QuickViewRows rows;
-                rows.Load();
-                Entry e;
-                ReadEntry(e, gHeader, 1, gDataFile);
-                rows.AddQuickViewRow(1, e, 1);
+                QuickViewOf(rows, 1);
                 frmQView grid(rows);
                 QVERIFY(ShowActive(&grid));
                 QTest::keyClick(grid.Text1(), Qt::Key_Tab);
@@ -628,10 +632,7 @@ private slots:
         auto w = StartMainWindow();
         QVERIFY(w);
         QuickViewRows rows;
-        rows.Load();
-        Entry first;
-        ReadEntry(first, gHeader, 1, gDataFile);
-        rows.AddQuickViewRow(1, first, 1);
+        QuickViewOf(rows, 1);
         frmQView grid(rows);
         QVERIFY(ShowActive(&grid));
         QVERIFY(grid.Text1());
