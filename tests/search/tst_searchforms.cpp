@@ -7,14 +7,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
-#include <map>
 #include <QScreen>
 #include <QWindow>
+#include <map>
 
 #include "dialogs/scripted_prompts.h"
+#include "entry/screenlayout.h"
 #include "search/frmCriteria.h"
 #include "search/frmSearch.h"
-#include "entry/screenlayout.h"
 #include "search/qt_criteriarows.h"
 #include "storage/catalog.h"
 #include "storage/fieldindex.h"

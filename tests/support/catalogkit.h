@@ -21,7 +21,7 @@ void WriteIni(const std::string& dir, const std::vector<std::string>& lines);
 // From now on (until DisarmFaults) the open catalog cannot be opened again once a command
 // has let go of its data file: every open of that file (named after gCatalogName) while
 // gDataFile is 0 fails as on a disk that cannot be read (EIO); other opens go through,
-// those of other open faults too. With onceRenamed, only the
-// opens after the command has renamed a file fail (those after it put its new files in
-// place), so that a command that reads the catalog itself meanwhile still can.
+// those of other open faults too. With onceRenamed, only the opens after the command has
+// renamed a file fail (those after it put its new files in place), so that a command that
+// reads the catalog itself meanwhile still can.
 void FailReopenOfOpenCatalog(bool onceRenamed = false);
