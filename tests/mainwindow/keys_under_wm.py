@@ -575,6 +575,23 @@ def global_search(program, text, destination):
     program.type(text)
 
 
+def list_range(program, first, last, destination=None):
+    """List Range filled in for entries first to last, its results going where Report
+    Setup's access key destination says (alt+m the main window, alt+q the quick view, alt+p
+    the printer; none: where the last list went); Alt+O not yet pressed."""
+    program.key("alt+v", "r")
+    program.wait_titled("List Range")
+    program.key("ctrl+a")
+    program.type(str(first))
+    program.key("Tab")
+    program.type(str(last))
+    if destination:
+        program.key("alt+r")
+        program.wait_titled("Report Setup")
+        program.key(destination, "alt+o")
+        program.wait_titled("List Range")
+
+
 def keys_after_dialogs(s):
     """Keys typed at once after a dialog's Alt+O go where the focus goes next."""
     program, catalog, failures = s.program, s.catalog, s.failures
@@ -598,15 +615,7 @@ def keys_after_dialogs(s):
     # window's new-entry screen, not to the grid's cell (entry 3's Title).
     before = catalog.entry(3)
     number = catalog.count() + 1
-    program.key("alt+v", "r")
-    program.wait_active("List Range")
-    program.type("3")
-    program.key("Tab")
-    program.type("9")
-    program.key("alt+r")
-    program.wait_active("Report Setup")
-    program.key("alt+q", "alt+o")
-    program.wait_active("List Range")
+    list_range(program, 3, 9, "alt+q")
     program.key("alt+o")
     program.wait_active("Quick View")
     program.typed_ahead("alt+o", "QX")
@@ -643,12 +652,7 @@ def focus_after_commands(s):
     # The caret into Artist; List Range 5 to 6 to the main window shows entry 5, and the
     # keys go to Artist, the field that last had the focus.
     program.key("Return")
-    program.key("alt+v", "r")
-    program.wait_active("List Range")
-    program.key("ctrl+a")
-    program.type("5")
-    program.key("Tab")
-    program.type("6")
+    list_range(program, 5, 6)
     program.typed_ahead("alt+o", "lr")
     program.wait_active(MAIN_TITLE)
     program.key("F5")
@@ -790,16 +794,7 @@ def quick_view_at_once(s):
     program, catalog, failures = s.program, s.catalog, s.failures
     for i, letter in enumerate("bdfh"):
         program.key("F7")  # a new entry on the main window, the caret in Title
-        program.key("alt+v", "r")
-        program.wait_active("List Range")
-        program.key("ctrl+a")
-        program.type("20")
-        program.key("Tab")
-        program.type("24")
-        program.key("alt+r")
-        program.wait_active("Report Setup")
-        program.key("alt+q", "alt+o")
-        program.wait_active("List Range")
+        list_range(program, 20, 24, "alt+q")
         before = catalog.entries()[1]
         number = max(before) + 1
         # Entry 20's Title and Artist in the grid, then a new entry on the main window.
@@ -1149,6 +1144,16 @@ def list_closed(program, popup, what):
     program.desktop.witness.wait(lambda l: l[0] == "popdown" and l[1] == popup, 30, "the %s list to close" % what)
 
 
+def stored_text(catalog, number, timeout=60):
+    """The texts of new entry number one after another once it is stored; None when it was
+    not stored in time."""
+    try:
+        wait_for(lambda: catalog.count() >= number, timeout, "")
+    except Failure:
+        return None
+    return "".join(catalog.entry(number)["fields"])
+
+
 def stored_only(catalog, before, number, text, what, failures):
     """The keys after a dialog stored one new entry, number, with text in its fields, and
     changed no other entry."""
@@ -1200,31 +1205,31 @@ def replace_list_enter_by_keys(s):
     replace_list_enter(s.program, s.catalog, s.failures, False, "Rock")
 
 
-def search_with_key_list_open(program, title):
-    """View > Search with title on the Title line, results to the main window, alphabetical
-    order, and the Key Field list opened by Alt+Down (Tab goes from the option by Set Start
-    and Set End to the list). Answers the list's window."""
+def search_list_closed_by(program, key):
+    """On the new-entry screen, View > Search with "Juniper" on the Title line, results to the
+    main window, alphabetical order; the Key Field list opened by Alt+Down (Tab goes from the
+    option by Set Start and Set End to the list), then key, which closes the list."""
+    program.key("F7")
     program.key("alt+v", "s")
     program.wait_titled("Search")
     program.key("ctrl+a")
-    program.type(title)
+    program.type("Juniper")
     program.key("alt+r")
     program.wait_titled("Report Setup")
     program.key("alt+m", "alt+o")
     program.wait_titled("Search")
-    return open_list(program, "Key Field", keys=("alt+a", "Tab", "Tab", "Tab", "alt+Down"))
+    popup = open_list(program, "Key Field", keys=("alt+a", "Tab", "Tab", "Tab", "alt+Down"))
+    program.key(key)
+    list_closed(program, popup, "Key Field")
 
 
 def search_key_list_enter(s):
     """View > Search, the Key Field list open, Enter: the list closes and OK is not pressed;
     the Escape after it cancels the search."""
     program, catalog, failures = s.program, s.catalog, s.failures
-    program.key("F7")
     before = catalog.entries()[1]
     number = max(before) + 1
-    popup = search_with_key_list_open(program, "Juniper")
-    program.key("Return")
-    list_closed(program, popup, "Key Field")
+    search_list_closed_by(program, "Return")
     program.key("Escape")
     program.wait_active(MAIN_TITLE)
     program.at_once("Keyed", "F5")
@@ -1235,11 +1240,8 @@ def search_list_escape(s):
     """View > Search, the Key Field list open, Escape: the list closes and the dialog stays;
     its OK then finds entry 14 "Juniper Road", and the letters typed next go into it."""
     program, catalog, failures = s.program, s.catalog, s.failures
-    program.key("F7")
     before = catalog.entries()[1]
-    popup = search_with_key_list_open(program, "Juniper")
-    program.key("Escape")
-    list_closed(program, popup, "Key Field")
+    search_list_closed_by(program, "Escape")
     program.key("alt+o")
     program.wait_active(MAIN_TITLE)
     program.at_once("esc", "F5")
@@ -1291,16 +1293,7 @@ def print_count_box(s):
     pdf = os.path.join(program.desktop.env["HOME"], "print.pdf")
     program.key("F7")
     number = catalog.count() + 1
-    program.key("alt+v", "r")
-    program.wait_titled("List Range")
-    program.key("ctrl+a")
-    program.type("1")
-    program.key("Tab")
-    program.type("256")
-    program.key("alt+r")
-    program.wait_titled("Report Setup")
-    program.key("alt+p", "alt+o")
-    program.wait_titled("List Range")
+    list_range(program, 1, 256, "alt+p")
     program.key("alt+o")
     program.wait_titled("Report Title")
     program.key("alt+n")
@@ -1311,11 +1304,7 @@ def print_count_box(s):
                         "keyboard (it is with '%s')" % program.desktop.keyboard_name())
         raise
     program.at_once("Return", "Printed", "F5")
-    try:
-        wait_for(lambda: catalog.count() >= number, 60, "")
-    except Failure:
-        pass
-    stored = "".join(catalog.entry(number)["fields"]) if catalog.count() >= number else None
+    stored = stored_text(catalog, number)
     check(stored == "Printed", "Enter, 'Printed' and F5 typed at the count box stored %r, not a new entry 'Printed'"
           % stored, failures)
     with open(pdf, "rb") as f:
@@ -1368,11 +1357,7 @@ def keys_while_the_gauge_is_up(s):
     with while_a_gauge_is_up(program, start):
         program.desktop.xdotool("key", "--delay", "0", *key_names(["cacao"]))
     program.press(12, "cocoa", "F5")
-    try:
-        wait_for(lambda: catalog.count() >= number, 120, "")
-    except Failure:
-        pass
-    stored = "".join(catalog.entry(number)["fields"]) if catalog.count() >= number else None
+    stored = stored_text(catalog, number, 120)
     check(stored == "cacaococoa", "letters typed while the sort's gauge was up and after it stored %r, not a new "
           "entry 'cacaococoa'" % stored, failures)
 
@@ -1401,11 +1386,7 @@ def click_back_during_a_gauge_and_a_box(s):
                         % desktop.keyboard_name())
         program.activate()
     program.press(12, "Back", "F5")
-    try:
-        wait_for(lambda: catalog.count() >= number, 120, "")
-    except Failure:
-        pass
-    stored = "".join(catalog.entry(number)["fields"]) if catalog.count() >= number else None
+    stored = stored_text(catalog, number, 120)
     got = other.keys(taken[0])
     check(len(away) == 4 and len(got) == 4 and stored == "Back",
           "back with a click while the sort's gauge was up: the other program got %r (typed to it: 'away'), the "
@@ -1435,11 +1416,7 @@ def click_back_during_a_gauge_and_a_box(s):
                         "with '%s'" % desktop.keyboard_name())
         program.activate()
     program.at_once("Return", "Boxed", "F5")
-    try:
-        wait_for(lambda: catalog.count() >= number, 60, "")
-    except Failure:
-        pass
-    stored = "".join(catalog.entry(number)["fields"]) if catalog.count() >= number else None
+    stored = stored_text(catalog, number)
     got = other.keys(taken[0])
     check(len(got) == 4 and stored == "Boxed",
           "back with a click while the box 'No Matches Found' was up: the other program got %r (typed to it: "
@@ -1747,11 +1724,11 @@ def burst_differences(b, catalog):
                          % (n, what, fields(want), want["memo"], fields(got), got["memo"], got["status"]))
     for record, text in sorted(b.memos.items()):
         try:
-            stored_text = catalog.memo(record)
+            memo = catalog.memo(record)
         except OSError as e:
-            stored_text = "(%s)" % e
-        if stored_text != text:
-            wrong.append("memo record %d holds %r, not %r" % (record, stored_text, text))
+            memo = "(%s)" % e
+        if memo != text:
+            wrong.append("memo record %d holds %r, not %r" % (record, memo, text))
     return wrong
 
 
