@@ -261,6 +261,14 @@ int main(int argc, char** argv) {
         Save(&setup, "frmCatSetup-64");
     }
     {
+        // A field longer than 64, as a dBase III import leaves it, in the current row.
+        gWorkFieldDefs = gFieldDefs;
+        gWorkHeader = gHeader;
+        gWorkHeader.FieldLength[0] = 200;
+        frmCatSetup setup(&main);
+        Save(&setup, "frmCatSetup-200");
+    }
+    {
         frmSrcDest choose(&main);
         Save(&choose, "frmSrcDest");
     }

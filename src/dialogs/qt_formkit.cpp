@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
+#include <algorithm>
 
 #include "dialogs/promptkeys.h"
 #include "platform/messages.h"
@@ -90,6 +92,13 @@ void CenterForm(QWidget* form) {
     QRect r = screen->geometry();
     QSize size = form->frameGeometry().size();
     form->move(r.x() + (r.width() - size.width()) / 2, r.y() + (r.height() - size.height()) / 2);
+}
+
+void SizeToLayout(QWidget* form, int widthTwips, int heightTwips) {
+    QSize least(TwipsToPixelsX(widthTwips), TwipsToPixelsY(heightTwips));
+    if (QLayout* layout = form->layout()) least = least.expandedTo(layout->totalMinimumSize());
+    form->setMinimumSize(least);
+    form->adjustSize();
 }
 
 void Draw3DFrame(QPainter& painter, const QWidget* ctl) {
@@ -432,16 +441,34 @@ void TakeDigitsOnly(QLineEdit* box, int maxDigits) {
 
 AnsiValidator::AnsiValidator(QObject* parent, std::function<bool(const std::string&)> test)
     : QValidator(parent), test_(std::move(test)) {
-    if (auto* box = qobject_cast<QLineEdit*>(parent)) KeepOnOneLine(box);
+    auto* box = qobject_cast<QLineEdit*>(parent);
+    if (!box) return;
+    KeepOnOneLine(box);
+    held_ = box->text();
+    connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { held_ = text; });
 }
+
+namespace {
+
+// The control characters of a text: those below U+0020, DEL and U+0080 to U+009F.
+qsizetype ControlCount(const QString& text) {
+    return std::count_if(text.begin(), text.end(), [](QChar ch) {
+        return ch.unicode() < 0x20 || (ch.unicode() >= 0x7F && ch.unicode() <= 0x9F);
+    });
+}
+
+}  // namespace
 
 QValidator::State AnsiValidator::validate(QString& input, int& pos) const {
     // A box the user has changed holds what it shows; text set into it stays as it is.
     const auto* box = qobject_cast<const QLineEdit*>(parent());
-    if (box && box->isModified() && HasBreaksOrTabs(input)) {
+    const bool changed = box && box->isModified();
+    if (changed && HasBreaksOrTabs(input)) {
         pos = static_cast<int>(OneLineText(input.left(pos)).size());
         input = OneLineText(input);
     }
+    // Keys, input methods, pastes and drops bring in text only, whatever they carry.
+    if (changed && ControlCount(input) > ControlCount(held_)) return Invalid;
     if (!FitsAnsi(input)) return Invalid;
     if (test_ && !test_(FromQt(input))) return Invalid;
     return Acceptable;

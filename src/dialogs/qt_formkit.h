@@ -50,6 +50,10 @@ void UseLightGrey(QWidget* w, QPalette::ColorRole background);
 
 // Moves the window to the middle of the screen.
 void CenterForm(QWidget* form);
+// Sizes a window that a layout lays out: at least its design size in twips and never less
+// than its layout needs, so that no control is squeezed below its least size whatever the
+// size of the screen (Qt makes a new window no wider or higher than two thirds of it).
+void SizeToLayout(QWidget* form, int widthTwips, int heightTwips);
 // Paints the sunken frame around ctl (a child of the widget painted on) with painter; the
 // box's own background fills the frame up to its lines, so that the box stands whole in it.
 void Draw3DFrame(QPainter& painter, const QWidget* ctl);
@@ -101,7 +105,9 @@ void TakeDigitsOnly(QLineEdit* box, int maxDigits = 0);
 // its box as parent, it keeps pasted and dropped text on one line (KeepOnOneLine) and holds
 // it to the same rules. Line breaks and tabs set into the box as text (stored bytes) stay
 // as they are until the user changes the text; then they become blanks as well, so that
-// the box holds what it shows.
+// the box holds what it shows. Only text comes in: a change that would bring in any other
+// control character (below U+0020, DEL, U+0080 to U+009F), whether typed, set by an input
+// method, pasted or dropped, is refused whole; those set into the box as text stay.
 class AnsiValidator final : public QValidator {
 public:
     explicit AnsiValidator(QObject* parent, std::function<bool(const std::string&)> test = {});
@@ -109,4 +115,5 @@ public:
 
 private:
     std::function<bool(const std::string&)> test_;
+    QString held_;  // the box's text before the change being validated
 };

@@ -124,9 +124,11 @@ void EraseScreen(EntryView& view) {
     view.ShowSoundIndicator(false);
     for (int i = 0; i < kFieldCount; ++i) view.SetFieldText(i, "");
     gCurrentEntry = gHeader.EntryCount + 1;
-    view.SetPanel(kPanelEntry, EntryPanelText(gCurrentEntry));
+    // Without a catalog there is no entry to number and no mode to show.
+    const bool open = !gCatalogName.empty();
+    view.SetPanel(kPanelEntry, open ? EntryPanelText(gCurrentEntry) : "");
     view.SetPanel(kPanelDeleted, "");
-    view.SetPanel(kPanelSearchMode, NavModeText(kNavMakeEntries));
+    view.SetPanel(kPanelSearchMode, open ? NavModeText(kNavMakeEntries) : "");
     gNavMode = kNavMakeEntries;
     CloseHeldIndex();
     gEntry.Status = kBlankSlot;

@@ -17,6 +17,8 @@ bool WriteEntryWithKeys(const Entry* old, Entry& entry, int32_t number);
 bool OnNewEntryScreen();
 
 bool SaveEntry(EntryView& view);
+// The new-entry screen: every field box empty, the next entry's number and "Make Entries"
+// in the panels (both blank while no catalog is open).
 void EraseScreen(EntryView& view);
 bool DeleteEntry(EntryView& view);
 bool UndeleteEntry(EntryView& view);

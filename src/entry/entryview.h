@@ -41,6 +41,12 @@ public:
     // Enables or disables the window's commands and entry screen (a long scan disables
     // them; its dialogs and message boxes stay usable).
     virtual void SetWindowEnabled(bool enabled) = 0;
+    // The state without a catalog: the Edit and View menus, ReIndex, Sort, Eliminate
+    // Deleted and the eight buttons off until a catalog is opened.
+    virtual void DisableCatalogCommands() = 0;
+    // Lays the field rows out for the layout in gHeader and gFieldDefs (none for the
+    // blank layout).
+    virtual void FitScreenToCatalog() = 0;
 };
 
 // "Entry # " and the number, as the "Entry" panel shows it.

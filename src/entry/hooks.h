@@ -19,5 +19,6 @@ bool ExecuteKeyMacro(int keyCode);
 bool FindSoundName(const Text& field20, Text& name);
 bool FindPictureName(const Text& field20, Text& name);
 
-// Ends the printer's current document (called at shutdown).
+// Ends the printer's current document (called at shutdown); a document that cannot be
+// finished is told ("Printer Error.").
 void EndPrintDocument();

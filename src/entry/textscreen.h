@@ -30,6 +30,8 @@ public:
         windowEnabled = enabled;
         if (!enabled) ++disabledCount;
     }
+    void DisableCatalogCommands() override { catalogCommands = false; }
+    void FitScreenToCatalog() override { ++layouts; }
 
     std::array<Text, kFieldCount> fields;
     std::map<std::string, std::string> panels;
@@ -42,4 +44,6 @@ public:
     int32_t savingEntry = 0;
     bool windowEnabled = true;
     int disabledCount = 0;
+    bool catalogCommands = true;  // off once DisableCatalogCommands was called
+    int layouts = 0;              // FitScreenToCatalog calls
 };

@@ -14,6 +14,7 @@
 #include "dbase/dbfimport.h"
 #include "dialogs/prompts.h"
 #include "entry/mainstate.h"
+#include "entry/opencatalog.h"
 #include "maintenance/catalogrewrite.h"
 #include "maintenance/changeformat.h"
 #include "platform/hourglass.h"
@@ -308,7 +309,7 @@ void CatalogManager::Select() {
     const int file = OpenCatalog(dir_, name);
     if (file == 0) {
         MsgBox("The default catalog is invalid or missing. No catalog selected.", MsgButtons::OK, MsgIcon::Exclamation);
-        if (wasOpen) ReopenCurrent(gCatalogName);
+        if (wasOpen) ReopenCurrent();
         return;
     }
     if (!wasOpen) host_.EnableCatalogCommands();
@@ -328,19 +329,13 @@ void CatalogManager::Select() {
     currentLabel_ = name;
 }
 
-void CatalogManager::ReopenCurrent(const Text& name) {
-    gDataFile = OpenCatalog(gCatalogDir, name);
-    if (gDataFile > 0) return;
-    ForgetCurrent();
+void CatalogManager::ReopenCurrent() {
+    if (!ReopenOpenCatalog(host_.Screen())) currentLabel_.clear();
 }
 
 void CatalogManager::ForgetCurrent() {
-    gDataFile = 0;
-    gCatalogName.clear();
+    ForgetOpenCatalog(host_.Screen());
     currentLabel_.clear();
-    SaveCurrentDB("");
-    host_.DisableCatalogCommands();
-    host_.SetPanel("Sorted", "");  // sorted or not: there is no catalog to be either
 }
 
 void CatalogManager::Rename() {
@@ -393,14 +388,14 @@ void CatalogManager::Rename() {
     HourglassOff();
     if (err != 0) {
         ReportFileFailure("rename", moves[done].from, err);
-        if (current) ReopenCurrent(gCatalogName);
+        if (current) ReopenCurrent();
         return;
     }
 
     if (current) {
         gCatalogName = newName;
         currentLabel_ = newName;
-        ReopenCurrent(newName);
+        ReopenCurrent();
         if (gDataFile > 0) SaveCurrentDB(JoinPath(dir_, newName));
     }
     // The index files stayed with the other catalog: the renamed one gets its own.
@@ -449,7 +444,7 @@ void CatalogManager::Delete() {
     if (err != 0) ReportFileFailure("delete", failed, err);
 
     if (FileExists(files[0])) {
-        if (current) ReopenCurrent(name);
+        if (current) ReopenCurrent();
         return;
     }
     if (current) ForgetCurrent();
@@ -474,7 +469,7 @@ void CatalogManager::Backup() {
     HourglassOn();
     const int status = RunProgram(backupHelper, {JoinPath(dir_, name)});
     HourglassOff();
-    if (current) ReopenCurrent(gCatalogName);
+    if (current) ReopenCurrent();
     if (status != 0) {
         MsgBox("The backup of catalog " + name + " failed.", MsgButtons::OK, MsgIcon::Exclamation);
         return;

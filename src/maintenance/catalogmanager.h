@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "entry/textscreen.h"
 #include "storage/catalog.h"
 #include "storage/globals.h"
 
@@ -20,9 +21,10 @@ public:
     // The catalog commands that DisableCatalogCommands turns off, on again (in read-only
     // use the commands that change the catalog stay off).
     virtual void EnableCatalogCommands() = 0;
-    virtual void DisableCatalogCommands() = 0;
     virtual void FitScreenToCatalog() = 0;
     virtual void EraseScreen() = 0;
+    // The window's entry screen, which shows no catalog once the open one is gone.
+    virtual EntryView& Screen() = 0;
     // Shows the catalog manager modally; returns when it has closed.
     virtual void ShowCatalogManager() = 0;
 };
@@ -32,10 +34,13 @@ class IdleMaintenanceHost final : public MaintenanceHost {
 public:
     void SetPanel(const char*, const std::string&) override {}
     void EnableCatalogCommands() override {}
-    void DisableCatalogCommands() override {}
     void FitScreenToCatalog() override {}
     void EraseScreen() override {}
+    EntryView& Screen() override { return screen_; }
     void ShowCatalogManager() override {}
+
+private:
+    TextScreen screen_;
 };
 
 // The File menu's Catalog Maintenance: prepares the open catalog, shows the manager, and
@@ -120,10 +125,11 @@ private:
     // after telling the user of one that could not be removed.
     bool RemoveLeftovers(const std::vector<std::string>& names);
     void RemoveLine(int line);
-    // After Rename or Backup: opens the current catalog again, or leaves none open.
-    void ReopenCurrent(const Text& name);
-    // No catalog is open any more: none is current, CurrentDB is emptied, and the main
-    // window's catalog commands go off and its "Sorted" panel blank.
+    // After a command closed the current catalog (gCatalogName of gCatalogDir): opens it
+    // again, or leaves none open (ReopenOpenCatalog).
+    void ReopenCurrent();
+    // No catalog is open any more: none is current, and the main window shows no catalog
+    // (ForgetOpenCatalog).
     void ForgetCurrent();
 
     MaintenanceHost& host_;

@@ -12,7 +12,8 @@ bool FieldLengthsDiffer(const CatalogHeader& oldHeader, const CatalogHeader& new
 // Applies the edited layout (defs and header, as the layout editor leaves them in
 // gWorkFieldDefs and gWorkHeader) to catalog name in dir. A catalog that OpenCatalog would
 // refuse is refused as CatalogUsable tells it, and nothing is written. The open catalog
-// (isCurrent) is closed first and opened again at the end, also after a failure. Without a
+// (isCurrent) is closed first and opened again at the end, also after a failure (the
+// caller gives it up when that open fails: gDataFile is then 0). Without a
 // length change the definitions and the header are written in place, unless a field has
 // become a key field: then a new definition file and that field's new index, built from
 // the entries, are written beside the old files and replace them together. With a length

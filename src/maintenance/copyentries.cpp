@@ -7,6 +7,7 @@
 #include "dialogs/gauge.h"
 #include "entry/entrycommands.h"
 #include "entry/mainstate.h"
+#include "entry/opencatalog.h"
 #include "maintenance/catalogrewrite.h"
 #include "maintenance/recordrewrite.h"
 #include "platform/hourglass.h"
@@ -228,8 +229,9 @@ bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnab
             ok = files.Commit();
         }
     }
-    if (open && gDataFile <= 0) gDataFile = OpenCatalog(gCatalogDir, gCatalogName);
-    if (ok && open && unsort) {
+    // The open catalog, let go of above, is open again, or no catalog is open.
+    if (open && gDataFile <= 0) ReopenOpenCatalog(view);
+    if (ok && open && unsort && gDataFile > 0) {
         gSettings.Sorted = 0;
         view.SetPanel(kPanelSorted, "UNSORTED");
     }

@@ -47,6 +47,8 @@ std::vector<Text> CatalogNamesIn(const std::string& dir);
 // the copying, and a second one the building of the key indexes; Cancel in either, up to
 // the moment the files are put in place, stops the copy without a message. Answers true
 // when the entries were copied; a cancel, a refusal or a failure (told to the user) leaves
-// every file of the destination as it was. The entry screen is erased after a run.
+// every file of the destination as it was. When the destination is the open catalog and
+// it cannot be opened again afterwards, no catalog is open (ForgetOpenCatalog). The entry
+// screen is erased after a run.
 // copied (may be null) receives the number of entries copied.
 bool CopyEntries(EntryView& view, const std::function<void(bool)>& setWindowEnabled, int32_t* copied = nullptr);

@@ -29,6 +29,16 @@ bool NameKeyAllowed(const QString& typed) {
     return ansi >= 0 && NameCharAllowed(static_cast<unsigned char>(ansi));
 }
 
+// The width a frameless one-line box in font needs to show each of texts whole, with the
+// caret after it: the box's margin of 2 pixels at either side, the text, and the caret's
+// pixel with one more (a box slides its text aside once the caret reaches its edge).
+int BoxWidthFor(const QFont& font, const QStringList& texts) {
+    const QFontMetrics fm(font);
+    int widest = 0;
+    for (const QString& t : texts) widest = std::max(widest, fm.horizontalAdvance(t));
+    return 2 + widest + 2 + 2;
+}
+
 constexpr int kOptionLeft = 240;
 constexpr int kNameLeft = 720;
 constexpr int kNameWidth = 1680;
@@ -54,6 +64,11 @@ frmCatSetup::frmCatSetup(QWidget* parent) : QDialog(parent) {
     probe.setFont(font());
     const int h = probe.sizeHint().height();
     const int top0 = TwipsToPixelsY(kFirstRowTop);
+    // The length boxes show every length whole: two digits are typed, but an imported
+    // catalog's stored length may have three.
+    QStringList lengths = {QString::number(kMaxEditLength)};
+    for (const std::string& l : editor_.length) lengths << QString::fromStdString(l);
+    const int lengthWidth = std::max(TwipsToPixelsX(kLengthWidth), BoxWidthFor(font(), lengths));
     auto* group = new QButtonGroup(this);
     for (int i = 0; i < kFieldCount; ++i) {
         const size_t k = static_cast<size_t>(i);
@@ -75,7 +90,7 @@ frmCatSetup::frmCatSetup(QWidget* parent) : QDialog(parent) {
         txtFieldLength[k]->setFrame(false);
         // Two digits can be typed; a longer length from the layout shows as it is.
         TakeDigitsOnly(txtFieldLength[k], 2);
-        txtFieldLength[k]->setGeometry(TwipsToPixelsX(kLengthLeft), top, TwipsToPixelsX(kLengthWidth), h);
+        txtFieldLength[k]->setGeometry(TwipsToPixelsX(kLengthLeft), top, lengthWidth, h);
         mKeyIcon[k] = {TwipsToPixelsX(kKeySpotLeft), top, false};
         mSumIcon[k] = {TwipsToPixelsX(kSumSpotLeft), top, false};
         ShowMarkers(i);
@@ -94,7 +109,10 @@ frmCatSetup::frmCatSetup(QWidget* parent) : QDialog(parent) {
     Label3 = DialogLabel(this, "Label3", "Length (1 - 64)");
     Label3->move(TwipsToPixelsX(kLengthLeft - 400), headTop);
 
-    const int right = TwipsToPixelsX(kRightColumnLeft);
+    // The right column keeps its distance from wider length boxes.
+    const int right = std::max(TwipsToPixelsX(kRightColumnLeft),
+                               TwipsToPixelsX(kLengthLeft) + lengthWidth +
+                                   TwipsToPixelsX(kRightColumnLeft - kLengthLeft - kLengthWidth));
     const int buttonWidth = TwipsToPixelsX(1200);
     Label4 = DialogLabel(this, "Label4", "Options");
     Label4->move(right, top0);
@@ -132,8 +150,10 @@ frmCatSetup::frmCatSetup(QWidget* parent) : QDialog(parent) {
     lblSample = new QLabel("Sample Text", panSample);
     lblSample->setObjectName("lblSample");
     lblSample->move(3, 2);
-    // Wide enough for the buttons and for the widest sample, that of a 64-character field.
+    // Wide enough for the buttons and for the widest sample that can be typed, that of a
+    // 64-character field; the sample of a longer stored length stops there, at the edge.
     const int widest = std::max(right + buttonWidth, sampleLeft + TwipsToPixelsX(SampleWidthOf(kMaxEditLength)));
+    sampleRoom_ = widest - sampleLeft;
     setFixedSize(widest + TwipsToPixelsX(360), bottom + h + 16);
     // The stored lengths, as they are (only typing caps a length at 64).
     for (int i = 0; i < kFieldCount; ++i) ShowLength(i);
@@ -174,7 +194,7 @@ void frmCatSetup::ShowCurrentRow() {
 }
 
 void frmCatSetup::ShowSample() {
-    panSample->resize(TwipsToPixelsX(editor_.SampleWidth()), panSample->height());
+    panSample->resize(std::min(TwipsToPixelsX(editor_.SampleWidth()), sampleRoom_), panSample->height());
 }
 
 void frmCatSetup::optField_Click(int row) {

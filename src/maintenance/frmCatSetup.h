@@ -72,4 +72,5 @@ private:
     QPixmap picKey;
     QPixmap picSum;
     bool settingText_ = false;
+    int sampleRoom_ = 0;  // the widest the sample panel may be, in pixels: up to the dialog's edge
 };

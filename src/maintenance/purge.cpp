@@ -9,6 +9,7 @@
 
 #include "dialogs/gauge.h"
 #include "entry/entrycommands.h"
+#include "entry/opencatalog.h"
 #include "maintenance/catalogrewrite.h"
 #include "maintenance/recordrewrite.h"
 #include "platform/hourglass.h"
@@ -163,7 +164,8 @@ bool EliminateDeleted(EntryView& view, const std::function<void(bool)>& setWindo
     const bool rewrite = AnyDeleted();
     if (rewrite) {
         kept = RewriteWithoutDeleted();
-        if (gDataFile <= 0) gDataFile = OpenCatalog(gCatalogDir, gCatalogName);
+        // The catalog, let go of for the rewrite, is open again, or no catalog is open.
+        if (gDataFile <= 0) ReopenOpenCatalog(view);
         if (gDataFile > 0) ReadCatalogSettings(gCatalogName, gSettings);
     }
     enable(true);

@@ -16,5 +16,7 @@ struct PurgeResult {
 // were removed, the definition file marked unsorted replace the old files together, so
 // that a crash or failure leaves the old catalog or the new one. With no deleted entry
 // nothing is written. setWindowEnabled (may be empty) disables the main window meanwhile.
-// Answers true when the purge ran to its end (result tells what it did).
+// When the catalog cannot be opened again after the rewrite, no catalog is open
+// (ForgetOpenCatalog). Answers true when the purge ran to its end (result tells what it
+// did).
 bool EliminateDeleted(EntryView& view, const std::function<void(bool)>& setWindowEnabled, PurgeResult* result = nullptr);

@@ -18,12 +18,12 @@ namespace {
 // The main window as the catalog manager sees it.
 class MainWindowHost final : public MaintenanceHost {
 public:
-    explicit MainWindowHost(frmZELMain& w) : w_(w) {}
+    explicit MainWindowHost(frmZELMain& w) : w_(w), screen_(w) {}
     void SetPanel(const char* key, const std::string& text) override { w_.SetPanel(key, text); }
     void EnableCatalogCommands() override { w_.EnableCatalogCommands(); }
-    void DisableCatalogCommands() override { w_.DisableCatalogCommands(); }
     void FitScreenToCatalog() override { w_.FitScreenToCatalog(); }
     void EraseScreen() override { w_.mnuEEraseScreen_Click(); }
+    EntryView& Screen() override { return screen_; }
     void ShowCatalogManager() override {
         frmCatMaint dialog(*this, &w_);
         dialog.exec();
@@ -31,6 +31,7 @@ public:
 
 private:
     frmZELMain& w_;
+    MainView screen_;
 };
 
 void RunCatalogMaintenance(frmZELMain& window) {

@@ -92,6 +92,10 @@ void MainView::SetWindowEnabled(bool enabled) {
     w_.centralWidget()->setEnabled(enabled);
 }
 
+void MainView::DisableCatalogCommands() { w_.DisableCatalogCommands(); }
+
+void MainView::FitScreenToCatalog() { w_.FitScreenToCatalog(); }
+
 void ApplyReadOnlyUse(frmZELMain& window) {
     for (const std::string& name : ReadOnlyDisabledControls()) {
         const QString n = QString::fromStdString(name);

@@ -27,6 +27,8 @@ public:
     void CloseSavingBox() override;
     void RepaintStatusBar() override;
     void SetWindowEnabled(bool enabled) override;
+    void DisableCatalogCommands() override;
+    void FitScreenToCatalog() override;
 
 private:
     frmZELMain& w_;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +18,10 @@
 #include <cstdio>
 #include <string_view>
 
+#include <cups/cups.h>
+
 #include "platform/qt_text.h"
+#include "storage/faultpoints.h"
 #include "storage/fileio.h"
 
 namespace {
@@ -91,9 +95,26 @@ QString TempFileBeside(const QString& target) {
     return QFile::decodeName(pattern.c_str());
 }
 
+// Creates a fresh empty file in the temporary folder for a document that a print queue
+// is to take; its path, or "" when it cannot be made. The name has no extension: one in
+// ".pdf" would make Qt's queue printer a PDF writer.
+QString SpoolFile() {
+    std::string pattern = LocalPath(QDir::temp().filePath(QStringLiteral("zel-print-XXXXXX")));
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return {};
+    ::close(fd);
+    return QFile::decodeName(pattern.c_str());
+}
+
+// The document's file takes the next part of the document: Qt writes it when the document
+// begins, at each further sheet (the sheet before it) and at the end. A test fails such a
+// write here as a full disk fails Qt's own (storage/faultpoints.h).
+bool FileTakesMore() { return FaultCheck(FaultOp::Write) == 0; }
+
 // Writes what the system holds of a file (or, with flags O_DIRECTORY, of a folder's
 // entries) to the disk; true when it is there.
 bool Synced(const std::string& path, int flags) {
+    if (FaultCheck(FaultOp::Sync) != 0) return false;
     const int fd = ::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0;
@@ -111,6 +132,43 @@ bool ReadAt(int fd, off_t pos, char* buf, size_t n) {
         pos += got;
     }
     return true;
+}
+
+// Where Qt's queue printer keeps the job options of the print dialog: option names and
+// values, one after the other.
+constexpr auto kQueueJobOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// Hands the whole document file to the print queue its printer was made for, with the job
+// settings that Qt's own queue printing gives a document (paper, copies, sides,
+// orientation, the dialog's job options); true when the queue took the job. A stopped
+// queue takes and holds it; a queue that refuses jobs, or that is gone, takes none.
+bool QueueTakes(const QPrinter& doc, const QString& file) {
+    const QByteArray queue = doc.printerName().section(u'/', 0, 0).toLocal8Bit();  // without the instance
+    if (queue.isEmpty()) return false;
+    int count = 0;
+    cups_option_t* options = nullptr;
+    auto add = [&](const QByteArray& name, const QByteArray& value) {
+        count = cupsAddOption(name.constData(), value.constData(), count, &options);
+    };
+    add("media", doc.pageLayout().pageSize().key().toLocal8Bit());
+    if (doc.copyCount() > 1) {
+        add("copies", QByteArray::number(doc.copyCount()));
+        if (doc.collateCopies()) add("Collate", "True");
+    }
+    const bool portrait = doc.pageLayout().orientation() == QPageLayout::Portrait;
+    switch (doc.duplex()) {
+        case QPrinter::DuplexNone: add("sides", "one-sided"); break;
+        case QPrinter::DuplexAuto: add("sides", portrait ? "two-sided-long-edge" : "two-sided-short-edge"); break;
+        case QPrinter::DuplexLongSide: add("sides", "two-sided-long-edge"); break;
+        case QPrinter::DuplexShortSide: add("sides", "two-sided-short-edge"); break;
+    }
+    if (!portrait) add("landscape", "");
+    const QStringList chosen = doc.printEngine()->property(kQueueJobOptions).toStringList();
+    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2) add(chosen[i].toLocal8Bit(), chosen[i + 1].toLocal8Bit());
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), LocalPath(file).c_str(),
+                                   doc.docName().toLocal8Bit().constData(), count, options);
+    cupsFreeOptions(count, options);
+    return job > 0;
 }
 
 }  // namespace
@@ -279,7 +337,15 @@ bool QtPrinter::Paint() {
         temp_ = TempFileBeside(target_);
         if (temp_.isEmpty()) return Fail();
         printer_->setOutputFileName(temp_);
+    } else if (printer_->outputFormat() == QPrinter::NativeFormat) {
+        // A print queue's document, on the queue the setup names: when that queue is gone,
+        // Qt has made the printer on another one, or on none.
+        if (printer_->printerName().isEmpty() || printer_->printerName() != setup_->printerName()) return Fail();
+        spool_ = SpoolFile();
+        if (spool_.isEmpty()) return Fail();
+        printer_->setOutputFileName(spool_);
     }
+    if (!FileTakesMore()) return Fail();
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(printer_.get())) return Fail();
     painter->setFont(fit_.font);
@@ -290,7 +356,7 @@ bool QtPrinter::Paint() {
 bool QtPrinter::Ink() {
     if (!painter_) {
         if (!Paint()) return false;
-    } else if (sheetDue_ && !printer_->newPage()) {
+    } else if (sheetDue_ && !(FileTakesMore() && printer_->newPage())) {
         return Fail();
     }
     sheetDue_ = false;
@@ -354,16 +420,23 @@ bool QtPrinter::NewPage() {
 
 bool QtPrinter::Close(bool keep) {
     bool ok = true;
-    if (painter_) ok = painter_->end();
+    if (painter_) {
+        const bool ended = !keep || FileTakesMore();  // the last sheet and the file's end
+        ok = painter_->end() && ended;
+    }
     painter_.reset();
+    const std::unique_ptr<QPrinter> document = std::move(printer_);
     fit_ = Fit{};
-    printer_.reset();
     open_ = false;
     documentFile_.clear();
     if (!temp_.isEmpty()) {
         ok = ok && keep && PdfFileIsWhole(temp_) && Synced(LocalPath(temp_), 0) && PutFileInPlace();
         if (!ok) ::unlink(LocalPath(temp_).c_str());
         temp_.clear();
+    } else if (!spool_.isEmpty()) {
+        ok = ok && keep && PdfFileIsWhole(spool_) && QueueTakes(*document, spool_);
+        ::unlink(LocalPath(spool_).c_str());
+        spool_.clear();
     }
     return ok;
 }
@@ -371,7 +444,8 @@ bool QtPrinter::Close(bool keep) {
 bool QtPrinter::PutFileInPlace() {
     int err = 0;
     if (confirmed_) {
-        err = ::rename(LocalPath(temp_).c_str(), LocalPath(target_).c_str()) == 0 ? 0 : errno;
+        err = FaultCheck(FaultOp::Rename);
+        if (err == 0 && ::rename(LocalPath(temp_).c_str(), LocalPath(target_).c_str()) != 0) err = errno;
     } else {
         // A file that took the proposed name meanwhile stays; the document takes the next
         // name free.

@@ -29,11 +29,24 @@
 // of that name appears before the document is whole, the document takes the next name
 // that is not taken.
 //
+// Print queues. A document for a print queue is written to a file of its own in the
+// temporary folder; once it is whole the printer hands it to the queue through CUPS, with
+// the job settings Qt's own queue printing gives it, and learns whether the queue took the
+// job. A queue that refuses jobs, or that is gone (before the document began: Qt makes its
+// printer on another queue or none; or after), fails the document; a stopped queue that
+// takes the job and holds it does not. The file is removed either way.
+//
+// Writes that fail. Qt tells of a write that failed (a full disk) only when it begins a
+// later sheet, or not at all: the file's end then shows it. A sheet Qt could not begin
+// fails the document there. The file layer's fault points (storage/faultpoints.h) stand
+// where Qt writes the file (a document's start, each further sheet, its end), at the sync
+// of the whole file and at its rename, so that tests fail them as a full disk would.
+//
 // A PDF file as Qt ends it, which is what tells a whole one: "startxref", a line break,
 // the byte offset of the cross-reference table in decimal digits (Qt puts a blank after
 // them), a line break, then "%%EOF" and a line break as the file's last bytes; at that
-// offset the file holds "xref". Qt does not report a write that failed (a full disk): the
-// file then lacks that end, or the table stands elsewhere.
+// offset the file holds "xref". A file that a write failed lacks that end, or has the
+// table elsewhere.
 #pragma once
 
 #include <QFont>
@@ -157,5 +170,6 @@ private:
     bool confirmed_ = false;  // the setup's file name may replace a file of that name
     QString target_;          // the file the open document goes to
     QString temp_;            // the file Qt writes it to until it is whole
+    QString spool_;           // the file a print queue's document is written to
     std::string documentFile_;
 };

@@ -191,7 +191,9 @@ void PrintCurrentEntry() {
 
 void EjectPage() { EndPrint(); }
 
-void EndPrintDocument() { Printer().EndDocument(); }
+// Sheets printed and not ejected go out now; should they fail to, the user hears of it
+// before the program ends.
+void EndPrintDocument() { EndPrint(); }
 
 bool TotalEntries(const std::function<void(bool)>& enableWindow) {
     if (!AnySumField()) return false;

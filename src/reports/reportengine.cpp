@@ -226,23 +226,26 @@ bool PrintColumnHeadings() {
     return ok;
 }
 
-void NewPage() {
-    auto failed = [] {
-        Beep();
-        MsgBox("Printer Error.");
-    };
+bool NewPage() {
+    bool ok = true;
     if (gPaperOption == kPaperSingleSheets) {
         MsgBox("Insert a New Sheet of Paper in the Printer", MsgButtons::OK, MsgIcon::Exclamation);
-        if (!Printer().NewPage()) failed();
+        ok = Printer().NewPage();
     } else if (gPaperOption == kPaperContinuous) {
-        if (!Printer().NewPage()) failed();
+        ok = Printer().NewPage();
     }
     gLineCount = 0;
     if (gSettings.PageNumbers == 2) {
         ++gPageNo;
-        if (!(Printer().TabTo(64) && Printer().Print(" " + std::to_string(gPageNo)) && Printer().EndLine())) failed();
+        // The digits stand where the title line's "1" stands, in column 65, whatever the
+        // width of a blank in the font.
+        ok = ok && Printer().TabTo(65) && Printer().Print(std::to_string(gPageNo)) && Printer().EndLine();
     }
     gTopOfPage = true;
+    if (ok) return true;
+    Beep();
+    MsgBox("Printer Error.");
+    return false;
 }
 
 bool WriteEntryToPrinter(int32_t entryNo) {
@@ -265,7 +268,8 @@ bool PrintEntry(int32_t entryNo, const Entry& entry, const char* headFailure) {
     const bool printer = ToPrinter();
     const bool first = gLineCount <= 0;
     if (first) gLineCount = std::abs(gLineCount);
-    if (gLineCount >= gSettings.PageLength && printer) NewPage();
+    // A failed page break has been told; the document is over, and so is the entry.
+    if (gLineCount >= gSettings.PageLength && printer && !NewPage()) return true;
     auto printerError = [printer](const char* text) {
         if (printer) MsgBox(text);
         return true;

@@ -28,7 +28,8 @@ bool ReportFormatSelected();
 // Outputs one entry with page logic to the printer (gReportDest 1) or the ASCII file
 // (any other destination). Answers true when output failed: a printer failure in the
 // entry block has been shown as "Printer Error", one in the top margin or the column
-// headings as headFailure, a file failure by the file layer.
+// headings as headFailure, one at the page break by NewPage, a file failure by the file
+// layer.
 bool PrintEntry(int32_t entryNo, const Entry& entry, const char* headFailure = "Printer Error");
 
 // Asks for the ASCII file's name (letters and digits, the catalog's name proposed) and
@@ -47,8 +48,10 @@ void FormatEntryLines(const Entry& entry, int32_t entryNo);
 void AddToTotals(const Entry& entry);
 // Builds and outputs the heading block; false when output failed.
 bool PrintColumnHeadings();
-// Page break on the printer: paper prompt, page feed, page-number line.
-void NewPage();
+// Page break on the printer: paper prompt, page feed, page-number line. A printer failure
+// is told ("Printer Error.") and answers false: the document is over, nothing more of it
+// is printed (the page state is reset all the same).
+bool NewPage();
 // Output the built entry block; true on a failure.
 bool WriteEntryToPrinter(int32_t entryNo);
 bool WriteEntryToFile(int32_t entryNo);

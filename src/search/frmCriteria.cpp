@@ -33,8 +33,7 @@ frmCriteria::frmCriteria(QWidget* parent) : QDialog(parent) {
     grid->setColumnStretch(0, 1);
     connect(cmdOK, &QPushButton::clicked, this, &frmCriteria::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmCriteria::cmdCancel_Click);
-    setMinimumSize(TwipsToPixelsX(kClientWidthTwips), TwipsToPixelsY(kClientHeightTwips));
-    adjustSize();
+    SizeToLayout(this, kClientWidthTwips, kClientHeightTwips);
     CenterForm(this);
 }
 

@@ -115,8 +115,7 @@ frmSearch::frmSearch(QWidget* parent) : QDialog(parent) {
     connect(cmdSrcSetup, &QPushButton::clicked, this, &frmSearch::cmdSrcSetup_Click);
     connect(cmdRptSetup, &QPushButton::clicked, this, &frmSearch::cmdRptSetup_Click);
 
-    setMinimumSize(TwipsToPixelsX(kClientWidthTwips), TwipsToPixelsY(kClientHeightTwips));
-    adjustSize();
+    SizeToLayout(this, kClientWidthTwips, kClientHeightTwips);
     CenterForm(this);
 }
 

@@ -55,8 +55,8 @@ const char* const kStmtSql[kStmtCount] = {
     "SELECT fold, ord, entry FROM keys ORDER BY fold DESC, ord DESC, entry DESC LIMIT 1",
     "SELECT fold, ord, entry FROM keys WHERE fold >= ?1 ORDER BY fold, ord, entry LIMIT 1",
     "SELECT fold, ord, entry FROM keys WHERE (fold, ord, entry) > (?1, ?2, ?3) ORDER BY fold, ord, entry LIMIT 1",
-    "SELECT fold, ord, entry FROM keys WHERE (fold, ord, entry) < (?1, ?2, ?3) "
-    "ORDER BY fold DESC, ord DESC, entry DESC LIMIT 1",
+    ("SELECT fold, ord, entry FROM keys WHERE (fold, ord, entry) < (?1, ?2, ?3) "
+     "ORDER BY fold DESC, ord DESC, entry DESC LIMIT 1"),
     "INSERT OR IGNORE INTO keys(fold, ord, entry, key) VALUES (?1, ?2, ?3, ?4)",
     "SELECT 1 FROM keys INDEXED BY byentry WHERE entry = ?2 AND fold = ?1 LIMIT 1",
     "DELETE FROM keys WHERE fold = ?1 AND ord = 0 AND entry = ?2",

@@ -24,18 +24,19 @@ class RecordingHost final : public MaintenanceHost {
 public:
     void SetPanel(const char* key, const std::string& text) override { panels[key] = text; }
     void EnableCatalogCommands() override { ++enabled; }
-    void DisableCatalogCommands() override { ++disabled; }
     void FitScreenToCatalog() override { calls.push_back("fit"); }
     void EraseScreen() override { calls.push_back("erase"); }
+    EntryView& Screen() override { return screen; }
     void ShowCatalogManager() override {
         calls.push_back("show");
         if (onShow) onShow();
     }
-    std::map<std::string, std::string> panels;
+    // The window's entry screen; the panels the manager sets are its panels too.
+    TextScreen screen;
+    std::map<std::string, std::string>& panels = screen.panels;
     std::vector<std::string> calls;
     std::function<void()> onShow;
     int enabled = 0;
-    int disabled = 0;
 };
 
 class RecordingForms final : public ManagerForms {

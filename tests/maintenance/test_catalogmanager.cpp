@@ -7,6 +7,8 @@
 #include "dbase/dbftest.h"
 #include "entry/attachments.h"
 #include "entry/textscreen.h"
+#include "maintenance/copyentries.h"
+#include "maintenance/purge.h"
 #include "manager_fixture.h"
 #include "rewritekit.h"
 #include "storage/faultpoints.h"
@@ -587,7 +589,7 @@ TEST_F(ManagerTest, DeleteTheCurrentCatalogRemovesItsFilesAndClosesIt) {
     EXPECT_EQ(OpenFileCount(), 0);
     EXPECT_EQ(manager.CurrentLabel(), "");
     EXPECT_EQ(CurrentDB(), "");
-    EXPECT_EQ(host.disabled, 1);
+    EXPECT_FALSE(host.screen.catalogCommands);
     EXPECT_EQ(LineTexts(), std::vector<std::string>{"OTHER   \t3"});
     EXPECT_EQ(manager.Selected(), 0);
 
@@ -612,7 +614,7 @@ TEST_F(ManagerTest, ACatalogOfTheSameNameElsewhereIsNotTheCurrentOne) {
     EXPECT_TRUE(fs::exists(dir / "BOOKS.DAT"));
     EXPECT_EQ(gCatalogName, "BOOKS");
     EXPECT_GT(gDataFile, 0);
-    EXPECT_EQ(host.disabled, 0);
+    EXPECT_TRUE(host.screen.catalogCommands);
     EXPECT_EQ(CurrentDB(), "?");
 }
 
@@ -909,7 +911,7 @@ TEST_F(ManagerTest, ACurrentCatalogThatCannotBeOpenedAgainIsForgotten) {
         std::string bytes = ReadFileBytes(here / "BOOKS.DAT");
         bytes.replace(static_cast<size_t>(gHeader.RecordLength), 4, 4, '\0');
         WriteFileBytes(here / "BOOKS.DAT", bytes);
-        host.disabled = 0;
+        host.screen.catalogCommands = true;
         host.panels["Sorted"] = "SORTED";
         if (rename) {
             prompts.Answer(Text("NOVELS"));
@@ -924,11 +926,132 @@ TEST_F(ManagerTest, ACurrentCatalogThatCannotBeOpenedAgainIsForgotten) {
         EXPECT_EQ(OpenFileCount(), 0);
         EXPECT_EQ(m.CurrentLabel(), "");
         EXPECT_EQ(CurrentDB(), "");
-        EXPECT_EQ(host.disabled, 1);
+        EXPECT_FALSE(host.screen.catalogCommands);
         EXPECT_EQ(host.panels["Sorted"], "");
         EXPECT_EQ(m.Highlighted(), rename ? "NOVELS" : "BOOKS");
         CloseAllFiles();
         fs::remove(gIniPath);
+    }
+}
+
+// The main window with no catalog open, as the screen shows it: the catalog commands off,
+// the blank layout laid out (no rows), every field empty and every panel of the catalog
+// blank; none current, CurrentDB empty, no file left open.
+void ExpectNoCatalogOpen(const TextScreen& screen) {
+    EXPECT_EQ(gCatalogName, "");
+    EXPECT_EQ(gDataFile, 0);
+    EXPECT_EQ(OpenFileCount(), 0);
+    EXPECT_EQ(IniReadString(gIniPath, "Database", "CurrentDB", "?"), "");
+    EXPECT_EQ(gHeader.FieldLength, (std::array<int16_t, kFieldCount>{}));
+    EXPECT_EQ(gHeader.EntryCount, 0);
+    EXPECT_FALSE(screen.catalogCommands);
+    EXPECT_GT(screen.layouts, 0);
+    for (const Text& field : screen.fields) EXPECT_EQ(field, "");
+    for (const char* key : {kPanelEntry, kPanelCatName, kPanelDeleted, kPanelSorted, kPanelSearchMode})
+        EXPECT_EQ(screen.Panel(key), "") << key;
+}
+
+// Every command that lets go of the open catalog's data file and opens it again: when that
+// open fails (the disk cannot be read), the failure is told and no catalog is open
+// afterwards, whatever the command did to the files. The user opens it again through
+// Select, and the main window takes it up as usual.
+TEST_F(ManagerTest, ACommandThatCannotOpenTheCatalogAgainLeavesNoneOpen) {
+    const std::string kDiskError = "The disk is full.";  // the words for EIO
+    struct Case {
+        const char* what;
+        std::function<void(CatalogManager& m)> run;
+        bool onceRenamed;  // the open fails only after the command put its files in place
+        bool inManager;    // a command of the manager, whose label shows no current catalog
+        std::vector<std::string> told;  // "DIR" stands for the catalogs' folder
+        const char* after;  // the catalog to select again, with its entry count on disk
+        int32_t entries;
+    };
+    // Copy Entries of source into BOOKS, field by field.
+    const auto copyFrom = [this](const char* source) {
+        return [this, source](CatalogManager&) {
+            gCopySource = source;
+            gCopyDest = "BOOKS";
+            CopyRows rows;
+            ResetCopyMap(rows);
+            CopyEntries(host.screen, {});
+        };
+    };
+    const Case cases[] = {
+        {"copy into itself", copyFrom("BOOKS"), true, false,
+         {kDiskError, "3 entries were copied from BOOKS to BOOKS."}, "BOOKS", 6},
+        {"copy from another catalog", copyFrom("OTHER"), true, false,
+         {kDiskError, "2 entries were copied from OTHER to BOOKS."}, "BOOKS", 5},
+        {"eliminate deleted",
+         [this](CatalogManager&) {
+             msgs.Answer(MsgAnswer::Yes);
+             EliminateDeleted(host.screen, {});
+         },
+         true, false, {"This operation will PERMANENTLY erase all\rrecords marked as deleted. Proceed?", kDiskError}, "BOOKS", 2},
+        {"change format",
+         [this](CatalogManager& m) {
+             forms.editor = [] {
+                 gWorkHeader.FieldLength[1] = 12;
+                 return true;
+             };
+             m.ChangeFormat();
+         },
+         true, true, {"Field lengths were changed. About to rebuild catalog.", kDiskError}, "BOOKS", 3},
+        {"rename",
+         [this](CatalogManager& m) {
+             prompts.Answer(Text("NOVELS"));
+             m.Rename();
+         },
+         true, true, {kDiskError}, "NOVELS", 3},
+        {"backup", [](CatalogManager& m) { m.Backup(); }, false, true,
+         {kDiskError, "Catalog BOOKS was backed up to DIR/BACKUP."}, "BOOKS", 3},
+        {"select it again", [](CatalogManager& m) { m.Select(); }, false, true,
+         {kDiskError, "The default catalog is invalid or missing. No catalog selected.", kDiskError}, "BOOKS", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir here;
+        MakeBooks(here.path(), "BOOKS", 3);
+        MakeBooks(here.path(), "OTHER", 2);
+        {
+            // Entry 2 deleted, for Eliminate Deleted.
+            OpenAsCurrent(here.path(), "BOOKS");
+            Entry e;
+            ReadEntry(e, gHeader, 2, gDataFile);
+            e.Status = kDeletedEntry;
+            WriteEntry(e, gHeader, 2, gDataFile);
+        }
+        ASSERT_TRUE(SaveCurrentDB(JoinPath(here.path(), "BOOKS")));
+        CatalogManager m(host, forms);
+        m.Load();
+        ASSERT_EQ(m.Highlighted(), "BOOKS");
+        host.screen = TextScreen{};
+        host.screen.fields[0] = "typed";
+        host.screen.panels = {{kPanelEntry, "Entry # 129"}, {kPanelCatName, "BOOKS"}, {kPanelDeleted, "DELETED"},
+                              {kPanelSorted, "SORTED"}, {kPanelSearchMode, "Edit"}};
+        msgs.Clear();
+        FailReopenOfOpenCatalog(c.onceRenamed);
+        c.run(m);
+        DisarmFaults();
+        RecordFaultOps(false);
+        std::vector<std::string> told = c.told;
+        for (std::string& t : told)
+            if (const size_t at = t.find("DIR"); at != std::string::npos) t.replace(at, 3, here.path());
+        EXPECT_EQ(msgs.Texts(), told);
+        ExpectNoCatalogOpen(host.screen);
+        if (c.inManager) EXPECT_EQ(m.CurrentLabel(), "");
+
+        // Selected again: open as before, with the commands on.
+        ASSERT_EQ(m.Highlighted(), c.after);
+        host.enabled = 0;
+        m.Select();
+        EXPECT_GT(gDataFile, 0);
+        EXPECT_EQ(gCatalogName, c.after);
+        EXPECT_EQ(gHeader.EntryCount, c.entries);
+        EXPECT_EQ(host.enabled, 1);
+        EXPECT_EQ(IniReadString(gIniPath, "Database", "CurrentDB", "?"), JoinPath(here.path(), c.after));
+        CloseAllFiles();
+        gCatalogName.clear();
+        gDataFile = 0;
     }
 }
 
@@ -943,7 +1066,7 @@ TEST_F(ManagerTest, DeleteThatCannotRemoveTheDataFileKeepsTheCatalog) {
         m.Load();
         const auto before = Digests(here.path());
         msgs.Clear();
-        host.disabled = 0;
+        host.screen.catalogCommands = true;
         host.panels["Sorted"] = "SORTED";
         msgs.Answer(MsgAnswer::Yes);
         ArmFault(k, FaultAction::Fail, EACCES);
@@ -962,7 +1085,7 @@ TEST_F(ManagerTest, DeleteThatCannotRemoveTheDataFileKeepsTheCatalog) {
         EXPECT_GT(gDataFile, 0);
         EXPECT_EQ(gHeader.FieldLength[1], 20);
         EXPECT_EQ(m.Lines().size(), 1u);
-        EXPECT_EQ(host.disabled, 0);
+        EXPECT_TRUE(host.screen.catalogCommands);
         EXPECT_EQ(host.panels["Sorted"], "SORTED");
         CloseAllFiles();
     }

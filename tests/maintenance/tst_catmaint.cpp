@@ -264,6 +264,47 @@ private slots:
         w->close();
     }
 
+    // A stored length longer than 64 (an imported catalog's, up to 254): its length box shows
+    // it whole, and its sample panel stops at the dialog's edge with its frame; lengths of
+    // two digits keep the boxes of the design. The lengths stay as stored.
+    void aLongerStoredLengthShowsWholeAndItsSampleStopsAtTheEdge() {
+        auto w = StartMainWindow();  // the main window's text measures, as in the program
+        QVERIFY(w);
+        struct Case {
+            std::vector<int> lengths;  // rows 0, 1, ...
+            bool designBoxes;          // every length box as wide as the design's
+        };
+        const Case cases[] = {{{200, 254, 100, 65, 64, 2}, false}, {{64, 9, 12}, true}};
+        for (const Case& c : cases) {
+            BlankWorkLayout();
+            for (size_t i = 0; i < c.lengths.size(); ++i) gWorkHeader.FieldLength[i] = static_cast<int16_t>(c.lengths[i]);
+            frmCatSetup setup;
+            setup.show();
+            setup.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&setup));
+            const QFontMetrics fm(setup.font());
+            for (int row = 0; row < static_cast<int>(c.lengths.size()); ++row) {
+                const QString what = QString("length %1").arg(c.lengths[static_cast<size_t>(row)]);
+                setup.optField[static_cast<size_t>(row)]->click();
+                QLineEdit* box = setup.txtFieldLength[static_cast<size_t>(row)];
+                QCOMPARE(box->text(), QString::number(c.lengths[static_cast<size_t>(row)]));
+                // The text with the caret after it, within the box's margins of 2 pixels.
+                QVERIFY2(2 + fm.horizontalAdvance(box->text()) + 2 + 2 <= box->width(), qPrintable(what));
+                if (c.designBoxes) QCOMPARE(box->width(), TwipsToPixelsX(375));
+                const QRect panel = setup.panSample->geometry();
+                QVERIFY2(setup.rect().contains(panel), qPrintable(what));
+                QVERIFY2(panel.width() > 0, qPrintable(what));
+                const QImage shown = setup.grab().toImage();
+                for (int y = panel.top() + 2; y <= panel.bottom() - 2; ++y)
+                    QVERIFY2(shown.pixelColor(panel.right(), y) != shown.pixelColor(panel.right() + 1, y),
+                             qPrintable(what + QString(", row %1 of the panel").arg(y - panel.top())));
+            }
+            ClickButton(&setup, "cmdOK");
+            for (size_t i = 0; i < c.lengths.size(); ++i) QCOMPARE(int(gWorkHeader.FieldLength[i]), c.lengths[i]);
+        }
+        w->close();
+    }
+
     // Field names are stored in CP437: a character it cannot hold is refused with a beep
     // when typed, and a pasted name holding one is refused whole.
     void nameBoxRefusesWhatTheStoredCodePageCannotHold() {

@@ -2,6 +2,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -10,6 +12,7 @@
 #include "mainwindow/frmWrongCatalog.h"
 #include "mainwindow/frmZELMain.h"
 #include "storage/catalog.h"
+#include "storage/faultpoints.h"
 #include "storage/fileio.h"
 #include "support/catalogkit.h"
 #include "support/qt_modal.h"
@@ -126,6 +129,72 @@ private slots:
         QVERIFY(w->isEnabled());
         QCOMPARE(w->PanelText("Sorted"), std::string("UNSORTED"));
         QCOMPARE(w->PanelText("Entry"), std::string("Entry # 4"));
+    }
+
+    // Copy Entries into the open catalog and Eliminate Deleted, when the catalog cannot be
+    // opened again afterwards: the window is left without a catalog, and takes it up again
+    // once the user selects it in Catalog Maintenance.
+    void aCatalogThatCannotBeOpenedAgainLeavesTheWindowWithoutOne() {
+        const std::string kDiskError = "The disk is full.";
+        struct Case {
+            const char* what;
+            std::function<void(frmZELMain& w, ModalAnswers& answers)> run;
+            std::vector<std::string> told;
+            const char* entry;  // the "Entry" panel once the catalog is selected again
+        };
+        const Case cases[] = {
+            {"copy",
+             [](frmZELMain& w, ModalAnswers& answers) {
+                 answers.Click("cmdOK", "frmSrcDest").Click("cmdOK", "frmConfigCpy");
+                 w.mnuUCopyEntries->trigger();
+             },
+             {kDiskError, "3 entries were copied from CDS to CDS."}, "Entry # 7"},
+            {"eliminate deleted",
+             [this](frmZELMain& w, ModalAnswers&) {
+                 c->msgs.Answer(MsgAnswer::Yes);
+                 w.mnuUEliminateDeleted->trigger();
+             },
+             {"This operation will PERMANENTLY erase all\rrecords marked as deleted. Proceed?", kDiskError},
+             "Entry # 3"},
+        };
+        for (const Case& k : cases) {
+            const QByteArray what = k.what;
+            MakeTestCatalog(c->dir.path(), "CDS", {{"Title", 10, kKeyField}}, {{"One"}, {"Two"}, {"Three"}});
+            WriteIni(c->dir.path(), {"[Database]", "CurrentDB=" + (c->dir / "CDS")});
+            auto w = StartMainWindow();
+            QVERIFY(w);
+            Entry e;
+            ReadEntry(e, gHeader, 2, gDataFile);
+            e.Status = kDeletedEntry;
+            WriteEntry(e, gHeader, 2, gDataFile);
+            w->SetPanel("Sorted", "SORTED");
+            c->msgs.Clear();
+            ModalAnswers answers;
+            FailReopenOfOpenCatalog(true);
+            k.run(*w, answers);
+            DisarmFaults();
+            RecordFaultOps(false);
+            QVERIFY2(answers.pending() == 0, what);
+            QVERIFY2(c->msgs.Texts() == k.told, what);
+            QVERIFY2(w->isEnabled(), what);
+            const std::string missing = NoCatalogStateMissing(*w);
+            QVERIFY2(missing.empty(), what + ": " + missing.c_str());
+
+            answers.Click("cmdSelect", "frmCatMaint").Click("cmdOK", "frmCatMaint");
+            w->mnuFCatalogMaintenance->trigger();
+            QVERIFY2(answers.pending() == 0, what);
+            QVERIFY2(gDataFile > 0, what);
+            for (QAction* a : {w->mnuESaveEntry, w->mnuVSelNumber, w->mnuUReIndex, w->mnuUEliminateDeleted})
+                QVERIFY2(a->isEnabled(), what + " " + a->objectName().toUtf8());
+            QVERIFY2(w->cmdSave->isEnabled(), what);
+            QVERIFY2(!w->txtFieldData[0]->isHidden(), what);
+            QCOMPARE(w->PanelText("Entry"), std::string(k.entry));
+            QCOMPARE(w->PanelText("CatName"), std::string("CDS"));
+            QCOMPARE(w->PanelText("SearchMode"), std::string("Make Entries"));
+            w->close();
+            w.reset();
+            CloseAllFiles();
+        }
     }
 
     // A catalog of an older format chosen as the source: the warning window and Select's

@@ -3,6 +3,8 @@
 // one-line box keeps to one line before the box's checks, and is stored as it shows.
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -147,6 +149,13 @@ class DialogInput : public QObject {
         gDataFile = ::OpenCatalog(gCatalogDir, gCatalogName);
         QVERIFY(gDataFile > 0);
         ReadCatalogSettings(gCatalogName, gSettings);
+    }
+    // Rows for the quick view holding entry n alone.
+    static void QuickViewOf(QuickViewRows& rows, int32_t n) {
+        rows.Load();
+        Entry e;
+        ReadEntry(e, gHeader, n, gDataFile);
+        rows.AddQuickViewRow(n, e, n);
     }
     Text Stored(int32_t n, int field) {
         Entry e;
@@ -385,10 +394,7 @@ private slots:
             // A quick-view cell: Artist of entry 1, written when the edit box moves on.
             {
                 QuickViewRows rows;
-                rows.Load();
-                Entry e;
-                ReadEntry(e, gHeader, 1, gDataFile);
-                rows.AddQuickViewRow(1, e, 1);
+                QuickViewOf(rows, 1);
                 frmQView grid(rows);
                 QVERIFY(ShowActive(&grid));
                 QTest::keyClick(grid.Text1(), Qt::Key_Tab);
@@ -613,6 +619,89 @@ private slots:
             QTest::keyClicks(box, "Z");
             QCOMPARE(box->text(), kept);
         }
+    }
+
+    // Only text reaches a field, however it comes: a key whose text holds a control
+    // character (C0, DEL or C1, alone or after a letter), an input method's text holding one
+    // (once, the bytes 00 00 20 83 came before a Title's letters), and a paste or a drop
+    // holding one change nothing in an entry field, a quick-view cell or Search and
+    // Replace's replacement, where the same ways bring letters in. Control characters
+    // stored in a field stay while the user types beside them; Backspace, the arrows, Enter
+    // and Tab keep their jobs.
+    void onlyTextReachesAField() {
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        QuickViewRows rows;
+        QuickViewOf(rows, 1);
+        frmQView grid(rows);
+        QVERIFY(ShowActive(&grid));
+        QVERIFY(grid.Text1());
+        frmSearchReplace replace;
+        const std::pair<const char*, QLineEdit*> boxes[] = {
+            {"entry field", w->txtFieldData[0]}, {"quick-view cell", grid.Text1()}, {"replacement", replace.txtReplaceString}};
+        enum class Route { Key, InputMethod, Paste, Drop };
+        const std::pair<const char*, Route> routes[] = {
+            {"key", Route::Key}, {"input method", Route::InputMethod}, {"paste", Route::Paste}, {"drop", Route::Drop}};
+        const auto text = [](std::initializer_list<char16_t> chars) {
+            QString t;
+            for (char16_t c : chars) t += QChar(c);
+            return t;
+        };
+        const QString controls[] = {
+            text({0x00}), text({0x01}), text({0x1B}), text({0x7F}), text({0x81}), text({0x85}), text({0x9F}),
+            text({'a', 0x00}), text({'x', 0x07, 'y'}), text({0x00, 0x00, 0x20, 0x192, 'L', 'o', 'v', 'e'}),
+        };
+        const auto bring = [](QLineEdit* box, Route route, const QString& t) {
+            box->setFocus();
+            if (route == Route::Key) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, t);
+                QApplication::sendEvent(box, &key);
+            } else if (route == Route::InputMethod) {
+                QInputMethodEvent commit;
+                commit.setCommitString(t);
+                QApplication::sendEvent(box, &commit);
+            } else {
+                PasteBy(box, t, route == Route::Paste ? Way::Keys : Way::Drop);
+            }
+        };
+        QStringList faults;
+        for (const auto& [boxName, box] : boxes) {
+            for (const auto& [routeName, route] : routes) {
+                const QString where = QString("%1 by %2").arg(boxName, routeName);
+                for (const QString& t : controls) {
+                    box->setText("Ab");
+                    bring(box, route, t);
+                    if (box->text() != "Ab")
+                        faults << QString("%1 of %2 holds %3").arg(where, t.toUtf8().toPercentEncoding(),
+                                                                   box->text().toUtf8().toPercentEncoding());
+                }
+                box->setText("Ab");
+                bring(box, route, "xy");
+                if (box->text() != "Abxy" && box->text() != "xyAb") faults << where + " of xy holds " + box->text();
+            }
+            // Stored control characters stay beside what is typed.
+            box->setText(text({'A', 0x01, 'b'}));
+            box->setFocus();
+            box->end(false);
+            QTest::keyClicks(box, "c");
+            QVERIFY2(box->text() == text({'A', 0x01, 'b', 'c'}), boxName);
+        }
+        QCOMPARE(faults.join("\n"), QString());
+        grid.cmdOK_Click();
+
+        // The keys with a job in the entry field.
+        QLineEdit* title = w->txtFieldData[0];
+        title->setText("Ab");
+        title->setFocus();
+        title->end(false);
+        QTest::keyClick(title, Qt::Key_Backspace);
+        QTest::keyClick(title, Qt::Key_Left);
+        QTest::keyClicks(title, "x");
+        QCOMPARE(title->text(), QString("xA"));
+        QTest::keyClick(title, Qt::Key_Return);
+        QCOMPARE(w->focusWidget(), w->txtFieldData[1]);
+        QTest::keyClick(w->txtFieldData[1], Qt::Key_Tab);
+        QCOMPARE(w->focusWidget(), w->txtFieldData[2]);
     }
 
     // Bytes stored by an import stay as they are while the user leaves the field alone;

@@ -198,6 +198,9 @@ private slots:
         QCOMPARE(w->PanelText("CatName"), std::string());
         QCOMPARE(w->PanelText("Sorted"), std::string());
         for (QLineEdit* box : w->txtFieldData) QVERIFY(box && box->isHidden());
+        // No entry to number and no mode either.
+        const std::string missing = NoCatalogStateMissing(*w);
+        QVERIFY2(missing.empty(), missing.c_str());
     }
 
     // Disabled text on the program's light grey still reads: the menu titles (Edit and View

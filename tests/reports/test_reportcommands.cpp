@@ -24,10 +24,6 @@
 
 namespace {
 
-int Count(const std::vector<std::string>& texts, const std::string& text) {
-    return static_cast<int>(std::count(texts.begin(), texts.end(), text));
-}
-
 bool AnyLineHas(const RecordingPrinter& p, const std::string& part) {
     return p.Transcript().find(part) != std::string::npos ||
            (p.OpenDocument() && [&] {
@@ -49,54 +45,56 @@ protected:
     }
 };
 
-TEST_F(ReportFailureTest, PrinterFailuresEndOrContinueTheListAsEachPlaceRequires) {
+// A printer failure anywhere ends the list there, told once: nothing of the list is
+// printed after it (not even on a page after a failed page break), and no count is shown.
+TEST_F(ReportFailureTest, PrinterFailuresEndTheListWhereverTheyHappen) {
     struct Case {
         const char* name;
         std::function<bool(const std::string&, const std::string&)> fail;
         bool withFont;
         int topMargin;
         int32_t listed;           // -1 = the list ended early
-        const char* message;      // the failure message
-        int times;                // how often it is shown
+        const char* message;      // the failure message, the only one shown
         int beeps;
         bool totalsPrinted;
-        bool counted;  // "Printed 6 entries." shown
     };
     const Case cases[] = {
         {"entry block", [](const std::string& c, const std::string& t) { return c == "Print" && t.find("Bob") != std::string::npos; },
-         false, 3, -1, "Printer Error", 1, 0, false, false},
-        {"page feed", [](const std::string& c, const std::string&) { return c == "NewPage"; }, false, 3, 6, "Printer Error.", 2,
-         2, true, true},
+         false, 3, -1, "Printer Error", 0, false},
+        {"page feed", [](const std::string& c, const std::string&) { return c == "NewPage"; }, false, 3, -1, "Printer Error.",
+         1, false},
+        {"page-number line", [](const std::string& c, const std::string& t) { return c == "Print" && t == "2"; }, false, 3, -1,
+         "Printer Error.", 1, false},
         {"title block", [](const std::string& c, const std::string&) { return c != "SetFont"; }, false, 3, -1,
-         "Printer error. Please try again.", 1, 0, false, false},
+         "Printer error. Please try again.", 0, false},
         {"title line", [](const std::string& c, const std::string& t) { return c == "Print" && t == "Stock"; }, false, 3, -1,
-         "Printer error. Please try again.", 1, 0, false, false},
+         "Printer error. Please try again.", 0, false},
         {"blank line after the title", [](const std::string& c, const std::string& t) { return c == "Print" && t == " "; },
-         false, 0, -1, "Printer error. Please try again.", 1, 0, false, false},
+         false, 0, -1, "Printer error. Please try again.", 0, false},
         {"printer font", [](const std::string& c, const std::string&) { return c == "SetFont"; }, true, 3, -1,
-         "Printer error. Please try again.", 1, 0, false, false},
+         "Printer error. Please try again.", 0, false},
         // What is counted as printed is on the sheets, whole.
         {"totals line", [](const std::string& c, const std::string& t) { return c == "Print" && t.find("ENTRY TOTALS") != std::string::npos; },
-         false, 3, 6, "Printer Error.", 1, 0, true, false},
+         false, 3, 6, "Printer Error.", 0, true},
         {"end of the document", [](const std::string& c, const std::string&) { return c == "EndDocument"; }, false, 3, 6,
-         "Printer Error.", 1, 0, true, false},
+         "Printer Error.", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gSettings.TopMargin = static_cast<int16_t>(c.topMargin);
-        gSettings.PageLength = 8;
+        gSettings.PageLength = 8;  // entries 3 to 6 on a page after the first
+        gSettings.PageNumbers = 2;
         gPrinterFontName = c.withFont ? "Mono" : "";
         gPrinterFontSize = 10;
         dialogs.Title(Text("Stock"));
         printer.failWhen = c.fail;
         msgs.Clear();
         EXPECT_EQ(RunTo(kDestPrinter), c.listed);
-        EXPECT_EQ(Count(msgs.Texts(), c.message), c.times);
+        EXPECT_EQ(msgs.Texts(), std::vector<std::string>{c.message});
         EXPECT_EQ(msgs.beeps, c.beeps);
         printer.FailNothing();
         EXPECT_EQ(AnyLineHas(printer, "TOTAL PRINTED"), c.totalsPrinted);
-        const bool counted = !msgs.Texts().empty() && msgs.Texts().back().rfind("Printed 6 entries.", 0) == 0;
-        EXPECT_EQ(counted, c.counted);
+        EXPECT_EQ(AnyLineHas(printer, "Zed"), c.listed >= 0);  // the last entry
         printer.EndDocument();
         printer.documents.clear();
     }

@@ -623,8 +623,8 @@ private slots:
 
     // The page numbers and the title's "1" begin in column 65 of the text, as the title's
     // own characters measure it, and stay inside the printable area: in the printer's own
-    // font, and in fonts chosen whose average character is wider than their characters
-    // (two-digit page numbers in 14 points on Letter).
+    // font, in fonts chosen whose average character is wider than their characters
+    // (two-digit page numbers in 14 points on Letter), and in proportional fonts chosen.
     void pageNumbersBeginInColumn65() {
         if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed");
         OpenSongs();
@@ -635,7 +635,8 @@ private slots:
         gSettings.ColumnHeadings = 0;
         gSettings.DashedLine = 0;
         gSettings.LockTopLine = 0;
-        const std::string title(63, 'T');  // a blank before the "1" in column 65
+        // Digits, which the columns are measured by in any font; blanks in columns 63 and 64.
+        const std::string title(62, '8');
         struct Case {
             const char* font;  // "": none chosen
             int points;
@@ -646,6 +647,9 @@ private slots:
             {"Noto Sans Mono", 10, QPageSize::A4},
             {"Noto Sans Mono", 14, QPageSize::Letter},
             {"Nimbus Mono PS", 10, QPageSize::A4},
+            // Proportional fonts, whose blank is narrower than a digit.
+            {"DejaVu Sans", 12, QPageSize::A4},
+            {"Nimbus Sans", 10, QPageSize::Letter},
         };
         const QString pdf = QString::fromStdString(env->dir / "NUMBERS.pdf");
         for (const Case& c : cases) {
@@ -663,8 +667,10 @@ private slots:
             const std::vector<std::vector<WordBox>> printed = PrintedLines(pdf);
             QVERIFY2(!printed.empty() && printed[0].size() == 2 && printed[0][0].text == QString::fromStdString(title),
                      qPrintable(name));
-            const double column = (printed[0][0].right - printed[0][0].left) / 63;
+            const double column = (printed[0][0].right - printed[0][0].left) / 62;
             const double column65 = printed[0][0].left + 64 * column;
+            const WordBox& one = printed[0][1];  // the title line's page number
+            QVERIFY2(one.text == "1" && std::abs(one.left - column65) < column / 10, qPrintable(name));
             int sheet = -1;
             QStringList numbers;
             for (const auto& line : printed) {

@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "entry/textscreen.h"
 #include "platform/qt_printer.h"
@@ -32,6 +33,7 @@
 #include "reports/scripted_reportdialogs.h"
 #include "reports/standardformat.h"
 #include "storage/catalog.h"
+#include "storage/faultpoints.h"
 #include "storage/fileio.h"
 #include "storage/reportfile.h"
 #include "storage/settings.h"
@@ -94,6 +96,19 @@ private:
     bool set_ = false;
 };
 
+// A file's bytes ("(none)" when it cannot be read).
+QByteArray FileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+void PutFileBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
+}
+
+QStringList FilesIn(const std::string& folder) { return QDir(QString::fromStdString(folder)).entryList(QDir::Files); }
+
 // The page size of a PDF file as pdfinfo tells it ("612 x 792 pts").
 QString PdfPageSize(const QString& pdf) {
     QProcess info;
@@ -124,6 +139,26 @@ class ReportOutputFormsTest : public QObject {
         gSettings.PageLength = 60;
         gSettings.QVMaxLines = 100;
         gSettings.QVColWidth = 20;
+    }
+
+    // The program's next start opens the shop, whose report lists the title a line each.
+    void StartWithTheShop() {
+        CloseFile(gDataFile);
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "SHOP")});
+        RptLayout layout{};
+        for (RptField& f : layout) f.Lines = 1;
+        layout[0] = {{}, 12, 1, 1, 1, {}};
+        QVERIFY(WriteReportFormat("SHOPLIST", layout, RptField{}));
+    }
+
+    // The shop with that many more entries, listed a line each, pageLength lines a page
+    // with page numbers.
+    void OpenNumberedList(int more, int pageLength) {
+        CloseFile(gDataFile);
+        OpenShop(more);
+        UseTitleLayout();
+        gSettings.PageLength = static_cast<int16_t>(pageLength);
+        gSettings.PageNumbers = 2;
     }
 
     // Chooses a font through Report Setup's Fonts button: act acts on the font dialog,
@@ -571,6 +606,115 @@ private slots:
         }
     }
 
+    // OK in Print Setup on the name it proposes keeps the numbering of the run: with the
+    // user's print.pdf in the home folder, OK on print-2.pdf prints there and the next
+    // proposal is print-3.pdf; OK on that prints there, and print-4.pdf comes next.
+    void okOnTheProposedNameKeepsTheNumbering() {
+        const QString home = QString::fromStdString(env->dir / "home");
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", home.toLocal8Bit());
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            InstallPrinter(nullptr);
+        });
+        QVERIFY(QDir().mkpath(home));
+        PutFileBytes(home + "/print.pdf", "mine");
+        UseTitleLayout();
+        QtPrinter printer(NoPrinterInstalled);
+        QtReportDialogs reportDialogs(printer);
+        InstallPrinter(&printer);
+        for (const char* proposed : {"print-2.pdf", "print-3.pdf"}) {
+            QString shown;
+            ModalAnswers answers;
+            answers.Then([&shown](QWidget* w) {
+                auto* name = w->findChild<QLineEdit*>("filename");
+                auto* buttons = w->findChild<QDialogButtonBox*>();
+                QVERIFY(name && buttons);
+                shown = name->text();
+                buttons->button(QDialogButtonBox::Ok)->click();
+            });
+            reportDialogs.PrintSetup();
+            QCOMPARE(answers.pending(), 0);
+            QCOMPARE(shown, home + "/" + proposed);
+            QCOMPARE(PrintAll("Stock"), 3);
+            QCOMPARE(printer.pdfFiles.back(), home + "/" + proposed);
+        }
+        QCOMPARE(ProposedFile(reportDialogs), home + "/print-4.pdf");
+        QCOMPARE(FileBytes(home + "/print.pdf"), QByteArray("mine"));
+    }
+
+    // A PDF file that a print replaces keeps its permissions; a new one gets those a new
+    // file gets under the process's file mode mask (not those of the temporary file that
+    // Qt writes, which others may not read).
+    void aReplacedFileKeepsItsPermissions() {
+        UseTitleLayout();
+        QtPrinter printer;
+        InstallPrinter(&printer);
+        const mode_t oldMask = ::umask(027);
+        const auto restore = qScopeGuard([oldMask] {
+            ::umask(oldMask);
+            InstallPrinter(nullptr);
+        });
+        struct Case {
+            const char* name;
+            int before;  // the mode of the file there before; -1: none
+            int after;
+        };
+        const Case cases[] = {{"REPLACED.pdf", 0604, 0604}, {"NEW.pdf", -1, 0640}};
+        for (const Case& c : cases) {
+            const QString path = QString::fromStdString(env->dir / c.name);
+            if (c.before >= 0) {
+                PutFileBytes(path, "old");
+                QCOMPARE(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(c.before)), 0);
+            }
+            printer.SetPdfOutput(path);
+            QCOMPARE(PrintAll("Stock"), 3);
+            QCOMPARE(printer.pdfFiles.back(), path);
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+            QVERIFY2((st.st_mode & 07777) == static_cast<mode_t>(c.after),
+                     qPrintable(QString("%1: %2").arg(c.name).arg(st.st_mode & 07777, 0, 8)));
+        }
+    }
+
+    // A document's file is on the disk before it takes its name: it is synced right before
+    // the rename, whether it replaces a file (a name confirmed) or takes a free one (a name
+    // proposed); when that sync fails the print fails, and the files there stay as they were.
+    void theFileIsSyncedBeforeItTakesItsName() {
+        UseTitleLayout();
+        const QString named = QString::fromStdString(env->dir / "SYNC.pdf");
+        PutFileBytes(named, "old");
+        QtPrinter printer;
+        InstallPrinter(&printer);
+        const auto uninstall = qScopeGuard([] {
+            RecordFaultOps(false);
+            DisarmFaults();
+            InstallPrinter(nullptr);
+        });
+        for (const bool confirmed : {true, false}) {
+            const char* what = confirmed ? "a name confirmed" : "a name proposed";
+            printer.SetPdfOutput(named);
+            if (!confirmed) QCOMPARE(PrintAll("Stock"), 3);  // the prints below go to the names proposed after it
+            RecordFaultOps(true);
+            QCOMPARE(PrintAll("Stock"), 3);
+            const std::string ops = RecordedFaultOps();
+            const size_t sync = ops.find("SR");
+            QVERIFY2(sync != std::string::npos, (std::string(what) + ": " + ops).c_str());
+            PutFileBytes(named, "old");
+            const QStringList before = FilesIn(env->dir.path());
+            const qsizetype written = printer.pdfFiles.size();
+            if (confirmed) printer.SetPdfOutput(named);
+            env->msgs.Clear();
+            ArmFault(static_cast<long>(sync) + 1, FaultAction::Fail, EIO);
+            PrintAll("Stock");
+            DisarmFaults();
+            QVERIFY2(env->msgs.Texts() == std::vector<std::string>{"Printer Error."}, what);
+            QVERIFY2(printer.pdfFiles.size() == written, what);
+            QVERIFY2(FilesIn(env->dir.path()) == before, what);
+            QVERIFY2(FileBytes(named) == "old", what);
+        }
+    }
+
     // A print that cannot be written wholly (a disk that fills up) is a printer failure:
     // "Printer Error." in place of the count, and the file named keeps what it held (here a
     // file of the user's, which Print Setup was told to replace), with nothing left beside
@@ -579,16 +723,9 @@ private slots:
     // first sheet, at a middle one, and at the document's last byte. Then the same print
     // goes through to that file.
     void aPrintThatCannotBeWrittenWhollyIsAPrinterError() {
-        CloseFile(gDataFile);
-        OpenShop(6);
-        UseTitleLayout();
-        gSettings.PageLength = 4;
-        gSettings.PageNumbers = 2;
+        OpenNumberedList(6, 4);
         const QString named = QString::fromStdString(env->dir / "FULL.pdf");
-        auto contents = [&named] {
-            QFile f(named);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
-        };
+        auto contents = [&named] { return FileBytes(named); };
         QtPrinter printer;
         InstallPrinter(&printer);
         const auto uninstall = qScopeGuard([] { InstallPrinter(nullptr); });
@@ -635,6 +772,148 @@ private slots:
         QVERIFY(PdfFileIsWhole(named));
         QCOMPARE(env->msgs.Texts().size(), size_t(1));
         QCOMPARE(env->msgs.Texts()[0].rfind("Printed 9 entries to PDF file: " + named.toStdString(), 0), size_t(0));
+    }
+
+    // A list whose document fails is over: the failure is told once, in place of the
+    // count; nothing of the list prints after it and no later line starts a new document;
+    // the file named (one of the user's, which Print Setup was told to replace) keeps what
+    // it held, and nothing is left beside it. The disk fills where a sheet begins with the
+    // element named: the printer's write of that sheet fails (Qt writes the file at the
+    // start of a document, at each further sheet and at the end; the file layer's fault
+    // point fails the k-th of those writes as a full disk does). Each case is printed
+    // whole first, to show that the element begins that sheet.
+    void aListWhoseDocumentFailsIsOver() {
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty()) QSKIP("pdftotext is not installed");
+        CloseFile(gDataFile);
+        OpenShop(30);
+        UseTitleLayout();
+        const QString named = QString::fromStdString(env->dir / "OVER.pdf");
+        const QByteArray old = "the user's own file";
+        const auto uninstall = qScopeGuard([] {
+            DisarmFaults();
+            InstallPrinter(nullptr);
+            gPrinterFontName.clear();
+        });
+        auto pages = [](int length, int numbers, int headings) {
+            gSettings.PageLength = static_cast<int16_t>(length);
+            gSettings.PageNumbers = static_cast<int16_t>(numbers);
+            gSettings.ColumnHeadings = static_cast<int16_t>(headings);
+        };
+        // The entries that fill the first sheet of a large chosen font but for the title
+        // block and the blank line before the totals, so that the totals begin the second.
+        auto totalsBeginASheet = [](QtPrinter& printer) {
+            gPrinterFontName = "DejaVu Sans Mono";
+            gPrinterFontSize = 36;
+            ApplyPrinterFont();
+            printer.SetPageLines(PageLinesAtMost() + TotalsBlockLines());
+            return printer.SheetLines() - 2;
+        };
+        struct Case {
+            const char* where;
+            std::function<int(QtPrinter&)> set;  // sets the list up; the entries to list
+            int sheet;                 // the sheet whose write fails
+            const char* begins;        // its first word when the list prints whole ("": the end)
+            const char* told;
+            int beeps;
+        };
+        const Case cases[] = {
+            {"the title", [&](QtPrinter&) { pages(4, 2, 1); return 9; }, 1, "Stock", "Printer error. Please try again.", 0},
+            {"a page-number line", [&](QtPrinter&) { pages(4, 2, 1); return 9; }, 2, "2", "Printer Error.", 1},
+            {"a heading", [&](QtPrinter&) { pages(4, 1, 1); return 9; }, 2, "Title", "Printer Error", 0},
+            {"an entry line", [&](QtPrinter&) { pages(4, 1, 0); return 9; }, 2, "Zed", "Printer Error", 0},
+            {"the totals", [&](QtPrinter& p) { pages(500, 1, 0); return totalsBeginASheet(p); }, 2, "TOTAL",
+             "Printer Error.", 0},
+            {"the document's end", [&](QtPrinter&) { pages(60, 2, 1); return 9; }, 2, "", "Printer Error.", 0},
+        };
+        for (const Case& c : cases) {
+            gPrinterFontName.clear();
+            QtPrinter printer;
+            InstallPrinter(&printer);
+            const int entries = c.set(printer);
+            printer.SetPdfOutput(named);
+            QVERIFY2(PrintAll("Stock", entries) == entries, c.where);
+            const QStringList sheets = SheetTexts(named);
+            const bool ends = *c.begins == '\0';
+            QVERIFY2(ends ? sheets.size() == c.sheet - 1 : sheets.size() >= c.sheet, c.where);
+            if (!ends) QVERIFY2(Words(sheets[c.sheet - 1].toStdString()).front() == c.begins, c.where);
+
+            PutFileBytes(named, old);
+            const QStringList before = FilesIn(env->dir.path());
+            const qsizetype written = printer.pdfFiles.size();
+            printer.SetPdfOutput(named);  // as after Print Setup's question was answered Yes
+            env->msgs.Clear();
+            ArmFault(c.sheet, FaultAction::Fail, ENOSPC);
+            PrintAll("Stock", entries);
+            DisarmFaults();
+            QVERIFY2(env->msgs.Texts() == std::vector<std::string>{c.told}, c.where);
+            QVERIFY2(env->msgs.beeps == c.beeps, c.where);
+            QVERIFY2(printer.Document() == nullptr, c.where);
+            QVERIFY2(printer.pdfFiles.size() == written, c.where);
+            QVERIFY2(FileBytes(named) == old, c.where);
+            QVERIFY2(FilesIn(env->dir.path()) == before, c.where);
+            InstallPrinter(nullptr);
+        }
+    }
+
+    // The same on a disk that fills up indeed (a limit on the size of the files the process
+    // writes, which Qt's own writes meet), in the middle of a list long enough that Qt
+    // writes sheets out before its end: the failure comes at a page break, at the
+    // page-number line that begins a sheet, and the list is over there.
+    void aListWhoseDiskFillsAtAPageBreakIsOver() {
+        OpenNumberedList(3000, 20);
+        const QString named = QString::fromStdString(env->dir / "FILLS.pdf");
+        QtPrinter printer;
+        InstallPrinter(&printer);
+        const auto uninstall = qScopeGuard([] { InstallPrinter(nullptr); });
+        const QStringList before = FilesIn(env->dir.path());
+        printer.SetPdfOutput(named);
+        env->msgs.Clear();
+        {
+            FileSizeLimit full(2000);
+            PrintAll("Stock");
+        }
+        QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"Printer Error."});
+        QCOMPARE(env->msgs.beeps, 1);  // told at a page break, not at the end
+        QVERIFY(printer.Document() == nullptr);
+        QVERIFY(printer.pdfFiles.isEmpty());
+        QCOMPARE(FilesIn(env->dir.path()), before);
+    }
+
+    // File > Exit with sheets of Print Current Entry not ejected, on a disk that has filled
+    // up meanwhile (the printer's write of the document's end fails, as on a full disk):
+    // "Printer Error." before the program ends, no file left, and the rest of the shutdown
+    // as ever (the catalog's file closed, its header written).
+    void exitTellsOfSheetsItCouldNotPrint() {
+        StartWithTheShop();
+        const QString named = QString::fromStdString(env->dir / "EXIT.pdf");
+        QtPrinter printer;
+        printer.SetPdfOutput(named);
+        InstallPrinter(&printer);
+        const auto uninstall = qScopeGuard([] {
+            DisarmFaults();
+            InstallPrinter(nullptr);
+        });
+        auto w = StartMainWindow();
+        QVERIFY(w);
+        for (int n : {1, 2}) {
+            UseEntry(n);
+            w->mnuVPrintEntry->trigger();
+        }
+        QVERIFY(printer.Document() != nullptr);
+        gHeader.EntryCount = 2;  // as if the count had changed while the program ran
+        QCOMPARE(FilesIn(env->dir.path()).filter("EXIT.pdf").size(), 1);  // the file being written
+        env->msgs.Clear();
+        ArmFault(1, FaultAction::Fail, ENOSPC);  // the first write of the shutdown: the document's end
+        w->mnuFExit->trigger();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(env->msgs.Texts(), std::vector<std::string>{"Printer Error."});
+        QVERIFY(printer.Document() == nullptr);
+        QCOMPARE(FilesIn(env->dir.path()).filter("EXIT.pdf"), QStringList());  // nor the file being written
+        QCOMPARE(gDataFile, 0);
+        CatalogHeader h;
+        FieldDefs defs;
+        LoadCatalogDefinition(env->dir.path(), "SHOP", defs, h);
+        QCOMPARE(h.EntryCount, 2);
     }
 
     // Reports > Setup > Fonts opens on the regular face of the font in use: OK without a
@@ -726,12 +1005,7 @@ private slots:
 
     // The main window's Totals, Print Current Entry and Eject Page, and Reports > Setup.
     void mainWindowCommands() {
-        CloseFile(gDataFile);
-        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "SHOP")});
-        RptLayout layout{};
-        for (RptField& f : layout) f.Lines = 1;
-        layout[0] = {{}, 12, 1, 1, 1, {}};
-        QVERIFY(WriteReportFormat("SHOPLIST", layout, RptField{}));
+        StartWithTheShop();
         RecordingPrinter printer;
         auto w = StartMainWindow();
         QVERIFY(w);

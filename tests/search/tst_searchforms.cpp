@@ -9,8 +9,10 @@
 #include <QtTest>
 #include <QScreen>
 #include <QWindow>
+#include <map>
 
 #include "dialogs/scripted_prompts.h"
+#include "entry/screenlayout.h"
 #include "search/frmCriteria.h"
 #include "search/frmSearch.h"
 #include "search/qt_criteriarows.h"
@@ -62,9 +64,78 @@ class SearchForms : public QObject {
         return QString();
     }
 
+    // What of the sunken frame around each shown box of the criteria rows is not drawn
+    // whole in image, a grab of form (the rows' window or the rows themselves): its four
+    // lines, black at the top and left and white at the bottom and right (a corner takes the
+    // colour of the line drawn last), each pixel of them inside the rows widget. Empty when
+    // every frame is whole.
+    static QString FrameFault(const QImage& image, QWidget* form, const CriteriaRows* rows) {
+        for (const QLineEdit* box : rows->txtFieldData) {
+            if (box->isHidden()) continue;
+            const QRect g = box->geometry();
+            std::map<std::pair<int, int>, QColor> frame;
+            for (const FrameLine& line : SunkenFrameLines(g.x(), g.y(), g.width(), g.height(), 1, 1))
+                for (int x = line.x1; x <= line.x2; ++x)
+                    for (int y = line.y1; y <= line.y2; ++y) frame[{x, y}] = line.dark ? QColor(Qt::black) : QColor(Qt::white);
+            for (const auto& [xy, colour] : frame) {
+                const auto [x, y] = xy;
+                const QPoint at = rows->mapTo(form, QPoint(x, y));
+                const bool inside = rows->rect().contains(x, y) && image.rect().contains(at);
+                if (!inside || image.pixelColor(at) != colour)
+                    return QString("%1: its frame at (%2, %3) is %4, not %5")
+                        .arg(box->objectName())
+                        .arg(x)
+                        .arg(y)
+                        .arg(inside ? image.pixelColor(at).name() : QString("cut off"), colour.name());
+            }
+        }
+        return QString();
+    }
+
 private slots:
     void init() { env.Start(); }
     void cleanup() { env.Stop(); }
+
+    // Every frame of the criteria rows is drawn whole: the rows at their least size, and
+    // the search and criteria dialogs at every size they take, from the least one and the
+    // sizes a window may first get on screens of 1024 x 768, 1366 x 768 and 1920 x 1080 (two
+    // thirds of the screen) to a large one. All 21 fields have a length.
+    void everyFrameOfTheCriteriaRowsIsWholeAtEverySize() {
+        std::vector<FieldSpec> fields;
+        for (int i = 0; i < kFieldCount; ++i) fields.push_back({"Field " + std::to_string(i), 10 + i});
+        MakeTestCatalog(env->dir.path(), "WIDE", fields, {});
+        WriteIni(env->dir.path(), {"[Database]", "CurrentDB=" + (env->dir / "WIDE")});
+        auto w = StartMainWindow();  // the program's font measures, as the rows use them
+        QVERIFY(w);
+        for (const int rowCount : {20, kFieldCount}) {
+            CriteriaRows rows(nullptr, rowCount, kFieldNameLength * gMaxCharWidth);
+            rows.show();
+            rows.resize(rows.minimumSize());
+            const QString fault = FrameFault(rows.grab().toImage(), &rows, &rows);
+            QVERIFY2(fault.isEmpty(), qPrintable(QString("%1 rows at their least size: %2").arg(rowCount).arg(fault)));
+        }
+        gCriteriaMode = kCriteriaSearch;
+        frmSearch search;
+        frmCriteria criteria;
+        const QSize sizes[] = {{1, 1}, {682, 512}, {910, 512}, {1280, 720}, {1600, 1000}};
+        const std::pair<QDialog*, const CriteriaRows*> forms[] = {{&search, search.rows}, {&criteria, criteria.rows}};
+        for (const auto& [form, rows] : forms) {
+            form->show();
+            for (const QSize& asked : sizes) {
+                form->resize(asked);
+                QCoreApplication::processEvents();
+                const QString fault = FrameFault(form->grab().toImage(), form, rows);
+                QVERIFY2(fault.isEmpty(), qPrintable(QString("%1 asked to be %2 x %3, %4 x %5: %6")
+                                                         .arg(form->objectName())
+                                                         .arg(asked.width())
+                                                         .arg(asked.height())
+                                                         .arg(form->width())
+                                                         .arg(form->height())
+                                                         .arg(fault)));
+            }
+            form->hide();
+        }
+    }
 
     void linesOfFieldsWithoutLengthAreHiddenAndSearchHasNoField20Line() {
         OpenCatalog();

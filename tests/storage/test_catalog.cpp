@@ -293,14 +293,14 @@ TEST_F(CatalogTest, ShortFilesAreRefusedWithTheWarningAndLeftUnchanged) {
         bool opens;
         int16_t page, colWidth, pageNumbers;  // the settings read when it opens
     } cases[] = {
-        {0, 54, false},
-        {100, 54, false},
-        {335, 54, false},
+        {0, 54, false, 0, 0, 0},
+        {100, 54, false, 0, 0, 0},
+        {335, 54, false, 0, 0, 0},
         {336, 54, true, 60, 20, 1},
         {400, 54, true, 50, 20, 1},
         {fullSet.size(), 54, true, 50, 33, 1},
-        {fullSet.size(), 0, false},
-        {fullSet.size(), 53, false},
+        {fullSet.size(), 0, false, 0, 0, 0},
+        {fullSet.size(), 53, false, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.setBytes) + " definition bytes, " + std::to_string(c.datBytes) + " data bytes");

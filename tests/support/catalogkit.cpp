@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "storage/catalog.h"
+#include "storage/faultpoints.h"
 #include "storage/fileio.h"
 #include "storage/text1252.h"
 #include "testkit.h"
@@ -54,4 +55,17 @@ void WriteIni(const std::string& dir, const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& l : lines) text += l + "\r\n";
     WriteFileBytes(JoinPath(dir, "ZEL.INI"), text);
+}
+
+void FailReopenOfOpenCatalog(bool onceRenamed) {
+    RecordFaultOps(onceRenamed);
+    WatchFiles([onceRenamed](FileEvent event, const std::string& path) {
+        if (event != FileEvent::Open) return;
+        const std::string name = FileNamePart(path);
+        const bool reopen = gDataFile <= 0 && !gCatalogName.empty() &&
+                            UpperCase1252(name) == UpperCase1252(gCatalogName + ".DAT") &&
+                            (!onceRenamed || RecordedFaultOps().find('R') != std::string::npos);
+        // Any other open (another file, or this one read while no catalog is open) goes through.
+        ArmOpenFault(reopen ? name : std::string(), EIO);
+    });
 }

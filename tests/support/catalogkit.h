@@ -18,3 +18,10 @@ void MakeTestCatalog(const std::string& dir, const std::string& name, const std:
                      const std::vector<std::vector<std::string>>& entries, const std::string& reportName = "");
 // Writes a ZEL.INI into dir with the given lines (CR LF endings).
 void WriteIni(const std::string& dir, const std::vector<std::string>& lines);
+// From now on (until DisarmFaults) the open catalog cannot be opened again once a command
+// has let go of its data file: every open of that file (named after gCatalogName) while
+// gDataFile is 0 fails as on a disk that cannot be read (EIO); other opens go through,
+// those of other open faults too. With onceRenamed, only the opens after the command has
+// renamed a file fail (those after it put its new files in place), so that a command that
+// reads the catalog itself meanwhile still can.
+void FailReopenOfOpenCatalog(bool onceRenamed = false);

@@ -1,5 +1,9 @@
 #include "qt_zelcase.h"
 
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include <cstdlib>
@@ -36,4 +40,21 @@ std::unique_ptr<frmZELMain> StartMainWindow() {
     w->activateWindow();
     if (!QTest::qWaitForWindowActive(w.get())) return nullptr;
     return w;
+}
+
+std::string NoCatalogStateMissing(const frmZELMain& w) {
+    for (const QMenu* menu : {w.mnuEdit, w.mnuView}) {
+        if (menu->isEnabled() || menu->menuAction()->isEnabled()) return menu->objectName().toStdString() + " is on";
+        for (const QAction* a : menu->actions())
+            if (a->isEnabled() && !a->isSeparator()) return a->objectName().toStdString() + " is on";
+    }
+    for (const QAction* a : {w.mnuUReIndex, w.mnuUSort, w.mnuUEliminateDeleted})
+        if (a->isEnabled()) return a->objectName().toStdString() + " is on";
+    for (const QPushButton* b : w.findChildren<QPushButton*>())
+        if (b->isEnabled()) return b->objectName().toStdString() + " is on";
+    for (const QLineEdit* box : w.txtFieldData)
+        if (box && !box->isHidden()) return box->objectName().toStdString() + " is shown";
+    for (const char* key : {"Entry", "CatName", "Deleted", "Sorted", "SearchMode"})
+        if (!w.PanelText(key).empty()) return std::string("the ") + key + " panel shows " + w.PanelText(key);
+    return {};
 }

@@ -31,3 +31,9 @@ private:
 // Runs the main window's start-up without the splash delay and shows it active;
 // nullptr when the start-up ended the program or the window did not become active.
 std::unique_ptr<frmZELMain> StartMainWindow();
+
+// What of the state without a catalog the main window does not show; "" when it shows all
+// of it: the Edit and View menus with all their items, ReIndex, Sort, Eliminate Deleted and
+// the eight buttons off, no field row shown, and the panels "Entry", "CatName", "Deleted",
+// "Sorted" and "SearchMode" blank.
+std::string NoCatalogStateMissing(const frmZELMain& w);
