@@ -193,6 +193,7 @@ void KeyForwarding::Layer::WindowShown(QWidget* window) {
 
 void KeyForwarding::Layer::WindowHidden(QWidget* window) {
     std::erase_if(modalLater_, [window](const QPointer<QWidget>& w) { return w == window || w.isNull(); });
+    if (TakesNoKeyboard(window)) takenByGauge_.clear();  // the releases still to come go on as typed
     LetAskForKeyboard(window);
     TellQtWhereTheKeyboardIs();
 }
@@ -450,10 +451,12 @@ void KeyForwarding::Layer::UserCameBack(QWindow* clicked, unsigned long time) {
     if (!clicked || !time) return;
     // The window clicked, or the modal window that blocks it, gets the keyboard now with the
     // click's time: a window manager may have refused it at the click, when it asked for none.
-    QWindow* modal = QGuiApplication::modalWindow();
-    QWindow* to = modal && modal->isVisible() && TakesKeyboard(modal) && BlockedByModalWindow(clicked) ? modal
-                  : clickedAway                                                                         ? clicked
-                                                                                                        : nullptr;
+    QWindow* to = nullptr;
+    if (QWindow* modal = QGuiApplication::modalWindow();
+        modal && modal->isVisible() && TakesKeyboard(modal) && BlockedByModalWindow(clicked))
+        to = modal;
+    else if (clickedAway)
+        to = clicked;
     if (!to || !Viewable(Xid(to))) return;
     xcb_set_input_focus(x_, XCB_INPUT_FOCUS_PARENT, Xid(to), static_cast<xcb_timestamp_t>(time));
     xcb_flush(x_);
