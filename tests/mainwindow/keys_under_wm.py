@@ -16,15 +16,14 @@ the keys that program receives.
 Every wait is for a state: a window with the keyboard, a line of xwitness, the catalog's
 files. A time limit only bounds a failure.
 
-usage: keys_under_wm.py [--wm NAME] [--full-burst] [--cases LIST] [--time-limit S]
+usage: keys_under_wm.py [--wm NAME] [--cases LIST] [--time-limit S]
                         ZEL ZEL_SAMPLE ZEL_BENCH XWITNESS
 
   --wm NAME       the window manager: openbox (the default), metacity, kwin_x11, xfwm4,
                   icewm, or none
-  --full-burst    the long burst whole (several hundred keys), at no pause and at 12 ms a
-                  key; without it a part of it runs at each pace
-  --cases LIST    only the cases named (comma-separated), for a run by hand
-  --time-limit S  the whole run's limit in seconds (1200)
+  --cases LIST    only the cases named (comma-separated), for a run by hand; the long burst
+                  alone, for example, is long_burst_at_no_pause,long_burst_at_12_ms
+  --time-limit S  the whole run's limit in seconds (600)
 """
 
 import argparse
@@ -50,7 +49,7 @@ GAUGE_CATALOG = 256
 # Entries of the catalog the long burst is typed into.
 BURST_CATALOG = 3000
 # Entries of the catalog for a long command that shows one gauge after another.
-LONG_CATALOG = 60000
+LONG_CATALOG = 200000
 OTHER_TITLE = "Another Program"
 # Where the pointer rests between clicks: over no window. With no window manager the X
 # server gives keys that have no window to go to, to the window under the pointer; resting
@@ -1648,11 +1647,11 @@ WORDS = ["Fox", "Elm", "Ash", "Owl", "Bay", "Ivy", "Oak", "Jay", "Yew", "Kit", "
          "Moth", "Fern", "Reed", "Lark"]
 
 
-def burst_plan(catalog, tag, whole):
+def burst_plan(catalog, tag):
     """The long burst: 19 new entries and 9 edits, with memos, Select Number closed by Escape
-    and by Enter, the quick view, Sort, View > Search and Global Search between them; or, not
-    whole, its first part (10 new entries and 5 edits, with each kind of step). tag makes the
-    texts typed its own: each new entry's title and artist is found in no other entry."""
+    and by Enter, the quick view, Sort, View > Search and Global Search between them. tag
+    makes the texts typed its own: each new entry's title and artist is found in no other
+    entry."""
     b = Burst(catalog)
     added = []
 
@@ -1682,8 +1681,6 @@ def burst_plan(catalog, tag, whole):
     b.global_search(b.artist(added[4]))
     b.edit(1, "Gg")
     new(9)
-    if not whole:
-        return b
     b.select(333, "Return")
     b.edit(0, "Kk")
     new(10)
@@ -1736,7 +1733,7 @@ def long_burst(s, pace, tag):
     """The long burst typed at pace ms a key (0: no pause at all), then the catalog's data
     and memo files compared with what the keys should make."""
     program, catalog, failures = s.program, s.catalog, s.failures
-    b = burst_plan(catalog, tag, s.run.full_burst)
+    b = burst_plan(catalog, tag)
     program.press(pace, *b.keys)
     try:
         wait_for(lambda: not burst_differences(b, catalog), 180, "", every=0.5)
@@ -1766,7 +1763,6 @@ class Run:
 
     def __init__(self, options, work, log):
         self.zel, self.sample, self.bench = options.zel, options.zel_sample, options.zel_bench
-        self.full_burst = options.full_burst
         self.cases = set(options.cases.split(",")) if options.cases else None
         self.work, self.log = work, log
         self.start = time.monotonic()
@@ -1892,9 +1888,8 @@ def run_session(run, name, size, with_other, cases):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--wm", default="openbox", choices=sorted(WINDOW_MANAGERS))
-    parser.add_argument("--full-burst", action="store_true")
     parser.add_argument("--cases", default="")
-    parser.add_argument("--time-limit", type=int, default=1200)
+    parser.add_argument("--time-limit", type=int, default=600)
     parser.add_argument("zel")
     parser.add_argument("zel_sample")
     parser.add_argument("zel_bench")
