@@ -1108,20 +1108,26 @@ def caret_after_button_dialogs(s):
 
 
 def keys_never_overtake(s):
-    """Keys typed straight on through Select Number, closed by Enter and by Escape, with no
-    pause and at 12 ms a key: the letters after the prompt reach the main window's field
-    whole and in the order typed, doubled letters included."""
+    """Keys typed straight on through two dialogs, with no pause and at 12 ms a key: Select
+    Number closed by Enter (or cancelled by Escape, the entry already on the screen), letters
+    into the field, the memo editor opened by its menu keys and closed by Alt+O, letters
+    again. Each key reaches the window that has the keyboard when its turn comes: the field
+    holds both runs of letters whole and in the order typed, doubled letters included, and
+    the memo its word."""
     program, catalog, failures = s.program, s.catalog, s.failures
-    rounds = [("Return", 0, 25, "ffgghhjj"), ("Escape", 0, 26, "kkmmnnpp"), ("Return", 12, 27, "rrssttvv"),
-              ("Escape", 12, 28, "wwxxyyzz")]
-    for close, pace, number, letters in rounds:
+    rounds = [("Return", 0, 25, "ffgg", "hhjj"), ("Escape", 0, 26, "kkmm", "nnpp"), ("Return", 12, 27, "rrss", "ttvv"),
+              ("Escape", 12, 28, "wwxx", "yyzz")]
+    for close, pace, number, first, second in rounds:
         title = catalog.entry(number)["fields"][0]
         if close == "Escape":
-            # The prompt cancelled: the letters go into the entry already on the screen.
             select_entry(program, number)
-        program.press(pace, "alt+v", "n", str(number), close, letters, "F5")
-        expect_field(catalog, number, 0, letters + title,
-                     "Select Number closed by %s, then '%s' at %d ms a key" % (close, letters, pace), failures)
+        word = "memo%d" % number
+        program.press(pace, "alt+v", "n", str(number), close, first, "alt+e", "m", word, "alt+o", second, "F5")
+        what = "Select Number closed by %s, '%s', the memo '%s', '%s' at %d ms a key" % (close, first, word, second, pace)
+        expect_field(catalog, number, 0, first + second + title, what, failures)
+        entry = catalog.entry(number)
+        memo = catalog.memo(entry["memo"]) if entry["memo"] > 0 else None
+        check(memo == word, "%s: the memo holds %r" % (what, memo), failures)
         program.wait_active(MAIN_TITLE)
         program.key("F7")
 
