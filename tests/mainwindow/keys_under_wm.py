@@ -16,15 +16,14 @@ the keys that program receives.
 Every wait is for a state: a window with the keyboard, a line of xwitness, the catalog's
 files. A time limit only bounds a failure.
 
-usage: keys_under_wm.py [--wm NAME] [--full-burst] [--cases LIST] [--time-limit S]
+usage: keys_under_wm.py [--wm NAME] [--cases LIST] [--time-limit S]
                         ZEL ZEL_SAMPLE ZEL_BENCH XWITNESS
 
   --wm NAME       the window manager: openbox (the default), metacity, kwin_x11, xfwm4,
                   icewm, or none
-  --full-burst    the long burst whole (several hundred keys), at no pause and at 12 ms a
-                  key; without it a part of it runs at each pace
-  --cases LIST    only the cases named (comma-separated), for a run by hand
-  --time-limit S  the whole run's limit in seconds (1200)
+  --cases LIST    only the cases named (comma-separated), for a run by hand; the long burst
+                  alone, for example, is long_burst_at_no_pause,long_burst_at_12_ms
+  --time-limit S  the whole run's limit in seconds (600)
 """
 
 import argparse
@@ -50,7 +49,7 @@ GAUGE_CATALOG = 256
 # Entries of the catalog the long burst is typed into.
 BURST_CATALOG = 3000
 # Entries of the catalog for a long command that shows one gauge after another.
-LONG_CATALOG = 60000
+LONG_CATALOG = 200000
 OTHER_TITLE = "Another Program"
 # Where the pointer rests between clicks: over no window. With no window manager the X
 # server gives keys that have no window to go to, to the window under the pointer; resting
@@ -1109,20 +1108,26 @@ def caret_after_button_dialogs(s):
 
 
 def keys_never_overtake(s):
-    """Keys typed straight on through Select Number, closed by Enter and by Escape, with no
-    pause and at 12 ms a key: the letters after the prompt reach the main window's field
-    whole and in the order typed, doubled letters included."""
+    """Keys typed straight on through two dialogs, with no pause and at 12 ms a key: Select
+    Number closed by Enter (or cancelled by Escape, the entry already on the screen), letters
+    into the field, the memo editor opened by its menu keys and closed by Alt+O, letters
+    again. Each key reaches the window that has the keyboard when its turn comes: the field
+    holds both runs of letters whole and in the order typed, doubled letters included, and
+    the memo its word."""
     program, catalog, failures = s.program, s.catalog, s.failures
-    rounds = [("Return", 0, 25, "ffgghhjj"), ("Escape", 0, 26, "kkmmnnpp"), ("Return", 12, 27, "rrssttvv"),
-              ("Escape", 12, 28, "wwxxyyzz")]
-    for close, pace, number, letters in rounds:
+    rounds = [("Return", 0, 25, "ffgg", "hhjj"), ("Escape", 0, 26, "kkmm", "nnpp"), ("Return", 12, 27, "rrss", "ttvv"),
+              ("Escape", 12, 28, "wwxx", "yyzz")]
+    for close, pace, number, first, second in rounds:
         title = catalog.entry(number)["fields"][0]
         if close == "Escape":
-            # The prompt cancelled: the letters go into the entry already on the screen.
             select_entry(program, number)
-        program.press(pace, "alt+v", "n", str(number), close, letters, "F5")
-        expect_field(catalog, number, 0, letters + title,
-                     "Select Number closed by %s, then '%s' at %d ms a key" % (close, letters, pace), failures)
+        word = "memo%d" % number
+        program.press(pace, "alt+v", "n", str(number), close, first, "alt+e", "m", word, "alt+o", second, "F5")
+        what = "Select Number closed by %s, '%s', the memo '%s', '%s' at %d ms a key" % (close, first, word, second, pace)
+        expect_field(catalog, number, 0, first + second + title, what, failures)
+        entry = catalog.entry(number)
+        memo = catalog.memo(entry["memo"]) if entry["memo"] > 0 else None
+        check(memo == word, "%s: the memo holds %r" % (what, memo), failures)
         program.wait_active(MAIN_TITLE)
         program.key("F7")
 
@@ -1648,11 +1653,11 @@ WORDS = ["Fox", "Elm", "Ash", "Owl", "Bay", "Ivy", "Oak", "Jay", "Yew", "Kit", "
          "Moth", "Fern", "Reed", "Lark"]
 
 
-def burst_plan(catalog, tag, whole):
+def burst_plan(catalog, tag):
     """The long burst: 19 new entries and 9 edits, with memos, Select Number closed by Escape
-    and by Enter, the quick view, Sort, View > Search and Global Search between them; or, not
-    whole, its first part (10 new entries and 5 edits, with each kind of step). tag makes the
-    texts typed its own: each new entry's title and artist is found in no other entry."""
+    and by Enter, the quick view, Sort, View > Search and Global Search between them. tag
+    makes the texts typed its own: each new entry's title and artist is found in no other
+    entry."""
     b = Burst(catalog)
     added = []
 
@@ -1682,8 +1687,6 @@ def burst_plan(catalog, tag, whole):
     b.global_search(b.artist(added[4]))
     b.edit(1, "Gg")
     new(9)
-    if not whole:
-        return b
     b.select(333, "Return")
     b.edit(0, "Kk")
     new(10)
@@ -1736,7 +1739,7 @@ def long_burst(s, pace, tag):
     """The long burst typed at pace ms a key (0: no pause at all), then the catalog's data
     and memo files compared with what the keys should make."""
     program, catalog, failures = s.program, s.catalog, s.failures
-    b = burst_plan(catalog, tag, s.run.full_burst)
+    b = burst_plan(catalog, tag)
     program.press(pace, *b.keys)
     try:
         wait_for(lambda: not burst_differences(b, catalog), 180, "", every=0.5)
@@ -1766,7 +1769,6 @@ class Run:
 
     def __init__(self, options, work, log):
         self.zel, self.sample, self.bench = options.zel, options.zel_sample, options.zel_bench
-        self.full_burst = options.full_burst
         self.cases = set(options.cases.split(",")) if options.cases else None
         self.work, self.log = work, log
         self.start = time.monotonic()
@@ -1892,9 +1894,8 @@ def run_session(run, name, size, with_other, cases):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--wm", default="openbox", choices=sorted(WINDOW_MANAGERS))
-    parser.add_argument("--full-burst", action="store_true")
     parser.add_argument("--cases", default="")
-    parser.add_argument("--time-limit", type=int, default=1200)
+    parser.add_argument("--time-limit", type=int, default=600)
     parser.add_argument("zel")
     parser.add_argument("zel_sample")
     parser.add_argument("zel_bench")
