@@ -1884,7 +1884,11 @@ def run_session(run, name, size, with_other, cases):
         return
     s = Session(run, name, size)
     if with_other and run.desktop.has_wm():
+        # The window manager may give a new window the keyboard some time after it maps it:
+        # the user clicks into the other program first, so that it has surely done so, and
+        # then brings the main window back.
         s.other = OtherProgram(run.desktop)
+        s.other.click()
         s.program.activate()
     for case, needs_wm in cases:
         s.case(case, needs_wm)
