@@ -116,7 +116,8 @@ public:
         if (wm == "none") return true;
         std::vector<std::string> command = {wm};
         if (wm == "openbox") command.push_back("--sm-disable");
-        if (wm == "kwin_x11") command.push_back("--replace");
+        // Without compositing, which would draw every window through OpenGL in software.
+        if (wm == "kwin_x11") command = {"env", "KWIN_COMPOSE=N", "QT_QPA_PLATFORM=xcb", wm, "--replace"};
         wm_ = Spawn(command);
         return wm_ > 0 && WaitForWindowManager();
     }
