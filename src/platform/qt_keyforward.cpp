@@ -5,10 +5,8 @@
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
@@ -19,50 +17,37 @@
 #include <optional>
 #include <vector>
 
+#include "platform/qt_windowsystem.h"
+
 namespace {
 
 bool gRunning = false;
-
-// Keys handed to Qt remembered, so that one Qt gives to a window closed in the meantime
-// finds its place among the held ones again.
-constexpr size_t kPassedRemembered = 64;
-// Keys held at most; those typed beyond wait nowhere (a keyboard left pressed meanwhile).
-constexpr size_t kMostHeld = 4096;
-// A key that keeps coming back to closed windows is dropped after this many sends.
-constexpr int kMostSends = 8;
-// A key sent on comes back within this many milliseconds, or never.
-constexpr qint64 kInFlightMs = 2000;
-// Held keys wait this long for the keyboard to go on from a window of the program that
-// cannot take them (one that has closed, or that a modal window blocks); after that they go
-// nowhere.
-constexpr qint64 kLongestWaitMs = 2000;
-// The keys this program sends itself carry this in event_x, their place in root_x and root_y.
-constexpr int16_t kOwnMark = 0x5A4C;
-
-constexpr xcb_keysym_t kEscapeSym = 0xFF1B;
 
 xcb_connection_t* XConnection() {
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
 
-uint32_t Xid(const QWidget* w) { return w ? static_cast<uint32_t>(w->internalWinId()) : 0; }
+uint32_t Xid(const QWindow* w) { return w && w->handle() ? static_cast<uint32_t>(w->winId()) : 0; }
 
 // A window of the program by its X window, shown or not.
-QWidget* OwnWindow(uint32_t xid) {
+QWindow* OwnWindow(uint32_t xid) {
     if (!xid) return nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
+    for (QWindow* w : QGuiApplication::allWindows())
         if (Xid(w) == xid) return w;
     return nullptr;
 }
 
-// Shown, and not being hidden.
-bool Shown(const QWidget* w) { return w && w->isVisible() && !w->isHidden(); }
-
+// A window that never takes the keyboard (the gauge, the "Saving..." box).
 bool TakesNoKeyboard(const QWidget* w) { return w->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus); }
 
-// A window that may ask the window manager for the keyboard when it shows: not a menu, a tip
-// or a window that never takes the keyboard.
+// A window that may have the keyboard: not a menu, a tip or a window that takes none.
+bool TakesKeyboard(const QWindow* w) {
+    const Qt::WindowType type = w->type();
+    return type != Qt::Popup && type != Qt::ToolTip && !w->flags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
+// A window that asks the window manager for the keyboard when it shows.
 bool AsksForKeyboard(const QWidget* w) {
     const Qt::WindowType type = w->windowType();
     return type != Qt::Popup && type != Qt::ToolTip && !TakesNoKeyboard(w);
@@ -71,366 +56,301 @@ bool AsksForKeyboard(const QWidget* w) {
 // True when a window of the program other than w is shown: w is not the program's first.
 bool AnotherWindowShown(const QWidget* w) {
     for (const QWidget* t : QApplication::topLevelWidgets())
-        if (t != w && Shown(t) && AsksForKeyboard(t)) return true;
+        if (t != w && t->isVisible() && AsksForKeyboard(t)) return true;
     return false;
 }
 
-// The modal window that takes the program's input while it is up; none while a popup menu
-// is open (the popup takes it).
-QWidget* ModalWindow() {
-    if (QApplication::activePopupWidget()) return nullptr;
+// The gauge while it is up: a modal window that takes no keyboard.
+QWidget* PassiveModalWindow() {
     QWidget* modal = QApplication::activeModalWidget();
-    return Shown(modal) ? modal : nullptr;
+    return modal && modal->isVisible() && TakesNoKeyboard(modal) ? modal : nullptr;
 }
 
-// True when the modal window keeps keys from window w (a window that belongs to the modal
-// one is not kept).
-bool BlockedBy(const QWidget* w, const QWidget* modal) {
-    if (!modal) return false;
-    for (const QWidget* p = w; p; p = p->parentWidget() ? p->parentWidget()->window() : nullptr)
-        if (p == modal) return false;
-    return true;
-}
-
-// The Qt key of the keys a window may act on without the keyboard: Escape, and the letters
-// and digits of its buttons' access keys. 0 for any other.
-int OfferedKey(xcb_keysym_t sym) {
-    if (sym == kEscapeSym) return Qt::Key_Escape;
-    if (sym >= 'a' && sym <= 'z') return Qt::Key_A + static_cast<int>(sym - 'a');
-    if (sym >= 'A' && sym <= 'Z') return Qt::Key_A + static_cast<int>(sym - 'A');
-    if (sym >= '0' && sym <= '9') return Qt::Key_0 + static_cast<int>(sym - '0');
-    return 0;
-}
-
-Qt::KeyboardModifiers ModifiersOf(uint16_t state) {
-    Qt::KeyboardModifiers m;
-    if (state & XCB_MOD_MASK_SHIFT) m |= Qt::ShiftModifier;
-    if (state & XCB_MOD_MASK_CONTROL) m |= Qt::ControlModifier;
-    if (state & XCB_MOD_MASK_1) m |= Qt::AltModifier;
-    return m;
+bool IsModifier(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R: return true;
+    default: return false;
+    }
 }
 
 }  // namespace
 
-class KeyForwarding::Layer final : public QObject, public QAbstractNativeEventFilter {
+class KeyForwarding::Layer final : public QObject, public QAbstractNativeEventFilter, public InputWatch {
 public:
     explicit Layer(xcb_connection_t* x);
     ~Layer() override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    bool KeyArrives(const TypedKey& key) override;
+    void ButtonPressed(QWindow* window, unsigned long time) override;
 
 private:
-    // A typed key: the X event as the server sent it, its place in typing order, and how
-    // often it was sent on.
-    struct Key {
-        xcb_key_press_event_t event;
-        uint64_t order;
-        int sends;
-    };
-
-    // Lets the key through to Qt (false) or keeps it (true).
-    bool Route(const Key& key, bool typed);
-    // True when Qt would hand the key to a shown window of the program that has the keyboard.
-    bool TakenNow(const Key& key);
-    // True when a window that does not take the keyboard, blocking the others, takes the key
-    // as its own.
-    bool TakenByPassiveWindow(const Key& key);
-    // True when the window accepts the key (a press) sent to it as its own.
-    bool Offer(QWidget* window, const Key& key);
-    void OfferHeldKeys(QWidget* window);
-    void Hold(const Key& key);
-    // Takes back a key that Qt gave to a window closed since it was typed.
-    void HoldAgain(const QKeyEvent& key);
-    // Sends the first held key on, when a window of the program that can take it has the
-    // keyboard.
-    void SendNext();
-    void Send(Key key, uint32_t xid);
-    bool IsOwnSentKey(const xcb_key_press_event_t& e) const;
-    // The program's window that has the keyboard: Qt's active window, else the one the X
-    // server says has it (Qt may not know yet); none while another program has it.
-    QWidget* KeyboardWindow() const;
-    uint32_t FocusXid() const;
-    // A window that Qt kept from the keyboard while the gauge was up gets it now.
+    // A top-level window is about to be mapped, has been, has been hidden.
+    void WindowShowing(QWidget* window);
+    void WindowShown(QWidget* window);
+    void WindowHidden(QWidget* window);
+    // The slot of QWindow::visibleChanged, emitted before the window is unmapped.
+    void VisibilityChanged(bool visible);
+    // Hands the keyboard from a closing window that has it to the window it returns to.
+    void HandOver(QWindow* closing);
+    static QWindow* WindowReturnedTo(QWindow* closing);
+    bool Viewable(uint32_t xid);
+    // Offers a key to the gauge: true when it was its own (Escape, Alt+C) and it acted on it.
+    bool TakenByGauge(QWidget* gauge, const TypedKey& key);
+    void OfferHeldKeys(QWidget* gauge);
+    // Hands the first held key to the window that has the keyboard, when one has.
+    void ReleaseNext();
+    // The program's window that has the keyboard, by Qt, when it can take keys now.
+    static QWindow* KeyboardWindow();
+    // A window of the program that is there, for keys the X server sent to a destroyed one.
+    static QWindow* WindowForOrphanKeys();
+    uint32_t FocusXid();
+    // Qt's active window follows the X server's keyboard again once a window has gone.
     void TellQtWhereTheKeyboardIs();
     // True when a window of another program has the keyboard, by the X server and by the
-    // window manager (which holds it in a window of its own while it hands it on).
+    // window manager.
     bool AnotherProgramHasTheKeyboard();
-    // The window manager's active window; none when it names none (0) or keeps no such record.
+    // The window manager's active window (0 for none); nothing when it keeps no such record.
     std::optional<uint32_t> ActiveXid();
-    // A window shown while another program has the keyboard asks for none: Qt would ask the
-    // window manager to activate a modal one at once. It asks again when the user comes back.
+    // Qt asks the window manager to activate a modal window as it maps it: such a window is
+    // mapped as a modal-less one and made modal right after.
+    void MapWithoutActivation(QWidget* window);
+    // A window shown while another program has the keyboard asks for none.
     void ShowWithoutKeyboard(QWidget* window);
     void LetAskForKeyboard(QWidget* window);
-    void UserCameBack();
-    void LoadKeyMap();
-    xcb_keysym_t SymOf(xcb_keycode_t code);
+    // The user came back: by a click into a window of the program (with its time), or the
+    // window manager gave one the keyboard.
+    void UserCameBack(QWindow* clicked, unsigned long time);
 
     xcb_connection_t* x_;
-    std::deque<Key> held_;          // in typing order
-    std::optional<Key> sent_;       // sent on, not come back yet
-    QElapsedTimer sentAt_;
-    std::deque<Key> passed_;        // the last keys handed to Qt
-    bool passedBeforeWait_ = false; // a key was handed to Qt since the program last waited
-    uint64_t nextOrder_ = 1;
-    QElapsedTimer waiting_;         // since held keys wait for the keyboard to go on
-    QTimer wake_;                   // wakes the program when that wait is over
-    xcb_keycode_t takenPress_ = 0;  // a key whose press a passive window took: its release too
-    bool keyMapStale_ = true;
-    xcb_keycode_t firstCode_ = 0;
-    int symsPerCode_ = 0;
-    std::vector<xcb_keysym_t> syms_;
+    std::deque<TypedKey> held_;           // in typing order
+    std::vector<quint32> takenByGauge_;   // keys whose press the gauge took: their releases too
+    unsigned long userTime_ = 0;          // the time of the user's latest key or click
     xcb_atom_t activeAtom_ = XCB_ATOM_NONE;
     std::vector<QPointer<QWidget>> withoutKeyboard_;  // shown while another program had it
+    std::vector<QPointer<QWidget>> modalLater_;       // mapped without their modality
 };
 
 KeyForwarding::Layer::Layer(xcb_connection_t* x) : x_(x) {
-    wake_.setSingleShot(true);
     qApp->installEventFilter(this);
     qApp->installNativeEventFilter(this);
+    WatchWindowSystemInput(this);
     // Held keys go on when the program waits for input: a command that runs takes them when
-    // it is done.
+    // it is done, and each key has been acted on before the next goes.
     connect(QAbstractEventDispatcher::instance(qApp->thread()), &QAbstractEventDispatcher::aboutToBlock, this,
-            [this] {
-                passedBeforeWait_ = false;
-                SendNext();
-            });
+            &Layer::ReleaseNext);
 }
 
 KeyForwarding::Layer::~Layer() {
+    WatchWindowSystemInput(nullptr);
     if (qApp) qApp->removeNativeEventFilter(this);
 }
 
 bool KeyForwarding::Layer::eventFilter(QObject* watched, QEvent* event) {
-    if (!watched->isWidgetType()) return false;
-    auto* widget = static_cast<QWidget*>(watched);
+    if (!watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow()) return false;
+    auto* window = static_cast<QWidget*>(watched);
     switch (event->type()) {
-    case QEvent::Show:
-        // Sent before the window is mapped (a spontaneous one: the user restored it).
-        if (!widget->isWindow()) return false;
-        if (widget->isModal() && TakesNoKeyboard(widget))
-            OfferHeldKeys(widget);
-        else if (!event->spontaneous() && AsksForKeyboard(widget) && AnotherWindowShown(widget) &&
-                 AnotherProgramHasTheKeyboard())
-            ShowWithoutKeyboard(widget);
-        return false;
-    case QEvent::Hide:
-        if (!widget->isWindow()) return false;
-        if (widget->isModal() && TakesNoKeyboard(widget)) TellQtWhereTheKeyboardIs();
-        LetAskForKeyboard(widget);
-        return false;
-    case QEvent::MouseButtonPress:
-        // The user clicks into a window shown without the keyboard: it asks for it now, with
-        // the click's time.
-        if (std::find(withoutKeyboard_.begin(), withoutKeyboard_.end(), widget->window()) != withoutKeyboard_.end()) {
-            QWidget* window = widget->window();
-            LetAskForKeyboard(window);
-            if (QWindow* handle = window->windowHandle()) handle->requestActivate();
-        }
-        return false;
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: break;
-    default: return false;
+    case QEvent::Show:  // before the window is mapped; a spontaneous one: the user restored it
+        if (!event->spontaneous()) WindowShowing(window);
+        break;
+    case QEvent::ShowToParent: WindowShown(window); break;
+    case QEvent::Hide: WindowHidden(window); break;
+    default: break;
     }
-    // A key the X server addressed to a window that was open, which Qt gives to it after it
-    // closed (its hidden boxes, a menu left by its access key, would take it).
-    if (!event->spontaneous() || widget->window()->isVisible()) return false;
-    HoldAgain(*static_cast<QKeyEvent*>(event));
-    return true;
+    return false;
+}
+
+void KeyForwarding::Layer::WindowShowing(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    if (!handle) return;
+    connect(handle, &QWindow::visibleChanged, this, &Layer::VisibilityChanged, Qt::UniqueConnection);
+    if (TakesNoKeyboard(window)) {
+        if (window->isModal()) MapWithoutActivation(window);
+    } else if (AsksForKeyboard(window) && AnotherWindowShown(window) && AnotherProgramHasTheKeyboard()) {
+        ShowWithoutKeyboard(window);
+    }
+}
+
+void KeyForwarding::Layer::WindowShown(QWidget* window) {
+    auto later = std::find(modalLater_.begin(), modalLater_.end(), window);
+    if (later == modalLater_.end()) return;
+    modalLater_.erase(later);
+    QWindow* handle = window->windowHandle();
+    if (!handle) return;
+    handle->setModality(window->windowModality());
+    JoinModalWindows(handle);
+    if (PassiveModalWindow() == window) OfferHeldKeys(window);
+}
+
+void KeyForwarding::Layer::WindowHidden(QWidget* window) {
+    std::erase_if(modalLater_, [window](const QPointer<QWidget>& w) { return w == window || w.isNull(); });
+    if (TakesNoKeyboard(window)) takenByGauge_.clear();  // the releases still to come go on as typed
+    LetAskForKeyboard(window);
+    TellQtWhereTheKeyboardIs();
+}
+
+void KeyForwarding::Layer::VisibilityChanged(bool visible) {
+    if (auto* window = qobject_cast<QWindow*>(sender()); window && !visible) HandOver(window);
+}
+
+void KeyForwarding::Layer::HandOver(QWindow* closing) {
+    const uint32_t from = Xid(closing);
+    if (!from || !TakesKeyboard(closing) || FocusXid() != from) return;  // not the program's to hand on
+    const uint32_t to = Xid(WindowReturnedTo(closing));
+    if (!to || !Viewable(to)) return;
+    // With the time of the user's latest event. The X server refuses it when the closing
+    // window got the keyboard after that event (keys typed ahead of a dialog, which the
+    // window manager, or Qt without one, gave the keyboard later): it still has it, and the
+    // hand-over goes with the latest time the program has seen.
+    for (const unsigned long time : {userTime_, LatestWindowSystemTime()}) {
+        if (!time) continue;
+        xcb_set_input_focus(x_, XCB_INPUT_FOCUS_PARENT, to, static_cast<xcb_timestamp_t>(time));
+        if (FocusXid() != from) return;
+    }
+}
+
+QWindow* KeyForwarding::Layer::WindowReturnedTo(QWindow* closing) {
+    QWindow* modal = ModalWindowBesides(closing);
+    QWindow* to = modal ? modal : closing->transientParent();
+    // A window that takes no keyboard (the gauge) leaves it with the window it stands over.
+    while (to && (!to->isVisible() || !TakesKeyboard(to))) to = to->transientParent();
+    if (to) return to;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w != closing && w->type() == Qt::Window && w->isVisible() && TakesKeyboard(w)) return w;
+    return nullptr;
+}
+
+bool KeyForwarding::Layer::Viewable(uint32_t xid) {
+    xcb_get_window_attributes_reply_t* r =
+        xcb_get_window_attributes_reply(x_, xcb_get_window_attributes(x_, xid), nullptr);
+    if (!r) return false;
+    const bool viewable = r->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(r);
+    return viewable;
 }
 
 bool KeyForwarding::Layer::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t") return false;
     auto* generic = static_cast<xcb_generic_event_t*>(message);
     const uint8_t type = generic->response_type & 0x7F;
-    if (type == XCB_MAPPING_NOTIFY) keyMapStale_ = true;
+    if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+        // A key the X server sent to a window of the program that has been destroyed since
+        // (a dialog closed and deleted while the keys typed after its last one were on their
+        // way): Qt would drop it. It goes to a window that is there, and on like any key.
+        auto& key = *reinterpret_cast<xcb_key_press_event_t*>(generic);
+        if (!OwnWindow(key.event))
+            if (const uint32_t to = Xid(WindowForOrphanKeys())) key.event = to;
+        return false;
+    }
     // The window manager gave a window of the program the keyboard: the user came back. Seen
     // before Qt hands the keyboard on to the modal window that blocks the one that got it.
     if (type == XCB_FOCUS_IN && !withoutKeyboard_.empty()) {
         const auto& focus = *reinterpret_cast<const xcb_focus_in_event_t*>(generic);
         if (focus.detail != XCB_NOTIFY_DETAIL_POINTER && focus.mode != XCB_NOTIFY_MODE_GRAB && OwnWindow(focus.event))
-            UserCameBack();
+            UserCameBack(nullptr, 0);
     }
-    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
-    const auto& event = *reinterpret_cast<const xcb_key_press_event_t*>(generic);
-    if ((generic->response_type & 0x80) && IsOwnSentKey(event)) {
-        Key key = *sent_;
-        sent_.reset();
-        return Route(key, false);
-    }
-    // Typed, or sent by another program.
-    Key key{event, nextOrder_++, 0};
-    key.event.response_type = type;
-    return Route(key, true);
-}
-
-bool KeyForwarding::Layer::Route(const Key& key, bool typed) {
-    if (typed && TakenByPassiveWindow(key)) return true;
-    // A typed key does not overtake keys held or on their way, nor follow another straight
-    // away: Qt hands on the keys read together only after all of them are read, so the
-    // window a key is for could not yet show what an earlier key did (open a modal window).
-    if ((typed && (sent_ || !held_.empty() || passedBeforeWait_)) || !TakenNow(key)) {
-        Hold(key);
-        return true;
-    }
-    passedBeforeWait_ = true;
-    passed_.push_back(key);
-    if (passed_.size() > kPassedRemembered) passed_.pop_front();
     return false;
 }
 
-bool KeyForwarding::Layer::TakenNow(const Key& key) {
-    if (!Shown(OwnWindow(key.event.event))) return false;  // closed
-    QWidget* modal = ModalWindow();
-    if (modal && TakesNoKeyboard(modal)) return false;  // the gauge: its keys were offered to it
-    const QWidget* keyboard = KeyboardWindow();
-    return Shown(keyboard) && !BlockedBy(keyboard, modal);
+QWindow* KeyForwarding::Layer::WindowForOrphanKeys() {
+    if (QWindow* focus = QGuiApplication::focusWindow(); focus && focus->handle()) return focus;
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->type() == Qt::Window && w->isVisible() && w->handle()) return w;
+    return nullptr;
 }
 
-bool KeyForwarding::Layer::TakenByPassiveWindow(const Key& key) {
-    QWidget* modal = ModalWindow();
-    if (!modal || !TakesNoKeyboard(modal)) return false;
-    const xcb_keycode_t code = key.event.detail;
-    if (key.event.response_type == XCB_KEY_RELEASE) {
-        if (code != takenPress_) return false;
-        takenPress_ = 0;
+bool KeyForwarding::Layer::KeyArrives(const TypedKey& key) {
+    if (key.time) userTime_ = key.time;
+    if (QWidget* gauge = PassiveModalWindow()) {
+        if (!TakenByGauge(gauge, key)) held_.push_back(key);
         return true;
     }
-    if (!Offer(modal, key)) return false;
-    takenPress_ = code;
+    // A key does not overtake held ones, nor goes to a window that does not have the
+    // keyboard by Qt: one that has closed, or that a modal window blocks, or that Qt has not
+    // made active yet (its menus' access keys and shortcuts would not act).
+    if (!held_.empty() || !key.window || key.window != KeyboardWindow()) {
+        held_.push_back(key);
+        return true;
+    }
+    return false;
+}
+
+void KeyForwarding::Layer::ButtonPressed(QWindow* window, unsigned long time) {
+    if (time) userTime_ = time;
+    if (!withoutKeyboard_.empty() && window) UserCameBack(window, time);
+}
+
+bool KeyForwarding::Layer::TakenByGauge(QWidget* gauge, const TypedKey& key) {
+    if (!key.press) {
+        auto taken = std::find(takenByGauge_.begin(), takenByGauge_.end(), key.scanCode);
+        if (taken == takenByGauge_.end()) return false;
+        takenByGauge_.erase(taken);
+        return true;
+    }
+    // Its own keys are Escape and the access key of its Cancel, when their turn comes: a
+    // key typed before them and still waiting goes first.
+    if (key.key != Qt::Key_Escape && !key.modifiers.testFlag(Qt::AltModifier)) return false;
+    if (std::any_of(held_.begin(), held_.end(), [](const TypedKey& k) { return k.press && !IsModifier(k.key); }))
+        return false;
+    QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.scanCode, key.virtualKey, key.nativeModifiers,
+                    key.text, key.autoRepeat, key.count);
+    QCoreApplication::sendEvent(gauge, &press);
+    if (!press.isAccepted()) return false;
+    takenByGauge_.push_back(key.scanCode);
+    // The modifiers held down with it (the Alt of Alt+C) go with it.
+    for (auto k = held_.begin(); k != held_.end();) {
+        const quint32 code = k->scanCode;
+        const bool down = k->press && IsModifier(k->key) &&
+                          std::none_of(k + 1, held_.end(), [code](const TypedKey& r) { return !r.press && r.scanCode == code; });
+        if (!down) {
+            ++k;
+            continue;
+        }
+        takenByGauge_.push_back(code);
+        k = held_.erase(k);
+    }
     return true;
 }
 
-bool KeyForwarding::Layer::Offer(QWidget* window, const Key& key) {
-    const xcb_keycode_t code = key.event.detail;
-    const xcb_keysym_t sym = SymOf(code);
-    const int qtKey = OfferedKey(sym);
-    if (!qtKey) return false;
-    QKeyEvent press(QEvent::KeyPress, qtKey, ModifiersOf(key.event.state), code, sym, key.event.state);
-    QCoreApplication::sendEvent(window, &press);
-    return press.isAccepted();
-}
-
-void KeyForwarding::Layer::OfferHeldKeys(QWidget* window) {
-    // Keys typed before the gauge came up, whose turn comes while it is up: its own keys
-    // act now (their releases go with them), the others keep waiting.
-    std::deque<Key> kept;
-    std::vector<xcb_keycode_t> taken;  // presses taken, whose releases are still to come
-    for (const Key& k : held_) {
-        if (k.event.response_type == XCB_KEY_RELEASE) {
-            if (auto t = std::find(taken.begin(), taken.end(), k.event.detail); t != taken.end()) {
-                taken.erase(t);
-                continue;
-            }
-        } else if (Offer(window, k)) {
-            taken.push_back(k.event.detail);
-            continue;
-        }
-        kept.push_back(k);
-    }
-    held_.swap(kept);
-    if (!taken.empty()) takenPress_ = taken.back();
-}
-
-void KeyForwarding::Layer::Hold(const Key& key) {
-    if (held_.size() >= kMostHeld) return;
-    auto at = std::upper_bound(held_.begin(), held_.end(), key.order,
-                               [](uint64_t order, const Key& k) { return order < k.order; });
-    held_.insert(at, key);
-}
-
-void KeyForwarding::Layer::HoldAgain(const QKeyEvent& qkey) {
-    const uint8_t type = qkey.type() == QEvent::KeyPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
-    auto same = [&](const Key& k) {
-        return k.event.response_type == type && k.event.detail == qkey.nativeScanCode() &&
-               k.event.state == qkey.nativeModifiers() && k.event.time == qkey.timestamp();
-    };
-    if (auto it = std::find_if(passed_.begin(), passed_.end(), same); it != passed_.end()) {
-        Key key = *it;
-        passed_.erase(it);
-        Hold(key);
-        return;
-    }
-    // Not one that passed here: it goes first.
-    Key key{};
-    key.event.response_type = type;
-    key.event.detail = static_cast<xcb_keycode_t>(qkey.nativeScanCode());
-    key.event.state = static_cast<uint16_t>(qkey.nativeModifiers());
-    key.event.time = static_cast<xcb_timestamp_t>(qkey.timestamp());
-    key.order = 0;
-    Hold(key);
-}
-
-void KeyForwarding::Layer::SendNext() {
-    if (sent_) {
-        if (sentAt_.elapsed() < kInFlightMs) return;
-        sent_.reset();  // its window went before it arrived
-    }
-    while (!held_.empty()) {
-        QWidget* modal = ModalWindow();
-        if (modal && TakesNoKeyboard(modal)) return;  // they wait until the gauge is gone
-        // While another program has the keyboard, the keys typed to this one wait for the
-        // user to come back.
-        QWidget* keyboard = KeyboardWindow();
-        if (!keyboard) {
-            waiting_.invalidate();
-            return;
-        }
-        // A window that has closed or that a modal window blocks has the keyboard until the
-        // window manager hands it on.
-        if (!Shown(keyboard) || BlockedBy(keyboard, modal)) {
-            if (!waiting_.isValid()) waiting_.start();
-            const qint64 left = kLongestWaitMs - waiting_.elapsed();
-            if (left > 0) {
-                wake_.start(static_cast<int>(left));
-                return;
-            }
-            held_.clear();  // the keyboard never came: they go nowhere
-            waiting_.invalidate();
-            return;
-        }
-        waiting_.invalidate();
-        Key key = held_.front();
-        held_.pop_front();
-        if (++key.sends > kMostSends) continue;
-        Send(key, Xid(keyboard));
-        return;
+void KeyForwarding::Layer::OfferHeldKeys(QWidget* gauge) {
+    // Keys typed before the gauge came up, whose turn comes while it is up: its own act now,
+    // up to the first typed key that is not one of them.
+    std::deque<TypedKey> waiting;
+    waiting.swap(held_);
+    while (!waiting.empty()) {
+        const TypedKey key = waiting.front();
+        waiting.pop_front();
+        if (!TakenByGauge(gauge, key)) held_.push_back(key);
     }
 }
 
-void KeyForwarding::Layer::Send(Key key, uint32_t xid) {
-    xcb_key_press_event_t& e = key.event;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x_)).data;
-    e.root = screen ? screen->root : xcb_window_t{XCB_WINDOW_NONE};
-    e.event = xid;
-    e.child = XCB_WINDOW_NONE;
-    e.same_screen = 1;
-    e.event_x = kOwnMark;
-    e.event_y = 0;
-    e.root_x = static_cast<int16_t>(key.order & 0xFFFF);
-    e.root_y = static_cast<int16_t>((key.order >> 16) & 0xFFFF);
-    // No event mask: the server gives the event to the program that made the window, this one.
-    xcb_send_event(x_, 0, xid, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
-    xcb_flush(x_);
-    sent_ = key;
-    sentAt_.start();
+void KeyForwarding::Layer::ReleaseNext() {
+    if (held_.empty() || PassiveModalWindow()) return;
+    QWindow* to = KeyboardWindow();
+    if (!to) return;
+    const TypedKey key = held_.front();
+    held_.pop_front();
+    DeliverKey(key, to);
+    if (!held_.empty())
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(qApp->thread()))
+            dispatcher->wakeUp();
 }
 
-bool KeyForwarding::Layer::IsOwnSentKey(const xcb_key_press_event_t& e) const {
-    if (!sent_) return false;
-    const xcb_key_press_event_t& s = sent_->event;
-    return (e.response_type & 0x7F) == s.response_type && e.event == s.event && e.detail == s.detail &&
-           e.state == s.state && e.time == s.time && e.event_x == kOwnMark && e.root_x == s.root_x &&
-           e.root_y == s.root_y;
+QWindow* KeyForwarding::Layer::KeyboardWindow() {
+    QWindow* focus = QGuiApplication::focusWindow();
+    return focus && focus->isVisible() && !BlockedByModalWindow(focus) ? focus : nullptr;
 }
 
-QWidget* KeyForwarding::Layer::KeyboardWindow() const {
-    if (QWidget* active = QApplication::activeWindow()) return active;
-    QWidget* focus = OwnWindow(FocusXid());
-    return Shown(focus) ? focus : nullptr;
-}
-
-uint32_t KeyForwarding::Layer::FocusXid() const {
+uint32_t KeyForwarding::Layer::FocusXid() {
     xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr);
     if (!r) return 0;
     const uint32_t focus = r->focus;
@@ -439,12 +359,14 @@ uint32_t KeyForwarding::Layer::FocusXid() const {
 }
 
 void KeyForwarding::Layer::TellQtWhereTheKeyboardIs() {
-    // While the gauge was up, Qt did not let a window under it have the keyboard that the
-    // window manager gave it (it offers the keyboard to the modal gauge, which takes none):
-    // that window gets the news again now. The keyboard itself stays where it is.
+    // Qt's idea of the window that has the keyboard can lag behind the X server's once a
+    // window has gone: while the gauge was up, Qt did not let a window under it have the
+    // keyboard it got (Qt offers it to the modal gauge, which takes none), and Qt may have
+    // made a dialog active that never had the keyboard. The window that has it gets the news
+    // again. The keyboard itself stays where it is.
     const uint32_t focus = FocusXid();
-    const QWidget* window = OwnWindow(focus);
-    if (!Shown(window) || QGuiApplication::focusWindow() == window->windowHandle()) return;
+    QWindow* window = OwnWindow(focus);
+    if (!window || !window->isVisible() || QGuiApplication::focusWindow() == window) return;
     xcb_focus_in_event_t e{};
     e.response_type = XCB_FOCUS_IN;
     e.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
@@ -460,8 +382,11 @@ bool KeyForwarding::Layer::AnotherProgramHasTheKeyboard() {
     if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT || (screen && focus == screen->root) ||
         OwnWindow(focus))
         return false;
+    // A window manager names the window it made active (none while it hands the keyboard
+    // on); without one, the window that has the keyboard is another program's.
     const std::optional<uint32_t> active = ActiveXid();
-    return !active || !OwnWindow(*active);
+    if (!active) return true;
+    return *active != XCB_NONE && !OwnWindow(*active);
 }
 
 std::optional<uint32_t> KeyForwarding::Layer::ActiveXid() {
@@ -479,21 +404,27 @@ std::optional<uint32_t> KeyForwarding::Layer::ActiveXid() {
         x_, xcb_get_property(x_, 0, screen->root, activeAtom_, XCB_ATOM_WINDOW, 0, 1), nullptr);
     if (!r) return std::nullopt;
     std::optional<uint32_t> active;
-    if (r->format == 32 && xcb_get_property_value_length(r) >= 4) {
-        const uint32_t id = *static_cast<const uint32_t*>(xcb_get_property_value(r));
-        if (id != XCB_NONE) active = id;
-    }
+    if (r->format == 32 && xcb_get_property_value_length(r) >= 4)
+        active = *static_cast<const uint32_t*>(xcb_get_property_value(r));
     std::free(r);
     return active;
+}
+
+void KeyForwarding::Layer::MapWithoutActivation(QWidget* window) {
+    if (QWindow* handle = window->windowHandle(); handle && handle->isModal()) {
+        handle->setModality(Qt::NonModal);
+        modalLater_.emplace_back(window);
+    }
 }
 
 void KeyForwarding::Layer::ShowWithoutKeyboard(QWidget* window) {
     QWindow* handle = window->windowHandle();
     if (!handle) return;
     // No user time: the window manager does not activate it on showing; no keyboard asked
-    // for: the request Qt makes for a modal window once it is mapped is not granted.
+    // for, and no request to activate it (Qt makes one for a modal window as it maps it).
     handle->setProperty("_q_showWithoutActivating", true);
     handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    MapWithoutActivation(window);
     withoutKeyboard_.emplace_back(window);
 }
 
@@ -508,33 +439,28 @@ void KeyForwarding::Layer::LetAskForKeyboard(QWidget* window) {
     }
 }
 
-void KeyForwarding::Layer::UserCameBack() {
+void KeyForwarding::Layer::UserCameBack(QWindow* clicked, unsigned long time) {
+    bool clickedAway = false;
     const auto windows = withoutKeyboard_;
-    for (const QPointer<QWidget>& w : windows)
-        if (w) LetAskForKeyboard(w);
+    for (const QPointer<QWidget>& w : windows) {
+        if (!w) continue;
+        clickedAway = clickedAway || (clicked && w->windowHandle() == clicked);
+        LetAskForKeyboard(w);
+    }
     withoutKeyboard_.clear();
-}
-
-void KeyForwarding::Layer::LoadKeyMap() {
-    keyMapStale_ = false;
-    const xcb_setup_t* setup = xcb_get_setup(x_);
-    firstCode_ = setup->min_keycode;
-    const auto count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-    xcb_get_keyboard_mapping_reply_t* r =
-        xcb_get_keyboard_mapping_reply(x_, xcb_get_keyboard_mapping(x_, firstCode_, count), nullptr);
-    syms_.clear();
-    symsPerCode_ = 0;
-    if (!r) return;
-    symsPerCode_ = r->keysyms_per_keycode;
-    const xcb_keysym_t* s = xcb_get_keyboard_mapping_keysyms(r);
-    syms_.assign(s, s + xcb_get_keyboard_mapping_keysyms_length(r));
-    std::free(r);
-}
-
-xcb_keysym_t KeyForwarding::Layer::SymOf(xcb_keycode_t code) {
-    if (keyMapStale_) LoadKeyMap();
-    const size_t at = static_cast<size_t>(code - firstCode_) * static_cast<size_t>(symsPerCode_);
-    return code >= firstCode_ && at < syms_.size() ? syms_[at] : 0;
+    if (!clicked || !time) return;
+    // The window clicked, or the modal window that blocks it, gets the keyboard now with the
+    // click's time: a window manager may have refused it at the click, when it asked for none.
+    QWindow* to = nullptr;
+    if (QWindow* modal = QGuiApplication::modalWindow();
+        modal && modal->isVisible() && TakesKeyboard(modal) && BlockedByModalWindow(clicked))
+        to = modal;
+    else if (clickedAway)
+        to = clicked;
+    if (!to || !Viewable(Xid(to))) return;
+    xcb_set_input_focus(x_, XCB_INPUT_FOCUS_PARENT, Xid(to), static_cast<xcb_timestamp_t>(time));
+    xcb_flush(x_);
+    to->requestActivate();
 }
 
 KeyForwarding::KeyForwarding() {

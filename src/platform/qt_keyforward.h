@@ -1,23 +1,27 @@
-// Typed keys under a window manager, on an X server. The X server sends each key to the
-// window that has the keyboard when the key is typed; which window that is, is the window
-// manager's to decide, and the program never takes the keyboard itself. A key can still
-// reach a window of the program that cannot take it at that moment:
-// - a window that has just closed (a dialog closed by Alt+O or Enter, a menu left by its
-//   access key): the keys typed right after the closing one are addressed to it;
-// - a window that a modal window blocks before the window manager has given that modal
-//   window the keyboard (the memo editor that a menu has just opened);
-// - any window while the progress gauge is up: the gauge does not take the keyboard, and the
-//   windows under it take no keys while the long command runs.
-// KeyForwarding holds such keys back and sends them on in the order they were typed, one at
-// a time whenever the program waits for input, to the window of the program that has the
-// keyboard by then: a long command thus takes them when it is done. While another program
-// has the keyboard they wait for the user to come back; they never go to another program.
-// Nor does a window the program opens meanwhile take the keyboard from that program (the
-// quick view at the end of a long search): it asks the window manager for it only once the
-// user comes back, by a click into it or to any window of the program.
-// Keys typed after held ones wait behind them. While a window that does not take the
-// keyboard blocks the others (the gauge), each typed key is first offered to it as a key
-// event sent to it: the keys it accepts (Escape presses the gauge's Cancel) are its own.
+// Typed keys on an X server. A key goes to the window of the program that has the keyboard
+// when the program reads it, in the order typed; it is never lost and never goes to another
+// program. The X server sends each key to the window that has the keyboard when it is
+// typed; the layer adds a few rules of its own:
+// - A dialog of the program that closes while it has the keyboard hands the keyboard to the
+//   window it returns to, in the same instant (before it is unmapped), with the time of the
+//   user's latest key or click: the keys typed next go straight there, with or without a
+//   window manager. Once the user has clicked into another program since, the X server
+//   refuses that older hand-over. When it refuses it because the dialog itself got the
+//   keyboard only after that key (keys typed ahead of it), the dialog still has the keyboard
+//   and hands it on with the latest time the program has seen.
+// - Qt reads keys in batches and delivers them later, one at a time; by then the window a
+//   key was sent to may have closed (the keys typed right after the one that closed a
+//   dialog, even once the dialog is deleted), a modal window may block it (the keys typed
+//   right after the one that opened it), or Qt may not have made it active yet. Such a key
+//   waits, with every key typed after it, and they go in order, one each time the program
+//   waits for input, to the window Qt has made active by then.
+// - While the progress gauge is up, typed keys wait and go in order once it has gone. Its
+//   own Escape and Alt+C act at once when their turn comes (no key typed before them still
+//   waits). The gauge never takes the keyboard, nor does the window manager get to make it
+//   active.
+// - A window opened while another program has the keyboard does not take it, nor asks the
+//   window manager for it. It does once the user comes back: the keyboard comes to a window
+//   of the program, or the user clicks into one (the click's time hands it the keyboard).
 #pragma once
 
 #include <memory>
