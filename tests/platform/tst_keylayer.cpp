@@ -335,8 +335,12 @@ bool KeyLayerTest::WaitUntil(const std::function<bool()>& done) {
     // A loop of its own: the layer hands held keys on when the program waits for input.
     QEventLoop loop;
     QTimer poll;
+    bool seen = false;  // a state seen once counts: a window manager may move on from it at once
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
+        if (done()) {
+            seen = true;
+            loop.quit();
+        }
     });
     QTimer limit;
     limit.setSingleShot(true);
@@ -350,7 +354,7 @@ bool KeyLayerTest::WaitUntil(const std::function<bool()>& done) {
     poll.start(10);
     limit.start(kLongestWaitMs);
     loop.exec();
-    return done();
+    return seen;
 }
 
 bool KeyLayerTest::HasKeyboard(QWidget* window) {
